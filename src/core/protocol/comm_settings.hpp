@@ -1,0 +1,60 @@
+#pragma once
+// The PC's communication settings packed in one word, its decoding, the default word and the
+// settings file "SETRX.$$$" (one "%d" integer, no line end, in the working directory).
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "serial/line_settings.hpp"
+
+namespace korvan::protocol {
+
+// bits 0 stop, 1 data, 2-3 parity, 4-6 baud index, 7 RTU, 8.. COM number
+struct CommSettings {
+    int commSettings = 36;
+    bool settingsLoaded = false;
+    // Decoded values; written by DecodeCommSettings (rtuMode also by the protocol window).
+    int comNumber = 0;
+    int baudRate = 9600;
+    int dataBits = 7;
+    int stopBits = 1;
+    int parityIndex = 1;  // 0 none, 1 even, 2 odd, 3 only from a hand-edited file
+    bool rtuMode = false;
+};
+
+inline constexpr int kDefaultWordBase = 36;  // 9600 baud, even, 7 data bits, 1 stop bit, ASCII
+inline constexpr int kBaudRates[5] = {2400, 4800, 9600, 19200, 38400};
+inline constexpr const char* kSettingsFileName = "SETRX.$$$";
+
+using PortPresent = std::array<bool, 13>;  // index n: COMn exists
+
+void DecodeCommSettings(CommSettings& s);
+int DefaultCommWord(const PortPresent& present);
+int ComposeCommWord(int comNumber, int baudIndex, int parityIndex, int dataLenIndex, int stopBitIndex,
+                    int formatIndex);
+// Port parameters for a serial component. Parity index 3 keeps `previous`'s parity.
+serial::LineSettings PortLineSettings(const CommSettings& s, const serial::LineSettings& previous);
+
+// Parses the file's content the way "%d" does (leading blanks, optional sign, digits);
+// nothing when no number is there.
+std::optional<int> ParseSettingsText(std::string_view text);
+std::string FormatSettingsText(int word);
+
+// File access in `directory` (empty: working directory).
+enum class LoadResult { Loaded, Missing, Garbage };
+// Loaded: s.commSettings is replaced; Garbage: the file exists but holds no number, the word
+// stays as it was; Missing: no file. settingsLoaded is true for Loaded and Garbage (a file exists).
+LoadResult LoadSettingsFile(CommSettings& s, const std::string& directory = {});
+// Writes the word; false when the file cannot be created or written.
+bool WriteSettingsFile(int word, const std::string& directory = {});
+// The save rule: when word differs or nothing was loaded, take the word and write the file.
+// Returns false only when a write was needed and failed (the word is kept in memory anyway).
+bool SaveCommSettings(CommSettings& s, int word, const std::string& directory = {});
+
+// Port table. Names "COMn" (n one or two digits, below 13) mark portPresent[n]; the
+// enumeration stops at the first name that starts with "COM" but has no valid number.
+PortPresent PortPresentFromNames(const std::vector<std::string>& names);
+
+}  // namespace korvan::protocol

@@ -1,0 +1,103 @@
+#pragma once
+// The serial component the windows drive: line parameters, open/close, timer triggers counted in
+// ticks of about 55 ms, sending a block, and two events (data available with its byte count,
+// a timer trigger fired with its handle). Both events are delivered through the Scheduler, one at
+// a time, never from inside a call of the logic.
+//
+// The trigger bookkeeping lives here once; implementations only move bytes (virtual line,
+// termios, QSerialPort).
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "serial/line_settings.hpp"
+#include "serial/scheduler.hpp"
+
+namespace korvan::serial {
+
+using TriggerHandle = int;  // 0 is never a valid handle
+
+inline constexpr std::int64_t kTickMs = 55;  // 18.2 ticks per second
+
+struct OpenResult {
+    bool ok = false;
+    std::string message;  // on failure: what went wrong, naming the device and the fix
+};
+
+class SerialPort {
+public:
+    struct Events {
+        std::function<void(std::size_t count)> dataAvailable;
+        std::function<void(TriggerHandle handle)> timerTriggered;
+    };
+
+    explicit SerialPort(Scheduler& scheduler);
+    virtual ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    void setEvents(Events events) { events_ = std::move(events); }
+
+    void setComNumber(int comNumber) { comNumber_ = comNumber; }
+    int comNumber() const { return comNumber_; }
+    void setLineSettings(const LineSettings& line);
+    const LineSettings& lineSettings() const { return line_; }
+    // The device the COM number stands for, for messages ("COM3 (/dev/ttyUSB0)").
+    virtual std::string deviceName() const = 0;
+
+    OpenResult open();
+    // Closing removes every timer trigger and drops unread bytes.
+    void close();
+    bool isOpen() const { return open_; }
+
+    TriggerHandle addTimerTrigger();
+    // Arms (activate) or disarms a trigger. Re-arming restarts its count. Unknown handles are ignored.
+    void setTimerTrigger(TriggerHandle handle, int ticks, bool activate);
+
+    void send(std::span<const std::uint8_t> bytes);
+    void send(const std::string& text);
+
+    std::size_t bytesAvailable() const { return received_.size(); }
+    // Returns -1 when nothing is waiting.
+    int readByte();
+    std::vector<std::uint8_t> readAll();
+
+    // Set when the device failed while open (unplugged cable, I/O error); cleared on open.
+    const std::string& lastError() const { return lastError_; }
+
+protected:
+    virtual OpenResult openDevice() = 0;
+    virtual void closeDevice() = 0;
+    virtual void writeDevice(std::span<const std::uint8_t> bytes) = 0;
+    // Called when the line settings change while the device is open.
+    virtual void applyLineSettings() {}
+
+    // Implementations hand received bytes in here.
+    void receive(std::span<const std::uint8_t> bytes);
+    // Implementations report a device that failed while open; the port stays "open" for the
+    // logic, which then sees time-outs, until it closes the port.
+    void reportDeviceError(std::string message);
+
+    Scheduler& scheduler() { return scheduler_; }
+
+private:
+    void postDataEvent();
+
+    Scheduler& scheduler_;
+    Events events_;
+    int comNumber_ = 1;
+    LineSettings line_;
+    bool open_ = false;
+    std::deque<std::uint8_t> received_;
+    TimerId dataEvent_ = 0;
+    TriggerHandle nextHandle_ = 1;
+    std::map<TriggerHandle, TimerId> triggers_;  // handle -> armed timer (0 when disarmed)
+    std::string lastError_;
+};
+
+}  // namespace korvan::serial

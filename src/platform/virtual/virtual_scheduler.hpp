@@ -1,0 +1,37 @@
+#pragma once
+// A scheduler on a virtual clock: time moves only when the caller runs it, so a whole session of
+// requests, replies and time-outs runs in a test in microseconds, deterministically.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
+
+#include "serial/scheduler.hpp"
+
+namespace korvan::platform {
+
+class VirtualScheduler : public serial::Scheduler {
+public:
+    std::int64_t nowMs() const override { return now_; }
+    serial::TimerId schedule(std::int64_t delayMs, std::function<void()> callback) override;
+    void cancel(serial::TimerId id) override;
+
+    // Runs every callback due up to now + ms (in time order, ties in scheduling order) and leaves
+    // the clock at now + ms.
+    void advance(std::int64_t ms);
+    // Runs callbacks until `done` holds or the clock would pass now + limitMs. Returns done().
+    bool runUntil(const std::function<bool()>& done, std::int64_t limitMs);
+    // Runs what is due now without moving the clock.
+    void runPending() { advance(0); }
+    bool idle() const { return queue_.empty(); }
+
+private:
+    bool runNext(std::int64_t limit);
+    std::int64_t now_ = 0;
+    serial::TimerId nextId_ = 1;
+    // (due time, id) -> callback; ids grow, so equal times run in scheduling order
+    std::map<std::pair<std::int64_t, serial::TimerId>, std::function<void()>> queue_;
+    std::map<serial::TimerId, std::int64_t> dueById_;
+};
+
+}  // namespace korvan::platform
