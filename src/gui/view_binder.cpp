@@ -1,0 +1,85 @@
+#include "gui/view_binder.hpp"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QWidget>
+
+namespace korvan::gui {
+namespace {
+
+QColor toColor(ui::Rgb rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+void applyPalette(QWidget* widget, const ui::ControlState& state) {
+    // Labels and panels carry their colours; other widgets keep the platform look.
+    if (!qobject_cast<QLabel*>(widget)) return;
+    widget->setStyleSheet(QString("color: %1; background-color: %2;")
+                              .arg(toColor(state.fontColor).name(), toColor(state.color).name()));
+}
+
+}  // namespace
+
+void ViewBinder::bind(const std::string& name, QWidget* widget) { bound_[name] = widget; }
+void ViewBinder::bind(const std::string& name, QAction* action) { bound_[name] = action; }
+
+void ViewBinder::renderAll() {
+    model_.takeChanged();
+    for (const auto& [name, state] : model_.all()) apply(name, state);
+}
+
+void ViewBinder::render() {
+    for (const auto& name : model_.takeChanged()) apply(name, model_[name]);
+}
+
+void ViewBinder::apply(const std::string& name, const ui::ControlState& state) {
+    auto it = bound_.find(name);
+    if (it == bound_.end() || it->second.isNull()) return;
+    QObject* object = it->second.data();
+    const QSignalBlocker blocker(object);  // rendering is not a user event
+
+    if (auto* action = qobject_cast<QAction*>(object)) {
+        action->setText(qs(state.text));
+        action->setToolTip(qs(state.hint.empty() ? state.text : state.hint));
+        action->setEnabled(state.enabled);
+        action->setVisible(state.visible);
+        return;
+    }
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget) return;
+    widget->setVisible(state.visible);
+    widget->setEnabled(state.enabled);
+    if (!state.hint.empty()) widget->setToolTip(qs(state.hint));
+    if (state.front) widget->raise();
+
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        if (state.maxLength > 0) edit->setMaxLength(state.maxLength);
+        if (edit->text() != qs(state.text)) edit->setText(qs(state.text));
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        QStringList items;
+        for (const auto& item : state.items) items << qs(item);
+        QStringList current;
+        for (int i = 0; i < combo->count(); ++i) current << combo->itemText(i);
+        if (current != items) {
+            combo->clear();
+            combo->addItems(items);
+        }
+        combo->setCurrentIndex(state.index);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        if (!state.text.empty()) button->setText(qs(state.text));
+        if (button->isCheckable()) button->setChecked(state.checked);
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        group->setTitle(qs(state.text));
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(qs(state.text));
+        applyPalette(widget, state);
+    } else if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
+        bar->setValue(state.position);
+    }
+}
+
+}  // namespace korvan::gui
