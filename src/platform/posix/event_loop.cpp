@@ -1,0 +1,167 @@
+#include "posix/event_loop.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+namespace korvan::platform {
+namespace {
+
+// Write end of the pipe of the loop that catches termination signals; the handler may only
+// touch this and write().
+volatile sig_atomic_t gSignalWriteFd = -1;
+
+extern "C" void onTerminationSignal(int signo) {
+    const int savedErrno = errno;
+    const int fd = gSignalWriteFd;
+    if (fd >= 0) {
+        const unsigned char byte = static_cast<unsigned char>(signo);
+        [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
+    }
+    errno = savedErrno;
+}
+
+}  // namespace
+
+PosixEventLoop::PosixEventLoop() = default;
+
+PosixEventLoop::~PosixEventLoop() {
+    if (signalPipe_[1] >= 0) {
+        if (gSignalWriteFd == signalPipe_[1]) {
+            struct sigaction dfl {};
+            dfl.sa_handler = SIG_DFL;
+            sigemptyset(&dfl.sa_mask);
+            sigaction(SIGINT, &dfl, nullptr);
+            sigaction(SIGTERM, &dfl, nullptr);
+            gSignalWriteFd = -1;
+        }
+        ::close(signalPipe_[0]);
+        ::close(signalPipe_[1]);
+    }
+}
+
+std::int64_t PosixEventLoop::nowMs() const {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+serial::TimerId PosixEventLoop::schedule(std::int64_t delayMs, std::function<void()> callback) {
+    const serial::TimerId id = nextTimerId_++;
+    const std::int64_t due = nowMs() + std::max<std::int64_t>(delayMs, 0);
+    timers_.emplace(std::make_pair(due, id), std::move(callback));
+    dueById_[id] = due;
+    return id;
+}
+
+void PosixEventLoop::cancel(serial::TimerId id) {
+    auto it = dueById_.find(id);
+    if (it == dueById_.end()) return;
+    timers_.erase({it->second, id});
+    dueById_.erase(it);
+}
+
+WatchId PosixEventLoop::watch(int fd, short events, std::function<void(short)> onEvent) {
+    const WatchId id = nextWatchId_++;
+    watches_[id] = Watch{fd, events, std::move(onEvent)};
+    return id;
+}
+
+void PosixEventLoop::unwatch(WatchId id) { watches_.erase(id); }
+
+void PosixEventLoop::run() {
+    quit_ = false;
+    while (!quit_) iterate(-1);
+}
+
+bool PosixEventLoop::runUntil(const std::function<bool()>& done, std::int64_t limitMs) {
+    quit_ = false;
+    const std::int64_t end = nowMs() + std::max<std::int64_t>(limitMs, 0);
+    while (!done() && !quit_) {
+        const std::int64_t left = end - nowMs();
+        if (left <= 0) break;
+        iterate(left);
+    }
+    return done();
+}
+
+void PosixEventLoop::runDueTimers() {
+    // Only timers due when this round started: one scheduled meanwhile, even with delay 0, runs in
+    // the next round, after the descriptors had their turn.
+    const std::int64_t now = nowMs();
+    std::vector<serial::TimerId> due;
+    for (const auto& [key, callback] : timers_) {
+        if (key.first > now) break;
+        due.push_back(key.second);
+    }
+    for (serial::TimerId id : due) {
+        if (quit_) return;
+        auto byId = dueById_.find(id);
+        if (byId == dueById_.end()) continue;  // cancelled by an earlier callback
+        auto node = timers_.find({byId->second, id});
+        auto callback = std::move(node->second);
+        timers_.erase(node);
+        dueById_.erase(byId);
+        callback();
+    }
+}
+
+void PosixEventLoop::iterate(std::int64_t maxWaitMs) {
+    runDueTimers();
+    if (quit_) return;
+
+    std::int64_t wait = maxWaitMs;
+    if (!timers_.empty()) {
+        const std::int64_t untilTimer = std::max<std::int64_t>(timers_.begin()->first.first - nowMs(), 0);
+        wait = wait < 0 ? untilTimer : std::min(wait, untilTimer);
+    }
+    std::vector<pollfd> fds;
+    std::vector<WatchId> ids;
+    fds.reserve(watches_.size());
+    for (const auto& [id, w] : watches_) {
+        fds.push_back(pollfd{w.fd, w.events, 0});
+        ids.push_back(id);
+    }
+    const int timeout = wait < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(wait, 1 << 30));
+    const int ready = ::poll(fds.data(), fds.size(), timeout);
+    if (ready <= 0) return;  // time-out, or EINTR: a signal's byte is in the pipe for the next round
+    for (std::size_t i = 0; i < fds.size() && !quit_; ++i) {
+        if (fds[i].revents == 0) continue;
+        auto it = watches_.find(ids[i]);  // an earlier callback may have removed it
+        if (it == watches_.end() || it->second.fd != fds[i].fd) continue;
+        auto onEvent = it->second.onEvent;  // the callback may unwatch itself
+        onEvent(fds[i].revents);
+    }
+}
+
+bool PosixEventLoop::catchTerminationSignals() {
+    if (signalPipe_[0] < 0) {
+        if (::pipe2(signalPipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+            signalPipe_[0] = signalPipe_[1] = -1;
+            return false;
+        }
+        signalWatch_ = watchReadable(signalPipe_[0], [this](short revents) { drainSignalPipe(revents); });
+    }
+    gSignalWriteFd = signalPipe_[1];
+    struct sigaction sa {};
+    sa.sa_handler = onTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: poll() returns at once
+    return sigaction(SIGINT, &sa, nullptr) == 0 && sigaction(SIGTERM, &sa, nullptr) == 0;
+}
+
+void PosixEventLoop::drainSignalPipe(short) {
+    unsigned char buffer[16];
+    ssize_t n;
+    while ((n = ::read(signalPipe_[0], buffer, sizeof buffer)) > 0) {
+        signal_ = buffer[n - 1];
+    }
+    if (signal_ != 0) quit_ = true;
+}
+
+}  // namespace korvan::platform

@@ -1,0 +1,82 @@
+#include "posix/port_enumeration.hpp"
+
+#include <fcntl.h>
+#include <glob.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace korvan::platform {
+namespace {
+
+std::vector<std::string> globPaths(const std::string& pattern) {
+    std::vector<std::string> paths;
+    glob_t g{};
+    if (::glob(pattern.c_str(), 0, nullptr, &g) == 0) {
+        for (std::size_t i = 0; i < g.gl_pathc; ++i) paths.emplace_back(g.gl_pathv[i]);
+    }
+    ::globfree(&g);
+    return paths;
+}
+
+bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// A ttyS node with a UART behind it. The sysfs "type" attribute needs no permission on the
+// device; without it the driver is asked. A port we may not open is listed, so the user gets the
+// permission message instead of a missing port.
+bool realUart(const std::string& devPath, const std::string& sysDir) {
+    if (!exists(sysDir + "/device")) return false;
+    std::ifstream typeFile(sysDir + "/type");
+    int type = -1;
+    if (typeFile >> type) return type != PORT_UNKNOWN;
+    const int fd = ::open(devPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return true;
+    serial_struct info{};
+    const bool known = ::ioctl(fd, TIOCGSERIAL, &info) != 0 || info.type != PORT_UNKNOWN;
+    ::close(fd);
+    return known;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return {};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::vector<std::string> ListSerialDevices(const std::string& devDir, const std::string& sysClassTtyDir) {
+    std::vector<std::string> devices = globPaths(devDir + "/ttyUSB*");
+    for (auto& p : globPaths(devDir + "/ttyACM*")) devices.push_back(std::move(p));
+    for (auto& p : globPaths(devDir + "/ttyS*")) {
+        const std::string name = p.substr(p.rfind('/') + 1);
+        if (realUart(p, sysClassTtyDir + "/" + name)) devices.push_back(std::move(p));
+    }
+    return devices;
+}
+
+std::string ReadPortOverrideText() {
+    std::string text;
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        text = readFile(std::string(home) + "/.config/korvan/ports.conf");
+    }
+    if (const char* env = std::getenv("KORVAN_PORTS"); env && *env) {
+        text += "\n";
+        text += env;
+    }
+    return text;
+}
+
+serial::ComPortTable LoadComPortTable(std::vector<std::string>* rejected) {
+    auto parsed = serial::ParsePortOverrides(ReadPortOverrideText());
+    if (rejected) rejected->insert(rejected->end(), parsed.rejected.begin(), parsed.rejected.end());
+    return serial::ComPortTable(ListSerialDevices(), parsed.overrides);
+}
+
+}  // namespace korvan::platform

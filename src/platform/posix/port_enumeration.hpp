@@ -1,0 +1,24 @@
+#pragma once
+// The serial devices present on this machine and the user's COM number overrides, for the
+// ComPortTable.
+#include <string>
+#include <vector>
+
+#include "serial/com_port_table.hpp"
+
+namespace korvan::platform {
+
+// /dev/ttyUSB*, /dev/ttyACM* and the ttyS ports that are real: /sys/class/tty/ttySn/device
+// exists and the UART type is not "unknown" (most ttyS nodes are placeholders with no UART).
+// The folders are parameters so tests can hand in a made-up tree.
+std::vector<std::string> ListSerialDevices(const std::string& devDir = "/dev",
+                                           const std::string& sysClassTtyDir = "/sys/class/tty");
+
+// The override text: ~/.config/korvan/ports.conf (one "COMn=PATH" a line) followed by
+// $KORVAN_PORTS ("COM1=/dev/pts/7;COM2=/dev/ttyUSB3"), so the environment wins.
+std::string ReadPortOverrideText();
+
+// The table of this machine. Entries that could not be understood are added to `rejected`.
+serial::ComPortTable LoadComPortTable(std::vector<std::string>* rejected = nullptr);
+
+}  // namespace korvan::platform

@@ -1,0 +1,198 @@
+#include "posix/termios_serial_port.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "posix/termios_util.hpp"
+
+namespace korvan::platform {
+namespace {
+
+constexpr std::size_t kMaxPendingOut = 64 * 1024;
+
+}  // namespace
+
+std::string OpenErrorMessage(int error, const std::string& deviceName, const std::string& path) {
+    switch (error) {
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            return deviceName + " does not exist; is the adapter plugged in?";
+        case EACCES:
+        case EPERM:
+            return "permission denied on " + path +
+                   ": add your user to the dialout group (sudo usermod -aG dialout $USER) and log in again";
+        case EBUSY:
+        case EWOULDBLOCK:
+            return deviceName + " is in use by another program";
+        default:
+            return "cannot open " + deviceName + ": " + std::strerror(error);
+    }
+}
+
+TermiosSerialPort::TermiosSerialPort(PosixEventLoop& loop, serial::ComPortTable table)
+    : SerialPort(loop), loop_(loop), table_(std::move(table)) {}
+
+TermiosSerialPort::TermiosSerialPort(PosixEventLoop& loop, std::string devicePath)
+    : SerialPort(loop), loop_(loop), fixedPath_(std::move(devicePath)) {}
+
+TermiosSerialPort::~TermiosSerialPort() { close(); }
+
+std::string TermiosSerialPort::deviceName() const {
+    if (fixedPath_) return *fixedPath_;
+    return table_.describe(comNumber());
+}
+
+std::optional<std::string> TermiosSerialPort::devicePath() const {
+    if (fixedPath_) return fixedPath_;
+    return table_.device(comNumber());
+}
+
+serial::OpenResult TermiosSerialPort::openDevice() {
+    const auto path = devicePath();
+    if (!path) {
+        const std::string com = "COM" + std::to_string(comNumber());
+        return {false, com + " has no serial device; is the adapter plugged in? (a device can also be given its "
+                             "number in ~/.config/korvan/ports.conf or $KORVAN_PORTS, e.g. " +
+                             com + "=/dev/ttyUSB0)"};
+    }
+    const int fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {false, OpenErrorMessage(errno, deviceName(), *path)};
+
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0) {
+        ::close(fd);
+        return {false, deviceName() + " is not a serial port"};
+    }
+    // TIOCEXCL keeps other programs out (root excepted); the flock also stops a second instance
+    // of our own tools, whoever runs them.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return {false, OpenErrorMessage(error == EWOULDBLOCK ? EBUSY : error, deviceName(), *path)};
+    }
+    ::ioctl(fd, TIOCEXCL);
+
+    fd_ = fd;
+    pty_ = IsPseudoTerminal(fd);
+    if (std::string problem = configure(); !problem.empty()) {
+        releaseDescriptor();
+        return {false, problem};
+    }
+    ::tcflush(fd_, TCIOFLUSH);
+    readWatch_ = loop_.watchReadable(fd_, [this](short revents) { onReadable(revents); });
+    return {true, {}};
+}
+
+std::string TermiosSerialPort::configure() {
+    termios t{};
+    if (::tcgetattr(fd_, &t) != 0) return deviceName() + " is not a serial port";
+    if (!MakeRawTermios(t, lineSettings())) {
+        return deviceName() + ": the baud rate " + std::to_string(lineSettings().baudRate) + " is not supported";
+    }
+    if (::tcsetattr(fd_, TCSANOW, &t) != 0) {
+        // A pseudo-terminal carries no parity and only 8 data bits; some kernels refuse the
+        // request instead of ignoring those bits. The bytes pass all the same.
+        if (!(errno == EINVAL && pty_)) {
+            return deviceName() + ": cannot set the line settings: " + std::strerror(errno);
+        }
+    }
+    return {};
+}
+
+void TermiosSerialPort::applyLineSettings() {
+    if (fd_ < 0) return;
+    if (std::string problem = configure(); !problem.empty()) reportDeviceError(problem);
+}
+
+void TermiosSerialPort::closeDevice() {
+    releaseDescriptor();
+    pendingOut_.clear();
+}
+
+void TermiosSerialPort::releaseDescriptor() {
+    if (readWatch_) loop_.unwatch(readWatch_);
+    if (writeWatch_) loop_.unwatch(writeWatch_);
+    readWatch_ = writeWatch_ = 0;
+    if (fd_ < 0) return;
+    // The exclusive flag stays on the tty while any other descriptor holds it (korvan-sim keeps
+    // its pseudo-terminal's slave open), so it has to be cleared by hand.
+    ::ioctl(fd_, TIOCNXCL);
+    ::close(fd_);  // also drops the flock
+    fd_ = -1;
+}
+
+void TermiosSerialPort::fail(const std::string& what) {
+    reportDeviceError(what);
+    releaseDescriptor();
+    pendingOut_.clear();
+}
+
+void TermiosSerialPort::onReadable(short revents) {
+    std::uint8_t buffer[4096];
+    // A bounded number of reads per event, so a babbling line cannot hold the loop.
+    for (int round = 0; round < 16; ++round) {
+        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n > 0) {
+            receive(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)));
+            if (fd_ < 0) return;
+            continue;
+        }
+        if (n == 0) {
+            fail(deviceName() + " hung up; was the adapter unplugged?");
+            return;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) break;
+        fail(deviceName() + ": read failed: " + std::strerror(errno) + "; was the adapter unplugged?");
+        return;
+    }
+    if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        fail(deviceName() + " hung up; was the adapter unplugged?");
+    }
+}
+
+void TermiosSerialPort::writeDevice(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0) return;  // failed while open: the logic sees time-outs until it closes
+    const std::size_t room = kMaxPendingOut - std::min(kMaxPendingOut, pendingOut_.size());
+    pendingOut_.insert(pendingOut_.end(), bytes.begin(), bytes.begin() + std::min(room, bytes.size()));
+    if (!writeWatch_) flushPending();
+}
+
+void TermiosSerialPort::flushPending() {
+    std::size_t done = 0;
+    while (done < pendingOut_.size()) {
+        const ssize_t n = ::write(fd_, pendingOut_.data() + done, pendingOut_.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) break;
+        fail(deviceName() + ": write failed: " + std::strerror(errno) + "; was the adapter unplugged?");
+        return;
+    }
+    pendingOut_.erase(pendingOut_.begin(), pendingOut_.begin() + static_cast<std::ptrdiff_t>(done));
+    if (pendingOut_.empty()) {
+        if (writeWatch_) loop_.unwatch(writeWatch_);
+        writeWatch_ = 0;
+    } else if (!writeWatch_) {
+        writeWatch_ = loop_.watch(fd_, POLLOUT, [this](short revents) { onWritable(revents); });
+    }
+}
+
+void TermiosSerialPort::onWritable(short revents) {
+    if (revents & (POLLERR | POLLNVAL)) {
+        fail(deviceName() + " failed while writing; was the adapter unplugged?");
+        return;
+    }
+    flushPending();
+}
+
+}  // namespace korvan::platform

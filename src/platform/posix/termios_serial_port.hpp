@@ -1,0 +1,66 @@
+#pragma once
+// The serial component on a termios device, driven by a PosixEventLoop.
+//
+// The device is the one the COM number stands for in a ComPortTable, or a path the caller fixes
+// (--device). Opening takes the port for this program alone (TIOCEXCL and an flock), sets raw
+// mode and the line settings, and discards whatever was queued before: bytes a pseudo-terminal
+// kept while nobody read are not a reply to anything we sent.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "posix/event_loop.hpp"
+#include "serial/com_port_table.hpp"
+#include "serial/serial_port.hpp"
+
+namespace korvan::platform {
+
+// What the user reads when open() fails with errno `error` on `path`; `deviceName` is how the
+// port is called ("COM3 (/dev/ttyUSB0)" or the path).
+std::string OpenErrorMessage(int error, const std::string& deviceName, const std::string& path);
+
+class TermiosSerialPort : public serial::SerialPort {
+public:
+    // The device of the current COM number in `table`.
+    TermiosSerialPort(PosixEventLoop& loop, serial::ComPortTable table);
+    // Always this device, whatever the COM number.
+    TermiosSerialPort(PosixEventLoop& loop, std::string devicePath);
+    ~TermiosSerialPort() override;
+
+    std::string deviceName() const override;
+    // The path open() uses; none when the COM number has no device.
+    std::optional<std::string> devicePath() const;
+    // True while a descriptor is held (false after a device failure even if the port is "open").
+    bool deviceHeld() const { return fd_ >= 0; }
+    // The descriptor, -1 when none; for reading the line back in tests and tools.
+    int nativeHandle() const { return fd_; }
+
+protected:
+    serial::OpenResult openDevice() override;
+    void closeDevice() override;
+    void writeDevice(std::span<const std::uint8_t> bytes) override;
+    void applyLineSettings() override;
+
+private:
+    // Empty when the settings were applied, else the reason.
+    std::string configure();
+    void onReadable(short revents);
+    void onWritable(short revents);
+    void flushPending();
+    // The device failed while open: report it and let go of the descriptor.
+    void fail(const std::string& what);
+    void releaseDescriptor();
+
+    PosixEventLoop& loop_;
+    serial::ComPortTable table_;
+    std::optional<std::string> fixedPath_;
+    int fd_ = -1;
+    bool pty_ = false;
+    WatchId readWatch_ = 0;
+    WatchId writeWatch_ = 0;
+    std::vector<std::uint8_t> pendingOut_;  // what the driver did not take yet
+};
+
+}  // namespace korvan::platform
