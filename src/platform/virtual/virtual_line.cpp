@@ -1,0 +1,174 @@
+#include "virtual/virtual_line.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "sim/demo.hpp"
+
+namespace korvan::platform {
+namespace {
+
+// Time in whole ms at which something that ends at `exactMs` has ended.
+std::int64_t EndedBy(double exactMs) { return static_cast<std::int64_t>(std::ceil(exactMs - 1e-9)); }
+
+// What a receiver set differently from the sender makes of the bytes: the same number of wrong
+// characters, always the same for the same input.
+std::vector<std::uint8_t> Garble(std::span<const std::uint8_t> bytes, std::size_t offset,
+                                 const serial::LineSettings& receiver) {
+    const std::uint8_t mask = receiver.dataBits >= 8 ? 0xFF : static_cast<std::uint8_t>((1u << receiver.dataBits) - 1);
+    std::vector<std::uint8_t> out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned b = bytes[i];
+        auto g = static_cast<std::uint8_t>((((b ^ 0x5A) * 167u) + (offset + i) * 29u + 0x3Bu) & mask);
+        if (g == (b & mask)) g = static_cast<std::uint8_t>((g ^ 0x21) & mask);
+        out.push_back(g);
+    }
+    return out;
+}
+
+}  // namespace
+
+VirtualLine::VirtualLine(serial::Scheduler& scheduler, std::unique_ptr<sim::Bus> bus, VirtualLineOptions options)
+    : scheduler_(scheduler), bus_(std::move(bus)), options_(options) {}
+
+VirtualLine::~VirtualLine() {
+    scheduler_.cancel(timer_);
+    for (auto& [id, port] : ports_) port->line_ = nullptr;
+}
+
+bool VirtualLine::servesComNumber(int comNumber) const { return served_.empty() || served_.count(comNumber) != 0; }
+
+std::unique_ptr<VirtualSerialPort> VirtualLine::makePort() { return std::make_unique<VirtualSerialPort>(*this); }
+
+std::uint64_t VirtualLine::attach(VirtualSerialPort* port) {
+    const std::uint64_t id = nextPortId_++;
+    ports_[id] = port;
+    return id;
+}
+
+void VirtualLine::detach(std::uint64_t id) { ports_.erase(id); }
+
+void VirtualLine::at(std::int64_t whenMs, std::function<void()> action) {
+    events_.emplace(whenMs, std::move(action));
+    armTimer();
+}
+
+void VirtualLine::armTimer() {
+    if (events_.empty()) {
+        scheduler_.cancel(timer_);
+        timer_ = 0;
+        return;
+    }
+    const std::int64_t first = events_.begin()->first;
+    if (timer_ != 0 && timerAt_ == first) return;
+    scheduler_.cancel(timer_);
+    timerAt_ = first;
+    timer_ = scheduler_.schedule(std::max<std::int64_t>(0, first - scheduler_.nowMs()), [this] {
+        timer_ = 0;
+        runDue();
+    });
+}
+
+void VirtualLine::runDue() {
+    const std::int64_t now = scheduler_.nowMs();
+    while (!events_.empty() && events_.begin()->first <= now) {
+        auto action = std::move(events_.begin()->second);
+        events_.erase(events_.begin());
+        action();
+    }
+    armTimer();
+}
+
+void VirtualLine::transmit(VirtualSerialPort& from, std::span<const std::uint8_t> bytes) {
+    const serial::LineSettings settings = from.lineSettings();
+    const double now = static_cast<double>(scheduler_.nowMs());
+    const double start = std::max(now, from.txFreeAtMs_);
+    const double end = options_.lineTiming ? start + bytes.size() * serial::characterTimeMs(settings) : start;
+    from.txFreeAtMs_ = end;
+    std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+    at(EndedBy(end), [this, data = std::move(data), settings] {
+        bus_->receive(data, settings, scheduler_.nowMs());
+        wakeBus();
+    });
+}
+
+void VirtualLine::wakeBus() {
+    const auto next = bus_->nextDeadline();
+    if (!next || (busWakeAt_ && *busWakeAt_ <= *next)) return;
+    busWakeAt_ = *next;
+    at(*next, [this, planned = *next] { onBusWake(planned); });
+}
+
+void VirtualLine::onBusWake(std::int64_t plannedAt) {
+    if (busWakeAt_ == plannedAt) busWakeAt_.reset();
+    for (const auto& tx : bus_->advance(scheduler_.nowMs())) deliver(tx);
+    wakeBus();
+}
+
+void VirtualLine::deliver(const sim::Transmission& tx) {
+    const std::int64_t now = scheduler_.nowMs();
+    const double charMs = serial::characterTimeMs(tx.line);
+    const std::size_t chunk = std::max<std::size_t>(1, options_.chunkBytes);
+    for (auto& [id, port] : ports_) {
+        if (!port->isOpen()) continue;
+        for (std::size_t i = 0; i < tx.bytes.size(); i += chunk) {
+            const std::size_t j = std::min(tx.bytes.size(), i + chunk);
+            const double endExact = options_.lineTiming ? static_cast<double>(tx.atMs) + j * charMs
+                                                        : static_cast<double>(tx.atMs);
+            std::vector<std::uint8_t> piece(tx.bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                                            tx.bytes.begin() + static_cast<std::ptrdiff_t>(j));
+            at(std::max(now, EndedBy(endExact)),
+               [this, id = id, session = port->session_, piece = std::move(piece), sender = tx.line, offset = i] {
+                   auto it = ports_.find(id);
+                   if (it == ports_.end()) return;
+                   VirtualSerialPort& p = *it->second;
+                   if (!p.isOpen() || p.session_ != session) return;
+                   if (p.lineSettings() == sender) p.fromLine(piece);
+                   else p.fromLine(Garble(piece, offset, p.lineSettings()));
+               });
+        }
+    }
+}
+
+VirtualSerialPort::VirtualSerialPort(VirtualLine& line) : serial::SerialPort(line.scheduler()), line_(&line) {
+    id_ = line.attach(this);
+}
+
+VirtualSerialPort::~VirtualSerialPort() {
+    close();
+    if (line_) line_->detach(id_);
+}
+
+std::string VirtualSerialPort::deviceName() const {
+    const std::string com = "COM" + std::to_string(comNumber());
+    return line_ ? com + " (" + line_->name() + ")" : com + " (virtual line gone)";
+}
+
+serial::OpenResult VirtualSerialPort::openDevice() {
+    const std::string com = "COM" + std::to_string(comNumber());
+    if (!line_) return {false, com + ": the virtual line it belonged to no longer exists"};
+    if (!line_->servesComNumber(comNumber())) {
+        std::string served;
+        for (int n : line_->served_) served += (served.empty() ? "COM" : ", COM") + std::to_string(n);
+        return {false, com + " is not a port of the " + line_->name() + " (it offers " + served + ")"};
+    }
+    ++session_;
+    txFreeAtMs_ = static_cast<double>(scheduler().nowMs());
+    return {true, {}};
+}
+
+void VirtualSerialPort::closeDevice() { ++session_; }
+
+void VirtualSerialPort::writeDevice(std::span<const std::uint8_t> bytes) {
+    if (line_) line_->transmit(*this, bytes);
+}
+
+std::unique_ptr<VirtualLine> MakeDemoLine(serial::Scheduler& scheduler) {
+    auto line = std::make_unique<VirtualLine>(scheduler, sim::MakeDemoBus(), VirtualLineOptions{});
+    line->setName("demo line");
+    return line;
+}
+
+}  // namespace korvan::platform

@@ -1,0 +1,234 @@
+#include "sim/bus.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+#include "protocol/frame.hpp"
+#include "sim/controller.hpp"
+
+namespace korvan::sim {
+
+std::optional<Family> ParseFamily(std::string_view text) {
+    std::string lower;
+    for (char c : text) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    if (lower == "rx1") return Family::RX1;
+    if (lower == "rx2") return Family::RX2;
+    if (lower == "rx5") return Family::RX5;
+    if (lower == "rx7") return Family::RX7;
+    return std::nullopt;
+}
+
+const char* FamilyName(Family family) {
+    switch (family) {
+        case Family::RX1: return "RX1";
+        case Family::RX2: return "RX2";
+        case Family::RX5: return "RX5";
+        case Family::RX7: return "RX7";
+    }
+    return "?";
+}
+
+std::optional<ControllerSpec> ParseControllerSpec(std::string_view text) {
+    const auto at = text.find('@');
+    if (at == std::string_view::npos) return std::nullopt;
+    ControllerSpec spec;
+    const auto family = ParseFamily(text.substr(0, at));
+    if (!family) return std::nullopt;
+    spec.family = *family;
+
+    std::string_view rest = text.substr(at + 1);
+    const auto colon = rest.find(':');
+    const std::string_view addressText = rest.substr(0, colon);
+    int address = 0;
+    auto [ptr, ec] = std::from_chars(addressText.data(), addressText.data() + addressText.size(), address);
+    if (ec != std::errc() || ptr != addressText.data() + addressText.size()) return std::nullopt;
+    if (address < 1 || address > 247) return std::nullopt;
+    spec.address = address;
+
+    if (colon != std::string_view::npos) {
+        spec.ownLine = serial::parseLineConfig(rest.substr(colon + 1));
+        if (!spec.ownLine) return std::nullopt;
+    }
+    return spec;
+}
+
+namespace {
+
+// A frame longer than any Modbus frame is noise; its bytes are dropped rather than stored.
+constexpr std::size_t kMaxRtuFrame = 256;
+constexpr std::size_t kMaxAsciiFrame = 2 * kMaxRtuFrame + 3;
+
+bool IsUpperHex(std::uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+std::uint8_t DataMask(const serial::LineSettings& line) {
+    return line.dataBits >= 8 ? 0xFF : static_cast<std::uint8_t>((1u << line.dataBits) - 1);
+}
+
+// The request body of a complete ASCII frame (':' ... LF), when it is well formed and its LRC holds.
+std::optional<std::vector<std::uint8_t>> AsciiBody(const std::vector<std::uint8_t>& frame) {
+    std::size_t end = frame.size() - 1;  // the LF
+    if (end > 1 && frame[end - 1] == '\r') --end;
+    const std::size_t hexChars = end - 1;
+    if (hexChars < 6 || hexChars % 2 != 0) return std::nullopt;  // address, function, LRC at least
+    for (std::size_t i = 1; i < end; ++i)
+        if (!IsUpperHex(frame[i])) return std::nullopt;
+    const auto decoded = protocol::DecodeAsciiReply(std::span(frame.data(), end));
+    if (decoded.check != protocol::FrameCheck::Intact) return std::nullopt;
+    return decoded.bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> RtuBody(const std::vector<std::uint8_t>& frame) {
+    if (frame.size() < 4) return std::nullopt;  // address, function, CRC
+    const auto decoded = protocol::DecodeRtuReply(frame);
+    if (decoded.check != protocol::FrameCheck::Intact) return std::nullopt;
+    return decoded.bytes;
+}
+
+}  // namespace
+
+struct Bus::Impl {
+    struct Station {
+        std::unique_ptr<Controller> controller;
+        std::vector<std::uint8_t> rx;
+        bool inAsciiFrame = false;
+        bool rtuOverflow = false;
+        std::optional<std::int64_t> rtuFrameEnd;  // set while an RTU frame is being received
+    };
+
+    serial::LineConfig defaultLine;
+    std::vector<Station> stations;
+    std::function<bool(const serial::LineSettings&, const serial::LineSettings&)> compare =
+        [](const serial::LineSettings& pc, const serial::LineSettings& controller) { return pc == controller; };
+    int latencyMs = 5;
+    std::vector<Transmission> outbox;  // in time order
+
+    void frameComplete(Station& s, std::int64_t t) {
+        const Controller& c = *s.controller;
+        const bool ascii = c.line().framing == serial::Framing::Ascii;
+        const auto body = ascii ? AsciiBody(s.rx) : (s.rtuOverflow ? std::nullopt : RtuBody(s.rx));
+        s.rx.clear();
+        s.inAsciiFrame = false;
+        s.rtuOverflow = false;
+        s.rtuFrameEnd.reset();
+        if (!body) return;  // a frame that does not check out is not answered
+
+        const auto reply = s.controller->handle(*body, t);
+        if (!reply) return;
+        Transmission tx;
+        tx.atMs = t + latencyMs;
+        tx.line = c.line().line;
+        if (ascii) {
+            const std::string text = protocol::BuildAsciiRequest(*reply);
+            tx.bytes.assign(text.begin(), text.end());
+        } else {
+            tx.bytes = protocol::BuildRtuRequest(*reply);
+        }
+        const std::uint8_t mask = DataMask(tx.line);
+        for (auto& b : tx.bytes) b &= mask;
+        auto pos = std::upper_bound(outbox.begin(), outbox.end(), tx.atMs,
+                                    [](std::int64_t at, const Transmission& other) { return at < other.atMs; });
+        outbox.insert(pos, std::move(tx));
+    }
+
+    void finishRtuFrames(std::int64_t upTo) {
+        for (auto& s : stations)
+            if (s.rtuFrameEnd && *s.rtuFrameEnd <= upTo) frameComplete(s, *s.rtuFrameEnd);
+    }
+};
+
+Bus::Bus(serial::LineConfig defaultLine) : impl_(std::make_unique<Impl>()) { impl_->defaultLine = defaultLine; }
+
+Bus::~Bus() = default;
+
+Controller& Bus::add(const ControllerSpec& spec) {
+    Impl::Station station;
+    station.controller = std::make_unique<Controller>(spec.family, spec.address, spec.ownLine.value_or(impl_->defaultLine));
+    impl_->stations.push_back(std::move(station));
+    return *impl_->stations.back().controller;
+}
+
+std::vector<Controller*> Bus::controllers() {
+    std::vector<Controller*> out;
+    for (auto& s : impl_->stations) out.push_back(s.controller.get());
+    return out;
+}
+
+Controller* Bus::find(int address) {
+    for (auto& s : impl_->stations)
+        if (s.controller->address() == address) return s.controller.get();
+    return nullptr;
+}
+
+void Bus::setLineComparison(
+    std::function<bool(const serial::LineSettings& pc, const serial::LineSettings& controller)> cmp) {
+    impl_->compare = std::move(cmp);
+}
+
+void Bus::setReplyLatencyMs(int ms) { impl_->latencyMs = std::max(0, ms); }
+
+void Bus::receive(std::span<const std::uint8_t> bytes, const serial::LineSettings& pc, std::int64_t nowMs) {
+    if (bytes.empty()) return;
+    for (auto& s : impl_->stations) {
+        const serial::LineConfig& own = s.controller->line();
+        if (!impl_->compare(pc, own.line)) {
+            // The UART sees noise: whatever frame was in progress is lost.
+            s.rx.clear();
+            s.inAsciiFrame = false;
+            s.rtuOverflow = false;
+            s.rtuFrameEnd.reset();
+            continue;
+        }
+        const std::uint8_t mask = DataMask(own.line);
+        const double charMs = serial::characterTimeMs(own.line);
+        if (own.framing == serial::Framing::Ascii) {
+            for (std::uint8_t raw : bytes) {
+                const std::uint8_t b = raw & mask;
+                if (b == ':') {
+                    s.rx.assign(1, b);
+                    s.inAsciiFrame = true;
+                } else if (s.inAsciiFrame) {
+                    s.rx.push_back(b);
+                    if (b == '\n') impl_->frameComplete(s, nowMs);
+                    else if (s.rx.size() > kMaxAsciiFrame) {
+                        s.rx.clear();
+                        s.inAsciiFrame = false;
+                    }
+                }
+            }
+        } else {
+            // A silence of 3.5 characters before these bytes began ends the frame before them.
+            const auto chunkStart = nowMs - static_cast<std::int64_t>(std::floor(bytes.size() * charMs));
+            if (s.rtuFrameEnd && *s.rtuFrameEnd <= chunkStart) impl_->frameComplete(s, *s.rtuFrameEnd);
+            for (std::uint8_t raw : bytes) {
+                if (s.rx.size() >= kMaxRtuFrame) s.rtuOverflow = true;
+                else s.rx.push_back(raw & mask);
+            }
+            s.rtuFrameEnd = nowMs + static_cast<std::int64_t>(std::ceil(3.5 * charMs));
+        }
+    }
+}
+
+std::optional<std::int64_t> Bus::nextDeadline() const {
+    std::optional<std::int64_t> next;
+    auto consider = [&next](std::int64_t t) {
+        if (!next || t < *next) next = t;
+    };
+    for (const auto& s : impl_->stations)
+        if (s.rtuFrameEnd) consider(*s.rtuFrameEnd);
+    if (!impl_->outbox.empty()) consider(impl_->outbox.front().atMs);
+    return next;
+}
+
+std::vector<Transmission> Bus::advance(std::int64_t nowMs) {
+    impl_->finishRtuFrames(nowMs);
+    std::vector<Transmission> due;
+    auto& outbox = impl_->outbox;
+    auto end = std::find_if(outbox.begin(), outbox.end(), [nowMs](const Transmission& t) { return t.atMs > nowMs; });
+    std::move(outbox.begin(), end, std::back_inserter(due));
+    outbox.erase(outbox.begin(), end);
+    return due;
+}
+
+}  // namespace korvan::sim
