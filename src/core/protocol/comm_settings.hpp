@@ -38,7 +38,7 @@ int ComposeCommWord(int comNumber, int baudIndex, int parityIndex, int dataLenIn
 serial::LineSettings PortLineSettings(const CommSettings& s, const serial::LineSettings& previous);
 
 // Parses the file's content the way "%d" does (leading blanks, optional sign, digits);
-// nothing when no number is there.
+// nothing when no number is there or it does not fit an int.
 std::optional<int> ParseSettingsText(std::string_view text);
 std::string FormatSettingsText(int word);
 

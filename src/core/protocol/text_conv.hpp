@@ -9,6 +9,7 @@ namespace korvan::protocol {
 inline constexpr int kParseError = -32761;
 
 // Fixed-point text with d decimals (0..3) to an integer; kParseError when malformed.
+// A value beyond int saturates at +-INT_MAX (never wraps back into a register's range).
 int ParseFixedPoint(std::string_view text, int decimals);
 // "0" characters for the tail of text from its first non-digit (after blanks and one '-').
 std::string FractionZeroPad(std::string_view text);
