@@ -85,13 +85,23 @@ void VirtualLine::transmit(VirtualSerialPort& from, std::span<const std::uint8_t
     const serial::LineSettings settings = from.lineSettings();
     const double now = static_cast<double>(scheduler_.nowMs());
     const double start = std::max(now, from.txFreeAtMs_);
-    const double end = options_.lineTiming ? start + bytes.size() * serial::characterTimeMs(settings) : start;
-    from.txFreeAtMs_ = end;
-    std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
-    at(EndedBy(end), [this, data = std::move(data), settings] {
-        bus_->receive(data, settings, scheduler_.nowMs());
-        wakeBus();
-    });
+    const double charMs = options_.lineTiming ? serial::characterTimeMs(settings) : 0.0;
+    from.txFreeAtMs_ = start + bytes.size() * charMs;
+    // Each byte reaches the controllers when it has ended (those ending within the same ms
+    // together), so that they can tell a pause inside a frame from the silence that ends it.
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::int64_t arrival = EndedBy(start + (i + 1) * charMs);
+        std::size_t j = i + 1;
+        while (j < bytes.size() && EndedBy(start + (j + 1) * charMs) == arrival) ++j;
+        std::vector<std::uint8_t> data(bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                                       bytes.begin() + static_cast<std::ptrdiff_t>(j));
+        at(arrival, [this, data = std::move(data), settings] {
+            bus_->receive(data, settings, scheduler_.nowMs());
+            wakeBus();
+        });
+        i = j;
+    }
 }
 
 void VirtualLine::wakeBus() {
@@ -112,7 +122,6 @@ void VirtualLine::deliver(const sim::Transmission& tx) {
     const double charMs = serial::characterTimeMs(tx.line);
     const std::size_t chunk = std::max<std::size_t>(1, options_.chunkBytes);
     for (auto& [id, port] : ports_) {
-        if (!port->isOpen()) continue;
         for (std::size_t i = 0; i < tx.bytes.size(); i += chunk) {
             const std::size_t j = std::min(tx.bytes.size(), i + chunk);
             const double endExact = options_.lineTiming ? static_cast<double>(tx.atMs) + j * charMs
@@ -120,11 +129,12 @@ void VirtualLine::deliver(const sim::Transmission& tx) {
             std::vector<std::uint8_t> piece(tx.bytes.begin() + static_cast<std::ptrdiff_t>(i),
                                             tx.bytes.begin() + static_cast<std::ptrdiff_t>(j));
             at(std::max(now, EndedBy(endExact)),
-               [this, id = id, session = port->session_, piece = std::move(piece), sender = tx.line, offset = i] {
+               [this, id = id, piece = std::move(piece), sender = tx.line, offset = i] {
+                   // Whoever is open when the bytes arrive hears them, under its settings of that moment.
                    auto it = ports_.find(id);
                    if (it == ports_.end()) return;
                    VirtualSerialPort& p = *it->second;
-                   if (!p.isOpen() || p.session_ != session) return;
+                   if (!p.isOpen()) return;
                    if (p.lineSettings() == sender) p.fromLine(piece);
                    else p.fromLine(Garble(piece, offset, p.lineSettings()));
                });
@@ -154,12 +164,11 @@ serial::OpenResult VirtualSerialPort::openDevice() {
         for (int n : line_->served_) served += (served.empty() ? "COM" : ", COM") + std::to_string(n);
         return {false, com + " is not a port of the " + line_->name() + " (it offers " + served + ")"};
     }
-    ++session_;
     txFreeAtMs_ = static_cast<double>(scheduler().nowMs());
     return {true, {}};
 }
 
-void VirtualSerialPort::closeDevice() { ++session_; }
+void VirtualSerialPort::closeDevice() {}
 
 void VirtualSerialPort::writeDevice(std::span<const std::uint8_t> bytes) {
     if (line_) line_->transmit(*this, bytes);

@@ -3,9 +3,9 @@
 // sim::Bus) on the other, all driven by a Scheduler. Tests run it on the virtual clock; the GUI's
 // demo line runs it on Qt's event loop.
 //
-// With line timing on, every character takes its wire time at the sender's baud rate: the bytes a
-// port sends reach the controllers when the last of them has ended, and a reply reaches the ports
-// in chunks, each when its last byte has ended. A port whose settings differ from the sender's
+// With line timing on, every character takes its wire time at the sender's baud rate: each byte a
+// port sends reaches the controllers when it has ended, so a request is complete when its last
+// byte has ended; a reply reaches the ports in chunks, each when its last byte has ended. A port whose settings differ from the sender's
 // receives garbage of the same length, as a UART would.
 #include <cstdint>
 #include <functional>
@@ -94,7 +94,6 @@ private:
 
     VirtualLine* line_;          // null once the line is gone
     std::uint64_t id_ = 0;
-    std::uint64_t session_ = 0;  // changes on every open and close, so late bytes of an old session are dropped
     double txFreeAtMs_ = 0;      // when the last byte this port sent has left it
 };
 
