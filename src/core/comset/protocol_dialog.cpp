@@ -1,0 +1,229 @@
+#include "comset/protocol_dialog.hpp"
+
+#include <vector>
+
+#include "protocol/comm_settings.hpp"
+#include "protocol/messages.hpp"
+
+namespace korvan::comset {
+namespace {
+
+std::string ComName(int n) { return "COM" + std::to_string(n); }
+
+bool Present(const shell::AppState& state, int n) {
+    return n >= 1 && n <= kComButtons && state.portPresent[static_cast<std::size_t>(n)];
+}
+
+// Preset box item indices (0: search every value).
+enum { kLength7 = 1, kLength8 = 2 };
+enum { kParityOdd = 1, kParityEven = 2, kParityNone = 3 };
+enum { kStop1 = 1, kStop2 = 2 };
+enum { kProtocolRtu = 2 };
+
+}  // namespace
+
+ProtocolDialogLogic::ProtocolDialogLogic(shell::AppState& state, shell::ShellHost& host, shell::MainPort& mainPort,
+                                         PortDescriber describePort)
+    : state_(state), host_(host), mainPort_(mainPort), describePort_(std::move(describePort)) {
+    ui::ControlState& form = view_.define("Protocol");
+    form.text = kProtocolCaption;
+    form.color = ui::colors::kYellow;
+
+    view_.define("COMPort").text = "通讯端口";
+    for (int n = 1; n <= kComButtons; ++n) {
+        ui::ControlState& button = view_.define(ComName(n));
+        button.text = ComName(n);
+        if (describePort_) button.hint = describePort_(n);
+    }
+    auto group = [&](const char* name, const char* caption, std::vector<std::string> items) {
+        ui::ControlState& c = view_.define(name);
+        c.text = caption;
+        c.items = std::move(items);
+        c.index = 0;
+    };
+    group("Baudrate", "传输速度", {"2400bps", "4800bps", "9600bps", "19200bps", "38400bps"});
+    group("Parity", "同位位", {"None", "Even", "Odd"});
+    group("DataLen", "位长度", {"7 Bits", "8 Bits"});
+    group("StopBit", "停止位", {"1 Bit", "2 Bits"});
+    group("Format", "通讯格式", {"ASCII", "RTU"});
+    view_.define("OKBt").text = "储存";
+    view_.define("CancelBt").text = msg::kCancel;
+    view_.define("AutoDetectBt").text = "侦测通讯协议";
+
+    // The detection panel covers the settings and is hidden until asked for.
+    view_.define("DetectPL").visible = false;
+    group("AddrPreSet", "",
+          {"全部搜尋", "01H~10H", "11H~20H", "21H~30H", "31H~40H", "41H~50H", "51H~60H", "61H~70H", "71H~80H",
+           "81H~90H", "91H~A0H", "A1H~B0H", "B1H~C0H", "C1H~D0H", "D1H~E0H", "E1H~F0H", "F1H~F7H"});
+    group("BaudPreSet", "", {"全部搜寻", "9600", "19200", "38400", "4800", "2400"});
+    group("ParityPreSet", "", {"全部搜尋", "奇同位Odd", "偶同位Even", "無同位位元"});
+    group("LengthPreSet", "", {"全部搜寻", "7 位元", "8 位元"});
+    group("StopPreSet", "", {"全部搜寻", "1 停止位", "2 停止位"});
+    group("ProtocolPreSet", "", {"全部搜寻", "ASCII", "RTU"});
+    view_.define("DetectHead1").text = "通讯地址     传输速率      位长度";
+    view_.define("DetectHead2").text = "同步位        停止位      传输格式";
+    view_.define("ResultTable").items.assign(kResultRows, "\t\t");
+    view_.define("SetStartBt").text = msg::kStart;
+    ui::ControlState& set = view_.define("SETBt");
+    set.text = "设定";
+    set.enabled = false;
+    view_.define("SetCloseBt").text = "关闭";
+    view_.define("AutoDetectLb").visible = false;
+    view_.define("DetectBar").visible = false;
+    view_.define("TimeStamp").visible = false;
+}
+
+void ProtocolDialogLogic::setGroupIndex(const std::string& group, int index) {
+    // Like a radio group, an index beyond the items selects the last one.
+    const int count = static_cast<int>(view_[group].items.size());
+    if (index >= count) index = count - 1;
+    if (index < -1) index = -1;
+    view_.setIndex(group, index);
+}
+
+void ProtocolDialogLogic::FormShow() {
+    const int word = state_.comm.commSettings;
+    FormatClick((word >> 7) & 1);
+    setGroupIndex("StopBit", word & 1);
+    setGroupIndex("Baudrate", (word >> 4) & 7);
+    setGroupIndex("Parity", (word >> 2) & 3);
+    setGroupIndex("DataLen", (word >> 1) & 1);
+
+    int& comNumber = state_.comm.comNumber;
+    comNumber = word >> 8;
+    if (!Present(state_, comNumber)) {
+        for (int n = 1; n <= kComButtons; ++n) {
+            if (Present(state_, n)) {
+                comNumber = n;
+                break;
+            }
+        }
+    }
+    if (!Present(state_, comNumber)) {
+        comNumber = 0;
+        host_.showMessage(msg::kNoSerialPort);
+    }
+    for (int n = 1; n <= kComButtons; ++n) {
+        view_.setChecked(ComName(n), n == comNumber);
+        view_.setEnabled(ComName(n), Present(state_, n));
+    }
+    // The controller-protocol job continues from here in its own window logic.
+}
+
+void ProtocolDialogLogic::COM1Click(int comNumber) {
+    if (!Present(state_, comNumber) || !view_[ComName(comNumber)].enabled) return;
+    state_.comm.comNumber = comNumber;
+    for (int n = 1; n <= kComButtons; ++n) view_.setChecked(ComName(n), n == comNumber);
+}
+
+void ProtocolDialogLogic::RadioGroupClick(const std::string& group, int index) {
+    if (group != "Baudrate" && group != "Parity" && group != "DataLen" && group != "StopBit" && group != "Format") return;
+    if (index < 0 || index >= static_cast<int>(view_[group].items.size()) || !view_[group].enabled) return;
+    if (group == "Format") {
+        FormatClick(index);
+    } else {
+        view_.setIndex(group, index);
+    }
+}
+
+void ProtocolDialogLogic::FormatClick(int index) {
+    setGroupIndex("Format", index);
+    // RTU frames are binary: they need 8 data bits.
+    if (view_["Format"].index == 1) {
+        view_.setIndex("DataLen", 1);
+        view_.setEnabled("DataLen", false);
+    } else {
+        view_.setEnabled("DataLen", true);
+    }
+}
+
+int ProtocolDialogLogic::chosenWord() const {
+    return protocol::ComposeCommWord(state_.comm.comNumber, view_["Baudrate"].index, view_["Parity"].index,
+                                     view_["DataLen"].index, view_["StopBit"].index, view_["Format"].index);
+}
+
+void ProtocolDialogLogic::OKBtClick() {
+    state_.settingsSavedThisRun = true;
+    if (!protocol::SaveCommSettings(state_.comm, chosenWord(), state_.settingsDirectory)) {
+        host_.showMessage(msg::kSettingsNotSaved);
+    }
+    close();
+}
+
+void ProtocolDialogLogic::CancelBtClick() {
+    if (mainPort_.isOpen()) {
+        state_.portOwner = shell::kOwnerNobody;
+        mainPort_.close();
+    }
+    close();
+}
+
+void ProtocolDialogLogic::close() {
+    if (closed_) return;
+    closed_ = true;
+    if (onClose_) onClose_();
+}
+
+void ProtocolDialogLogic::AutoDetectBtClick() {
+    view_.setText("AutoDetectLb", msg::kDetectPrompt);
+    view_.setVisible("AutoDetectLb", true);
+    view_.setVisible("DetectBar", false);
+    view_.setVisible("TimeStamp", true);
+    view_.setText("TimeStamp", "");
+    view_.setVisible("DetectPL", true);
+    std::vector<std::string> rows = view_["ResultTable"].items;
+    rows[0] = std::string("\t") + msg::kColumnAddress + "\t" + msg::kColumnProtocol;
+    for (int r = 1; r <= 28; ++r) {
+        std::string& row = rows[static_cast<std::size_t>(r)];
+        row = std::to_string(r) + row.substr(row.find('\t'));
+    }
+    view_.setItems("ResultTable", std::move(rows));
+}
+
+void ProtocolDialogLogic::SetCloseBtClick() {
+    view_.setVisible("DetectPL", false);
+    view_.setVisible("AutoDetectLb", false);
+    view_.setVisible("DetectBar", false);
+    view_.setVisible("TimeStamp", false);
+    if (mainPort_.isOpen()) {
+        state_.portOwner = shell::kOwnerNobody;
+        mainPort_.close();
+    }
+    view_.setText("SetStartBt", msg::kStart);
+}
+
+void ProtocolDialogLogic::SETBtClick() {
+    const int baud = view_["BaudPreSet"].index;
+    if (baud >= 1 && baud <= 3) setGroupIndex("Baudrate", baud + 1);
+    if (baud == 4 || baud == 5) setGroupIndex("Baudrate", 5 - baud);
+    const int parity = view_["ParityPreSet"].index;
+    if (parity >= 1) setGroupIndex("Parity", 3 - parity);
+    const int length = view_["LengthPreSet"].index;
+    if (length >= 1) setGroupIndex("DataLen", length - 1);
+    const int stop = view_["StopPreSet"].index;
+    if (stop >= 1) setGroupIndex("StopBit", stop - 1);
+    const int framing = view_["ProtocolPreSet"].index;
+    if (framing >= 1) FormatClick(framing - 1);
+}
+
+void ProtocolDialogLogic::setPreset(const std::string& box, int index) {
+    if (box != "AddrPreSet" && box != "BaudPreSet" && box != "ParityPreSet" && box != "LengthPreSet" &&
+        box != "StopPreSet" && box != "ProtocolPreSet")
+        return;
+    if (index < 0 || index >= static_cast<int>(view_[box].items.size())) return;
+    view_.setIndex(box, index);
+}
+
+void ProtocolDialogLogic::AddrPreSetCloseUp() {
+    // The controller-protocol job has its own rules for its boxes; the PC job forgets the
+    // result that was picked.
+    if (!state_.controllerProtocolMode) view_.setEnabled("SETBt", false);
+    // Combinations a controller cannot take are not offered.
+    if (view_["ProtocolPreSet"].index == kProtocolRtu) view_.setIndex("LengthPreSet", kLength8);
+    const int length = view_["LengthPreSet"].index;
+    const int parity = view_["ParityPreSet"].index;
+    if (length == kLength8 && (parity == kParityOdd || parity == kParityEven)) view_.setIndex("StopPreSet", kStop1);
+    if (length == kLength7 && parity == kParityNone) view_.setIndex("StopPreSet", kStop2);
+}
+
+}  // namespace korvan::comset

@@ -1,0 +1,77 @@
+#pragma once
+// The communication protocol window (modal) in its PC-settings job: choose the COM port, baud
+// rate, parity, data bits, stop bits and framing, and save them as the settings word. The
+// detection panel's controls and its preset rules are here; the scan itself runs elsewhere.
+//
+// While the window is open the chosen COM number lives in AppState::comm.comNumber; the main
+// window decodes the word again when the window has closed.
+#include <functional>
+#include <string>
+
+#include "shell/app_state.hpp"
+#include "shell/main_port.hpp"
+#include "ui/view_model.hpp"
+
+namespace korvan::comset {
+
+inline constexpr const char* kProtocolCaption = "Korvan控制器通讯协议设定";
+inline constexpr int kComButtons = 12;
+inline constexpr int kResultRows = 30;  // row 0 is the fixed heading row
+inline constexpr int kResultColumnWidths[3] = {50, 56, 125};
+
+class ProtocolDialogLogic {
+public:
+    // Describes a COM number for the user, e.g. "COM3 (/dev/ttyUSB0)"; shown as the hint of the
+    // port's radio button.
+    using PortDescriber = std::function<std::string(int comNumber)>;
+
+    ProtocolDialogLogic(shell::AppState& state, shell::ShellHost& host, shell::MainPort& mainPort,
+                        PortDescriber describePort = {});
+    ProtocolDialogLogic(const ProtocolDialogLogic&) = delete;
+    ProtocolDialogLogic& operator=(const ProtocolDialogLogic&) = delete;
+
+    // Controls: Protocol (the window), COMPort with COM1..COM12, Baudrate, Parity, DataLen, StopBit,
+    // Format, OKBt, CancelBt, AutoDetectBt; the detection panel DetectPL with AddrPreSet,
+    // BaudPreSet, ParityPreSet, LengthPreSet, StopPreSet, ProtocolPreSet, DetectHead1, DetectHead2,
+    // ResultTable (items: one per row, cells separated by '\t'), SetStartBt, SETBt, SetCloseBt;
+    // AutoDetectLb, DetectBar, TimeStamp.
+    ui::ViewModel& view() { return view_; }
+    const ui::ViewModel& view() const { return view_; }
+
+    void FormShow();
+    // comNumber 1..12; a disabled or unknown button does nothing.
+    void COM1Click(int comNumber);
+    // Baudrate, Parity, DataLen, StopBit or Format; Format goes through FormatClick.
+    void RadioGroupClick(const std::string& group, int index);
+    void FormatClick(int index);
+    void OKBtClick();
+    void CancelBtClick();
+
+    void AutoDetectBtClick();
+    void SetCloseBtClick();
+    // Copies the preset boxes into the radio groups (the user then saves with OKBt).
+    void SETBtClick();
+    // A preset box took a new item (the GUI calls AddrPreSetCloseUp after it).
+    void setPreset(const std::string& box, int index);
+    void AddrPreSetCloseUp();
+
+    // The settings word the radio groups stand for now.
+    int chosenWord() const;
+
+    bool closed() const { return closed_; }
+    void setOnClose(std::function<void()> onClose) { onClose_ = std::move(onClose); }
+
+private:
+    void setGroupIndex(const std::string& group, int index);
+    void close();
+
+    shell::AppState& state_;
+    shell::ShellHost& host_;
+    shell::MainPort& mainPort_;
+    PortDescriber describePort_;
+    ui::ViewModel view_;
+    bool closed_ = false;
+    std::function<void()> onClose_;
+};
+
+}  // namespace korvan::comset

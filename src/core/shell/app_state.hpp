@@ -1,0 +1,64 @@
+#pragma once
+// Process-wide state of the application and the services the windows ask of the user interface.
+// One instance of AppState lives from start-up to exit; every window logic gets it by reference.
+#include <string>
+
+#include "protocol/comm_settings.hpp"
+
+namespace korvan::shell {
+
+// The function that currently drives the serial line. Kept as a plain int in AppState because
+// the other windows compare and store it as a number.
+enum PortOwner : int {
+    kOwnerNobody = 0,
+    kOwnerTester = 1,
+    kOwnerProtocolWindow = 2,  // detection scan and controller protocol change
+    kOwnerMonitor = 3,
+    kOwnerRecorder = 4,
+    kOwnerFirmware = 5,
+};
+
+// Which window the events of the main window's ApdComPortMain serve.
+enum class MainPortClient { Tester, ProtocolWindow };
+
+struct AppState {
+    int portOwner = kOwnerNobody;
+    MainPortClient mainPortClient = MainPortClient::Tester;
+    bool controllerProtocolMode = false;
+    bool firmwareWindowOpen = false;
+
+    protocol::CommSettings comm;
+    protocol::PortPresent portPresent{};
+    // Where "SETRX.$$$" lives; empty: the working directory.
+    std::string settingsDirectory;
+    // Set once the user has saved the PC settings in this run, whether or not the file could be
+    // written: a missing settings file then no longer reopens the dialog, and the saved word stays.
+    bool settingsSavedThisRun = false;
+};
+
+// A function may start when the line is free or already its own.
+inline bool LineFreeFor(int portOwner, PortOwner function) {
+    return portOwner == kOwnerNobody || portOwner == function;
+}
+
+// What the windows need from the user interface: message boxes and the other windows. The GUI
+// implements it; tests use a recording fake.
+class ShellHost {
+public:
+    virtual ~ShellHost() = default;
+    virtual void showMessage(const std::string& text) = 0;
+    // A yes/no question; true for yes.
+    virtual bool ask(const std::string& text, const std::string& caption) = 0;
+    // The communication protocol window, modal: returns when it has closed. AppState tells the
+    // window which job it does (controllerProtocolMode).
+    virtual void runProtocolDialog() = 0;
+    virtual void showMonitor() = 0;       // not modal
+    virtual void runRecorder() = 0;       // modal
+    virtual void runFirmwareUpdate() = 0; // modal
+    virtual void runAbout() = 0;          // modal
+    virtual void closeMainWindow() = 0;   // ends the program
+    // The firmware update's notice window, closed by Timer1 after an update or protocol change.
+    virtual void closeNoticeWindow() {}
+};
+
+}  // namespace korvan::shell

@@ -1,0 +1,198 @@
+#include "shell/main_window.hpp"
+
+#include <vector>
+
+#include "protocol/comm_settings.hpp"
+#include "protocol/messages.hpp"
+
+namespace korvan::shell {
+namespace {
+
+const CommandEntry kCommands[] = {
+    {Command::PcSettings, "ToolButton1", "计算机通讯协议设定", "SET1", "计算机通讯协议", "PROTOCOL1", kOwnerNobody, false},
+    {Command::ControllerProtocol, "ToolButton11", "RX5通讯协议设定", "RX5SET1", "RX5通讯协议", "PROTOCOL1",
+     kOwnerProtocolWindow, false},
+    {Command::Monitor, "ToolButton2", "监控程序", "MONITOR1", "监控程序", "PROGRAM1", kOwnerMonitor, false},
+    {Command::Recorder, "ToolButton3", "纪录程序", "RECODER1", "纪录程序", "PROGRAM1", kOwnerRecorder, false},
+    {Command::Tester, "ToolButton4", "单一指令测试", "TESTER1", "单一指令测试", "PROGRAM1", kOwnerTester, false},
+    {Command::FirmwareUpdate, "ToolButton10", "轫体更新程序", "FWUPDATE1", "轫体更新程序", "PROGRAM1", kOwnerFirmware,
+     false},
+    {Command::Exit, "ToolButton5", "关闭本程序", "EXIT1", "离开", "", kOwnerNobody, true},
+    {Command::About, "ToolButton6", "关于本程序", "ABOUT1", "关于", "", kOwnerNobody, true},
+};
+
+// "-" marks a separator.
+const char* const kToolBarOrder[] = {"ToolButton1", "ToolButton11", "-", "ToolButton2", "ToolButton3", "ToolButton4",
+                                     "ToolButton10", "-", "ToolButton5", "-", "ToolButton6"};
+
+}  // namespace
+
+std::span<const CommandEntry> Commands() { return kCommands; }
+
+const CommandEntry& CommandInfo(Command command) {
+    for (const CommandEntry& entry : kCommands) {
+        if (entry.command == command) return entry;
+    }
+    return kCommands[0];  // every Command has a row
+}
+
+bool CommandAllowed(Command command, int portOwner) {
+    const CommandEntry& entry = CommandInfo(command);
+    return entry.alwaysAllowed || LineFreeFor(portOwner, entry.owner);
+}
+
+MainWindowLogic::MainWindowLogic(AppState& state, ShellHost& host, serial::Scheduler& scheduler,
+                                 serial::SerialPort& apdComPortMain, serial::SerialPort& apdComPort1)
+    : state_(state),
+      host_(host),
+      mainPort_(state, apdComPortMain),
+      port1_(apdComPort1),
+      timer1_(scheduler, [this] { Timer1Timer(); }),
+      tester_(state, host, view_, mainPort_, timer1_) {
+    timer1_.setInterval(kTimer1IntervalMs);
+
+    ui::ControlState& form = view_.define("MainForm");
+    form.text = kMainCaption;
+    form.hint = kMainHint;
+    form.color = ui::colors::kWhite;
+
+    view_.define("MainMenu1").items = {"PROTOCOL1", "PROGRAM1", "EXIT1", "ABOUT1"};
+    view_.define("PROTOCOL1").text = "通讯设定";
+    view_.define("PROGRAM1").text = "程序集";
+    for (const CommandEntry& entry : kCommands) {
+        view_.define(entry.menuItem).text = entry.caption;
+        view_.define(entry.toolButton).hint = entry.hint;
+        if (*entry.parentMenu) view_.define(entry.parentMenu).items.emplace_back(entry.menuItem);
+    }
+    ui::ControlState& toolBar = view_.define("ToolBar1");
+    for (const char* name : kToolBarOrder) toolBar.items.emplace_back(name);
+
+    port1_.setEvents({[this](std::size_t count) { port1Data(count); },
+                      [this](serial::TriggerHandle handle) { port1Timer(handle); }});
+}
+
+void MainWindowLogic::FormShow(int windowHeight) { windowHeight_ = windowHeight > 0 ? windowHeight : kDesignHeight; }
+
+int MainWindowLogic::scaled(int designSize) const { return designSize * windowHeight_ / kDesignHeight; }
+
+void MainWindowLogic::FormActivate() {
+    const protocol::LoadResult result = protocol::LoadSettingsFile(state_.comm, state_.settingsDirectory);
+    if (result == protocol::LoadResult::Missing) {
+        state_.comm.settingsLoaded = false;
+        // Once the user has saved in this run, the saved word stands even when the file could
+        // not be written; asking again would only repeat the failure.
+        if (!state_.settingsSavedThisRun) {
+            state_.comm.commSettings = protocol::DefaultCommWord(state_.portPresent);
+            state_.mainPortClient = MainPortClient::ProtocolWindow;
+            state_.controllerProtocolMode = false;
+            host_.runProtocolDialog();
+            state_.mainPortClient = MainPortClient::Tester;
+        }
+    }
+    protocol::DecodeCommSettings(state_.comm);
+}
+
+void MainWindowLogic::FormClose() {
+    timer1_.setEnabled(false);
+    mainPort_.close();
+    port1_.close();
+}
+
+bool MainWindowLogic::run(Command command) {
+    if (!CommandAllowed(command, state_.portOwner)) {
+        host_.showMessage(msg::kPortInUse);
+        return false;
+    }
+    switch (command) {
+    case Command::PcSettings:
+        runProtocolWindow(false);
+        break;
+    case Command::ControllerProtocol:
+        runProtocolWindow(true);
+        break;
+    case Command::Monitor:
+        host_.showMonitor();
+        break;
+    case Command::Recorder:
+        host_.runRecorder();
+        break;
+    case Command::Tester:
+        tester_.show();
+        break;
+    case Command::FirmwareUpdate:
+        host_.runFirmwareUpdate();
+        break;
+    case Command::Exit:
+        host_.closeMainWindow();
+        break;
+    case Command::About:
+        host_.runAbout();
+        break;
+    }
+    return true;
+}
+
+void MainWindowLogic::runProtocolWindow(bool controllerMode) {
+    state_.mainPortClient = MainPortClient::ProtocolWindow;
+    state_.controllerProtocolMode = controllerMode;
+    host_.runProtocolDialog();
+    // The dialog keeps its choice in the decoded values while open (and a scan changes the
+    // framing); the word is what counts afterwards.
+    protocol::DecodeCommSettings(state_.comm);
+    state_.mainPortClient = MainPortClient::Tester;
+}
+
+void MainWindowLogic::ToolButtonClick(const std::string& name) {
+    for (const CommandEntry& entry : kCommands) {
+        if (name == entry.toolButton) {
+            if (view_["ToolBar1"].enabled) run(entry.command);
+            return;
+        }
+    }
+}
+
+void MainWindowLogic::MenuItemClick(const std::string& name) {
+    for (const CommandEntry& entry : kCommands) {
+        if (name == entry.menuItem) {
+            run(entry.command);
+            return;
+        }
+    }
+}
+
+void MainWindowLogic::Timer1Timer() {
+    if (state_.firmwareWindowOpen || state_.controllerProtocolMode) {
+        timer1_.setEnabled(false);
+        host_.closeNoticeWindow();
+    }
+    tester_.repeatTick();
+}
+
+bool MainWindowLogic::openPort1(PortOwner owner) {
+    if (port1_.isOpen()) return true;
+    ApplyPcSettings(port1_, state_.comm);
+    const serial::OpenResult result = port1_.open();
+    if (result.ok) return true;
+    host_.showMessage(result.message.empty() ? std::string(msg::kNoSerialPort) : result.message);
+    if (state_.portOwner == owner) state_.portOwner = kOwnerNobody;
+    return false;
+}
+
+void MainWindowLogic::port1Data(std::size_t count) {
+    if (recorder_ && recorder_->awaitingReply()) {
+        recorder_->port1Data(count);
+    } else if (state_.firmwareWindowOpen && firmwareUpdate_) {
+        firmwareUpdate_->port1Data(count);
+    }
+    // Otherwise the bytes stay unread.
+}
+
+void MainWindowLogic::port1Timer(serial::TriggerHandle handle) {
+    if (recorder_ && recorder_->ownsTrigger(handle)) {
+        recorder_->port1Timer(handle);
+    } else if (firmwareUpdate_ && firmwareUpdate_->ownsTrigger(handle)) {
+        firmwareUpdate_->port1Timer(handle);
+    }
+}
+
+}  // namespace korvan::shell

@@ -1,0 +1,114 @@
+#pragma once
+// The main window: the command table with its port-ownership rule, the menu and toolbar, the
+// settings load at every activation, the two serial ports other windows borrow (ApdComPortMain,
+// ApdComPort1) with the routing of their events, and Timer1, shared by the tester's repeat and
+// the closing of the update notice window.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "serial/scheduler.hpp"
+#include "serial/serial_port.hpp"
+#include "shell/app_state.hpp"
+#include "shell/main_port.hpp"
+#include "shell/tester.hpp"
+#include "ui/view_model.hpp"
+
+namespace korvan::shell {
+
+inline constexpr const char* kApplicationTitle = "Korvan温控器通讯程序";
+inline constexpr const char* kHelpFileName = "Korvan温控器通讯监控程序 RX1/RX2/RX7";
+inline constexpr const char* kMainCaption = "Korvan控制器通讯程序 1.0016 版";
+inline constexpr const char* kMainHint = "Korvan温控器通讯程序";
+// Sizes in the window's design are for this height; a shown window scales by height / 658.
+inline constexpr int kDesignHeight = 658;
+
+enum class Command { PcSettings, ControllerProtocol, Monitor, Recorder, Tester, FirmwareUpdate, Exit, About };
+
+struct CommandEntry {
+    Command command;
+    const char* toolButton;
+    const char* hint;
+    const char* menuItem;
+    const char* caption;
+    const char* parentMenu;        // name of the top menu item it sits under ("" for a top item)
+    PortOwner owner;               // the command also runs while this function owns the line
+    bool alwaysAllowed;
+};
+
+// The command table, in menu order.
+std::span<const CommandEntry> Commands();
+const CommandEntry& CommandInfo(Command command);
+// Whether a command may run while `portOwner` drives the line.
+bool CommandAllowed(Command command, int portOwner);
+
+// A function served by ApdComPort1 (the recorder, the firmware update). It collects its own
+// bytes and applies its own completion rules.
+class Port1Client {
+public:
+    virtual ~Port1Client() = default;
+    // The recorder takes data only while it waits for a reply.
+    virtual bool awaitingReply() const { return false; }
+    virtual void port1Data(std::size_t count) = 0;
+    virtual bool ownsTrigger(serial::TriggerHandle handle) const = 0;
+    virtual void port1Timer(serial::TriggerHandle handle) = 0;
+};
+
+class MainWindowLogic {
+public:
+    static constexpr std::int64_t kTimer1IntervalMs = 1500;
+
+    MainWindowLogic(AppState& state, ShellHost& host, serial::Scheduler& scheduler, serial::SerialPort& apdComPortMain,
+                    serial::SerialPort& apdComPort1);
+    ~MainWindowLogic() { port1_.setEvents({}); }
+    MainWindowLogic(const MainWindowLogic&) = delete;
+    MainWindowLogic& operator=(const MainWindowLogic&) = delete;
+
+    ui::ViewModel& view() { return view_; }
+    const ui::ViewModel& view() const { return view_; }
+    TesterLogic& tester() { return tester_; }
+    MainPort& mainPort() { return mainPort_; }
+    serial::SerialPort& apdComPort1() { return port1_; }
+    serial::IntervalTimer& timer1() { return timer1_; }
+
+    // The window is shown with this height; design sizes scale by height / 658.
+    void FormShow(int windowHeight);
+    int scaled(int designSize) const;
+    // Each time the window becomes active: load the settings, or ask for them when the file is missing.
+    void FormActivate();
+    // The window closes: the serial components close with it.
+    void FormClose();
+
+    // Runs a command unless the ownership rule refuses it (the user is told); false when refused.
+    bool run(Command command);
+    // Toolbar buttons and menu items by their names; unknown names do nothing.
+    void ToolButtonClick(const std::string& name);
+    void MenuItemClick(const std::string& name);
+
+    void Timer1Timer();
+
+    // Opens ApdComPort1 with the PC settings for `owner`. On failure the user sees why and the
+    // line is given back.
+    bool openPort1(PortOwner owner);
+    void setRecorder(Port1Client* recorder) { recorder_ = recorder; }
+    void setFirmwareUpdate(Port1Client* update) { firmwareUpdate_ = update; }
+
+private:
+    void runProtocolWindow(bool controllerMode);
+    void port1Data(std::size_t count);
+    void port1Timer(serial::TriggerHandle handle);
+
+    AppState& state_;
+    ShellHost& host_;
+    ui::ViewModel view_;
+    MainPort mainPort_;
+    serial::SerialPort& port1_;
+    serial::IntervalTimer timer1_;
+    TesterLogic tester_;
+    int windowHeight_ = kDesignHeight;
+    Port1Client* recorder_ = nullptr;
+    Port1Client* firmwareUpdate_ = nullptr;
+};
+
+}  // namespace korvan::shell

@@ -1,0 +1,339 @@
+#include "shell/tester.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "protocol/frame.hpp"
+#include "protocol/messages.hpp"
+#include "protocol/text_conv.hpp"
+
+namespace korvan::shell {
+namespace {
+
+struct KindInfo {
+    const char* item;
+    const char* functionCode;  // empty: taken from UserCmd
+    int dataLenMaxLength;
+    const char* dataLenLabel;
+};
+
+const KindInfo kKinds[TesterLogic::kKindCount] = {
+    {"讀取暫存器", "03", 1, msg::kReadLength},
+    {"寫入暫存器", "06", 4, msg::kWriteValue},
+    {"多筆寫入", "10", 1, msg::kReadLength},
+    {"位元讀取", "02", 2, msg::kReadBitLength},
+    {"位元寫入", "05", 1, msg::kBitValue},
+    {"使用者定義", "", 1, msg::kUserData},
+};
+
+const char* const kRepeatCaption = msg::kRepeatSend;
+
+std::string EditText(const std::string& text, int maxLength) {
+    std::string out = text;
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (maxLength > 0 && out.size() > static_cast<std::size_t>(maxLength)) out.resize(static_cast<std::size_t>(maxLength));
+    return out;
+}
+
+bool IsDecimal(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The bytes of the (length - 1) / 2 hex pairs after the first character of `text`.
+protocol::Bytes PairsAfterFirst(const std::string& text) {
+    if (text.size() < 3) return {};
+    protocol::Bytes buffer(text.begin(), text.end());
+    const std::size_t count = protocol::HexTextToBytes(buffer, (text.size() - 1) / 2);
+    buffer.resize(count);
+    return buffer;
+}
+
+}  // namespace
+
+TesterLogic::TesterLogic(AppState& state, ShellHost& host, ui::ViewModel& view, MainPort& port,
+                         serial::IntervalTimer& timer1)
+    : state_(state), host_(host), view_(view), port_(port), timer1_(timer1) {
+    auto define = [&](const std::string& name, std::string text, std::string hint,
+                      int maxLength = 0) -> ui::ControlState& {
+        ui::ControlState& c = view_.define(name);
+        c.text = std::move(text);
+        c.hint = std::move(hint);
+        c.maxLength = maxLength;
+        return c;
+    };
+    ui::ControlState& panel = define("TESTPL", "单一指令测试 (十六进制格式)", "");
+    panel.visible = false;
+
+    define("SCOMAddrLabel", "通讯地址", "");
+    define("SCOMAddr", "", "設定站號", 2);
+    define("SCmdBoxLabel", "通讯指令", "");
+    ui::ControlState& box = define("SCmdBox", "", "讀寫命令輸入選項");
+    for (const KindInfo& k : kKinds) box.items.emplace_back(k.item);
+    box.index = -1;
+    ui::ControlState& user = define("UserCmd", "03", "使用者自行輸入讀寫命令", 2);
+    user.visible = false;
+    user.front = false;
+    define("SFuncLabel", "功能地址", "");
+    define("SFunc", "", "暫存器位址", 4);
+    define("DataLenLb", msg::kReadLength, "");
+    define("SDataLen", "", "資料長度或內容", 4);
+    ui::ControlState& group = define("MutiWrBox", "多笔资料内容", "");
+    group.visible = false;
+    define("MutiWrBoxLabel", "资料1-4     资料 5-8", "");
+    for (int i = 1; i <= 8; ++i) define("Edit" + std::to_string(i), "", "", 4);
+    define("SChkSumLabel", "LRC检查码", "");
+    define("SChkSum", "", "檢查碼,根據通訊格式設定自行產生").enabled = false;
+    define("SendEditLabel", "传送字符串", "");
+    define("SendEdit", "", "要由電腦傳送的字串,可修改但不會計算檢查碼");
+    define("RcvEditLabel", "接收字符串", "");
+    define("RcvEdit", "", "由Korvan溫控器傳回的資料內容");
+    define("SendBt", "传送", "传送单一指令");
+    define("RSendBt", kRepeatCaption, "重复传送单一数据");
+    define("SClearBt", "清除", "清除接收字符串");
+    define("SExitBt", "关闭本窗口", "关闭本测试窗口");
+
+    port_.setTesterHandlers({[this](std::size_t count) { dataAvailable(count); }, [this] { timedOut(); }});
+}
+
+void TesterLogic::show() {
+    view_.setVisible("TESTPL", true);
+    view_.setEnabled("ToolBar1", false);
+}
+
+void TesterLogic::setField(const std::string& name, const std::string& text) {
+    view_.setText(name, EditText(text, view_[name].maxLength));
+}
+
+void TesterLogic::SCOMAddrChange(const std::string& text) {
+    setField("SCOMAddr", text);
+    compose();
+}
+
+void TesterLogic::UserCmdChange(const std::string& text) {
+    setField("UserCmd", text);
+    compose();
+}
+
+void TesterLogic::SFuncChange(const std::string& text) {
+    setField("SFunc", text);
+    compose();
+}
+
+void TesterLogic::SDataLenChange(const std::string& text) {
+    setField("SDataLen", text);
+    compose();
+}
+
+void TesterLogic::Edit1Change(int editNumber, const std::string& text) {
+    if (editNumber < 1 || editNumber > 8) return;
+    const std::string name = "Edit" + std::to_string(editNumber);
+    setField(name, text);
+    const std::string& value = view_.text(name);
+    words_[static_cast<std::size_t>(kWordOfEdit[static_cast<std::size_t>(editNumber - 1)])] =
+        value.empty() ? std::string() : protocol::PadHexField(value, 4);
+    compose();
+}
+
+void TesterLogic::SendEditChange(const std::string& text) { setField("SendEdit", text); }
+
+void TesterLogic::SCmdBoxSelect(int kind) {
+    if (kind < 0 || kind >= kKindCount) return;
+    kind_ = kind;
+    view_.setIndex("SCmdBox", kind);
+    const KindInfo& info = kKinds[kind];
+    view_.setMaxLength("SDataLen", info.dataLenMaxLength);
+    view_.setText("DataLenLb", info.dataLenLabel);
+    const bool user = kind == kUserDefinedKind;
+    view_.setVisible("UserCmd", user);
+    view_.setFront("UserCmd", user);
+    view_.setVisible("MutiWrBox", kind == 2 || user);
+    view_.setVisible("DataLenLb", !user);
+    view_.setVisible("SDataLen", !user);
+    compose();
+}
+
+void TesterLogic::compose() {
+    const std::string& address = view_.text("SCOMAddr");
+    const std::string& reg = view_.text("SFunc");
+    const std::string& dataLen = view_.text("SDataLen");
+    if (address.empty() || kind_ < 0 || reg.empty()) return;
+    if ((kind_ == 2 || kind_ == kUserDefinedKind) && words_[0].empty()) return;
+    if (kind_ != kUserDefinedKind && dataLen.empty()) return;
+
+    // Every field takes exactly its width; a field that is not hexadecimal ends the text there.
+    std::string text = ":";
+    auto field = [&text](std::string_view source, int width) {
+        const std::string padded = protocol::PadHexField(source, width);
+        if (padded.empty()) return false;
+        text += padded.substr(0, static_cast<std::size_t>(width));
+        return true;
+    };
+
+    bool whole = field(address, 2);
+    if (whole) {
+        if (kind_ == kUserDefinedKind) {
+            whole = field(view_.text("UserCmd"), 2);
+        } else {
+            text += kKinds[kind_].functionCode;
+        }
+    }
+    if (whole) whole = field(reg, 4);
+    if (whole) {
+        switch (kind_) {
+        case 0:
+        case 1:
+        case 3:
+            field(dataLen, 4);
+            break;
+        case 2:
+            if (field(dataLen, 4)) {
+                if (!IsDecimal(dataLen)) {
+                    // The platform's conversion error; the composed texts stay as they were.
+                    host_.showMessage("'" + dataLen + "' is not a valid integer value");
+                    return;
+                }
+                const int n = std::min(std::stoi(dataLen), 8);
+                text += protocol::ByteToHex(2 * n);
+                for (int i = 0; i < n; ++i) {
+                    const std::string& word = words_[static_cast<std::size_t>(i)];
+                    text += word.empty() ? std::string("0000") : word.substr(0, 4);
+                }
+            }
+            break;
+        case 4:
+            text += dataLen == "0" ? "0000" : "FF00";
+            break;
+        case kUserDefinedKind:
+            for (const std::string& word : words_) {
+                if (word.empty()) break;
+                text += word.substr(0, 4);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    if (!rtu()) {
+        const int lrc = protocol::LrcOfHexText(text, text.size());
+        view_.setText("SChkSum", protocol::ByteToHex(lrc));
+        view_.setText("SendEdit", text + protocol::ByteToHex(lrc));
+    } else {
+        text[0] = ' ';
+        const protocol::Bytes bytes = PairsAfterFirst(text);
+        const std::uint16_t crc = protocol::Crc16(bytes);
+        const std::string check = protocol::ByteToHex(crc & 0xFF) + protocol::ByteToHex(crc >> 8);
+        view_.setText("SChkSum", check);
+        view_.setText("SendEdit", text + check);
+    }
+}
+
+bool TesterLogic::openPort() {
+    if (port_.isOpen()) return true;
+    view_.setEnabled("ToolBar1", false);
+    const serial::OpenResult result = port_.open();
+    if (result.ok) return true;
+    host_.showMessage(result.message.empty() ? std::string(msg::kNoSerialPort) : result.message);
+    releaseLine();
+    return false;
+}
+
+void TesterLogic::transmit() {
+    const std::string& text = view_.text("SendEdit");
+    port_.clearReplyText();
+    view_.setText("RcvEdit", "");
+    busy_ = true;
+    if (rtu()) {
+        port_.port().send(PairsAfterFirst(text));
+    } else {
+        port_.port().send(text + "\r\n");
+    }
+    port_.port().setTimerTrigger(port_.testerTrigger(), kReplyTimeoutTicks, true);
+}
+
+void TesterLogic::releaseLine() {
+    port_.close();
+    view_.setEnabled("ToolBar1", true);
+    state_.portOwner = kOwnerNobody;
+}
+
+void TesterLogic::SendBtClick() {
+    if (!view_["SendBt"].enabled) return;
+    if (view_.text("SendEdit").empty() || busy_ || !LineFreeFor(state_.portOwner, kOwnerTester)) return;
+    state_.portOwner = kOwnerTester;
+    if (!openPort()) return;
+    transmit();
+}
+
+void TesterLogic::RSendBtClick() {
+    if (repeat_) {
+        repeat_ = false;
+        timer1_.setEnabled(false);
+        view_.setText("RSendBt", kRepeatCaption);
+        if (!busy_ && port_.isOpen()) {
+            state_.portOwner = kOwnerNobody;
+            port_.close();
+        }
+        view_.setEnabled("ToolBar1", true);
+        view_.setEnabled("SendBt", true);
+        return;
+    }
+    if (view_.text("SendEdit").empty()) return;
+    if (!busy_ && LineFreeFor(state_.portOwner, kOwnerTester)) {
+        state_.portOwner = kOwnerTester;
+        if (openPort()) transmit();
+    }
+    repeat_ = true;
+    timer1_.setInterval(kRepeatIntervalMs);
+    timer1_.setEnabled(true);
+    view_.setText("RSendBt", msg::kStop);
+    view_.setEnabled("SendBt", false);
+}
+
+void TesterLogic::SClearBtClick() {
+    port_.clearReplyText();
+    view_.setText("RcvEdit", "");
+}
+
+void TesterLogic::SExitBtClick() {
+    timer1_.setEnabled(false);
+    repeat_ = false;
+    busy_ = false;
+    view_.setText("RSendBt", kRepeatCaption);
+    view_.setEnabled("SendBt", true);
+    port_.close();
+    view_.setEnabled("ToolBar1", true);
+    view_.setVisible("TESTPL", false);
+    if (state_.portOwner == kOwnerTester) state_.portOwner = kOwnerNobody;
+}
+
+void TesterLogic::repeatTick() {
+    if (repeat_ && port_.isOpen()) transmit();
+}
+
+void TesterLogic::dataAvailable(std::size_t count) {
+    serial::SerialPort& port = port_.port();
+    port.setTimerTrigger(port_.testerTrigger(), 0, false);
+    const bool lastWasLf = port_.collect(count, rtu());
+    if (!rtu() && lastWasLf) {
+        busy_ = false;
+        if (!repeat_) releaseLine();
+    } else {
+        port.setTimerTrigger(port_.testerTrigger(), kReplyTimeoutTicks, true);
+    }
+    view_.setText("RcvEdit", port_.replyText());
+}
+
+void TesterLogic::timedOut() {
+    port_.port().setTimerTrigger(port_.testerTrigger(), 0, false);
+    busy_ = false;
+    view_.setText("RcvEdit", port_.replyText());
+    // An RTU reply has no end mark: the silence after it ends it.
+    if (!(rtu() && !port_.replyText().empty())) view_.setText("RcvEdit", msg::kTesterTimeout);
+    if (!repeat_) releaseLine();
+}
+
+}  // namespace korvan::shell
