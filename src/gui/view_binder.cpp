@@ -8,7 +8,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QTableWidget>
 #include <QWidget>
+
+#include "gui/radio_group.hpp"
 
 namespace korvan::gui {
 namespace {
@@ -56,12 +59,29 @@ void ViewBinder::apply(const std::string& name, const ui::ControlState& state) {
     if (!state.hint.empty()) widget->setToolTip(qs(state.hint));
     if (state.front) widget->raise();
 
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    QStringList items;
+    for (const auto& item : state.items) items << qs(item);
+
+    if (auto* group = qobject_cast<RadioGroup*>(widget)) {
+        group->setTitle(qs(state.text));
+        group->setItems(items);
+        group->setIndex(state.index);
+    } else if (auto* table = qobject_cast<QTableWidget*>(widget)) {
+        // One item per row, cells separated by tabs.
+        table->setRowCount(static_cast<int>(items.size()));
+        for (int row = 0; row < items.size(); ++row) {
+            const QStringList cells = items[row].split('\t');
+            for (int column = 0; column < table->columnCount(); ++column) {
+                const QString text = column < cells.size() ? cells[column] : QString();
+                auto* cell = table->item(row, column);
+                if (!cell) table->setItem(row, column, cell = new QTableWidgetItem);
+                if (cell->text() != text) cell->setText(text);
+            }
+        }
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         if (state.maxLength > 0) edit->setMaxLength(state.maxLength);
         if (edit->text() != qs(state.text)) edit->setText(qs(state.text));
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        QStringList items;
-        for (const auto& item : state.items) items << qs(item);
         QStringList current;
         for (int i = 0; i < combo->count(); ++i) current << combo->itemText(i);
         if (current != items) {

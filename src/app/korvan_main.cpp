@@ -1,0 +1,105 @@
+// korvan: the desktop program. With --demo it runs on the built-in demo line of simulated
+// controllers; otherwise on the machine's serial ports.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QScreen>
+#include <cstdio>
+#include <memory>
+
+#include "gui/main_window.hpp"
+#include "posix/port_enumeration.hpp"
+#include "protocol/comm_settings.hpp"
+#include "qt/qt_scheduler.hpp"
+#include "qt/qt_serial_port.hpp"
+#include "serial/com_port_table.hpp"
+#include "shell/main_window.hpp"
+#include "virtual/virtual_line.hpp"
+
+namespace {
+
+using namespace korvan;
+
+// Prefers a font that has the Chinese texts; Qt falls back per character anyway, this only keeps
+// the look even.
+void chooseFont(QApplication& app) {
+    const QStringList families = QFontDatabase::families();
+    for (const char* family : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Microsoft YaHei", "SimSun"}) {
+        if (families.contains(QString::fromUtf8(family))) {
+            QFont font(QString::fromUtf8(family));
+            font.setPointSize(10);
+            app.setFont(font);
+            return;
+        }
+    }
+}
+
+// The serial side of the program: the main window's two ports, and what COM numbers stand for.
+struct Ports {
+    std::unique_ptr<platform::VirtualLine> demoLine;
+    serial::ComPortTable table;
+    std::unique_ptr<serial::SerialPort> main;
+    std::unique_ptr<serial::SerialPort> port1;
+    std::function<std::string(int)> describe;
+};
+
+Ports makeDemoPorts(serial::Scheduler& scheduler, shell::AppState& state) {
+    Ports ports;
+    ports.demoLine = platform::MakeDemoLine(scheduler);
+    ports.demoLine->serveComNumbers({1});
+    ports.demoLine->setName("demo line");
+    ports.main = ports.demoLine->makePort();
+    ports.port1 = ports.demoLine->makePort();
+    state.portPresent = protocol::PortPresentFromNames({"COM1"});
+    ports.describe = [](int n) { return "COM" + std::to_string(n) + (n == 1 ? " (demo line)" : ""); };
+    return ports;
+}
+
+Ports makeRealPorts(serial::Scheduler& scheduler, shell::AppState& state, const QString& portMap) {
+    Ports ports;
+    std::vector<std::string> rejected;
+    if (!portMap.isEmpty()) qputenv("KORVAN_PORTS", portMap.toUtf8());
+    ports.table = platform::LoadComPortTable(&rejected);
+    for (const auto& entry : rejected) std::fprintf(stderr, "korvan: ignoring port mapping \"%s\"\n", entry.c_str());
+    state.portPresent = protocol::PortPresentFromNames(ports.table.portNames());
+    auto resolve = [table = ports.table](int n) { return table.device(n).value_or(std::string()); };
+    ports.main = std::make_unique<platform::QtSerialPort>(scheduler, resolve);
+    ports.port1 = std::make_unique<platform::QtSerialPort>(scheduler, resolve);
+    ports.describe = [table = ports.table](int n) { return table.describe(n); };
+    return ports;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(shell::kApplicationTitle));
+    QApplication::setApplicationVersion("1.0.0.16");
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Korvan temperature controller utility (RX1, RX2, RX5, RX7)");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QCommandLineOption demo("demo", "Run on the built-in demo line of simulated controllers (no hardware).");
+    QCommandLineOption portMap("port-map", "COM numbers for devices, e.g. \"COM1=/dev/ttyUSB0;COM2=/dev/pts/4\".",
+                               "map");
+    QCommandLineOption settingsDir("settings-dir", "Folder of the settings file SETRX.$$$ (default: working folder).",
+                                   "dir");
+    parser.addOptions({demo, portMap, settingsDir});
+    parser.process(app);
+    chooseFont(app);
+
+    platform::QtScheduler scheduler;
+    shell::AppState state;
+    state.settingsDirectory = parser.value(settingsDir).toStdString();
+    Ports ports = parser.isSet(demo) ? makeDemoPorts(scheduler, state)
+                                     : makeRealPorts(scheduler, state, parser.value(portMap));
+
+    gui::MainWindow window(state, scheduler, *ports.main, *ports.port1, ports.describe);
+    // Without a window manager (a bare X server) maximizing does nothing: take the screen's size.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
+    window.showMaximized();
+    window.activateWindow();
+    return app.exec();
+}
