@@ -35,6 +35,8 @@ void ViewModel::setItems(const std::string& n, std::vector<std::string> v) { ass
 void ViewModel::setColor(const std::string& n, Rgb v) { assign(n, &ControlState::color, v); }
 void ViewModel::setFontColor(const std::string& n, Rgb v) { assign(n, &ControlState::fontColor, v); }
 void ViewModel::setFront(const std::string& n, bool v) { assign(n, &ControlState::front, v); }
+void ViewModel::setFontSize(const std::string& n, int v) { assign(n, &ControlState::fontSize, v); }
+void ViewModel::setAlign(const std::string& n, Align v) { assign(n, &ControlState::align, v); }
 
 std::set<std::string> ViewModel::takeChanged() {
     std::set<std::string> out;

@@ -11,6 +11,9 @@
 
 namespace korvan::ui {
 
+// Horizontal alignment of a control's text.
+enum class Align { Left, Right, Center };
+
 // Colours as 0xRRGGBB.
 using Rgb = std::uint32_t;
 namespace colors {
@@ -32,6 +35,8 @@ struct ControlState {
     Rgb color = colors::kWhite;     // background or lamp colour
     Rgb fontColor = colors::kBlack;
     bool front = true;              // z-order: in front of its siblings
+    int fontSize = 0;               // design size in points, scaled with the window; 0: the widget's own
+    Align align = Align::Left;
 };
 
 class ViewModel {
@@ -55,6 +60,8 @@ public:
     void setColor(const std::string& name, Rgb color);
     void setFontColor(const std::string& name, Rgb color);
     void setFront(const std::string& name, bool front);
+    void setFontSize(const std::string& name, int size);
+    void setAlign(const std::string& name, Align align);
 
     const std::string& text(const std::string& name) const { return (*this)[name].text; }
 
