@@ -144,11 +144,13 @@ std::optional<std::uint16_t> parameterRegister(std::uint8_t modelCode, Param id)
 std::optional<std::uint16_t> parameterRegister(std::uint8_t modelCode, std::string_view control);
 // The register the parameter is read from (differs only for RX1's manual output 1).
 std::optional<std::uint16_t> parameterReadRegister(std::uint8_t modelCode, Param id);
+// D-scaled resolves to Tenths on every family but RX7, where the station's decimal point decides.
 WriteScale writeScale(std::uint8_t modelCode, Param id);
 // The factory unlock write goes before the write of these parameters.
 bool needsUnlock(Param id);
 bool needsUnlock(std::string_view control);
-// The decimals code the value is shown with, given the station's own decimals code.
+// The decimals code the value is shown with, given the station's own decimals code (0 for an
+// enumerated parameter, which shows an item).
 int shownDecimals(std::uint8_t modelCode, Param id, int stationDecimals);
 
 // ---- value tables -------------------------------------------------------------------------------
@@ -224,7 +226,7 @@ struct ImageLayout {
 std::optional<ImageLayout> imageLayout(std::uint8_t modelCode);
 inline constexpr std::size_t kImageWords = 108;
 // The register word k (0..107) of an RX7 image holds: 0x1001 + k below 60, then 0x1100 on.
-std::uint16_t imageWordRegister(std::size_t k);
+std::optional<std::uint16_t> imageWordRegister(std::size_t k);
 
 // Slot k (0..255) of a byte-slot image; word k (0..107) of a word-pair image. Out of range
 // indexes read 0 and write nothing.
