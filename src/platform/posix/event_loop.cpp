@@ -90,7 +90,7 @@ bool PosixEventLoop::runUntil(const std::function<bool()>& done, std::int64_t li
     return done();
 }
 
-void PosixEventLoop::runDueTimers() {
+bool PosixEventLoop::runDueTimers() {
     // Only timers due when this round started: one scheduled meanwhile, even with delay 0, runs in
     // the next round, after the descriptors had their turn.
     const std::int64_t now = nowMs();
@@ -99,23 +99,28 @@ void PosixEventLoop::runDueTimers() {
         if (key.first > now) break;
         due.push_back(key.second);
     }
+    bool ran = false;
     for (serial::TimerId id : due) {
-        if (quit_) return;
+        if (quit_) break;
         auto byId = dueById_.find(id);
         if (byId == dueById_.end()) continue;  // cancelled by an earlier callback
         auto node = timers_.find({byId->second, id});
         auto callback = std::move(node->second);
         timers_.erase(node);
         dueById_.erase(byId);
+        ran = true;
         callback();
     }
+    return ran;
 }
 
 void PosixEventLoop::iterate(std::int64_t maxWaitMs) {
-    runDueTimers();
+    // After callbacks ran, the descriptors are only looked at, not waited for: the caller may
+    // have what it waits for already (runUntil checks between rounds).
+    const bool ran = runDueTimers();
     if (quit_) return;
 
-    std::int64_t wait = maxWaitMs;
+    std::int64_t wait = ran ? 0 : maxWaitMs;
     if (!timers_.empty()) {
         const std::int64_t untilTimer = std::max<std::int64_t>(timers_.begin()->first.first - nowMs(), 0);
         wait = wait < 0 ? untilTimer : std::min(wait, untilTimer);

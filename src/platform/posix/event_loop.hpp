@@ -51,7 +51,7 @@ public:
 private:
     // Waits at most maxWaitMs (-1: until a timer or a descriptor) and dispatches what is ready.
     void iterate(std::int64_t maxWaitMs);
-    void runDueTimers();
+    bool runDueTimers();  // true when a callback ran
     void drainSignalPipe(short revents);
 
     struct Watch {

@@ -144,10 +144,9 @@ void TermiosSerialPort::onReadable(short revents) {
             if (fd_ < 0) return;
             continue;
         }
-        if (n == 0) {
-            fail(deviceName() + " hung up; was the adapter unplugged?");
-            return;
-        }
+        // With VMIN and VTIME at 0 a tty answers "nothing waiting" with 0, not EAGAIN: a reply
+        // that arrives in pieces must not be taken for a hang-up. A real one shows in revents.
+        if (n == 0) break;
         if (errno == EINTR) continue;
         if (errno == EAGAIN) break;
         fail(deviceName() + ": read failed: " + std::strerror(errno) + "; was the adapter unplugged?");

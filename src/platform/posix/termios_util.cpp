@@ -49,7 +49,9 @@ bool MakeRawTermios(termios& t, const serial::LineSettings& line) {
     if (line.parity == serial::Parity::Odd) t.c_cflag |= PARODD;
     if (line.stopBits == 2) t.c_cflag |= CSTOPB;
     t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | ISTRIP);
-    t.c_cc[VMIN] = 0;
+    // VMIN 1: with O_NONBLOCK an empty queue reads as EAGAIN and only a hang-up reads as 0
+    // (VMIN 0 would read 0 for both).
+    t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
     cfsetispeed(&t, *speed);
     cfsetospeed(&t, *speed);

@@ -13,7 +13,7 @@ std::optional<speed_t> SpeedOfBaud(int baudRate);
 // The baud rate of a termios speed; 0 when unknown.
 int BaudOfSpeed(speed_t speed);
 
-// Raw mode (no echo, no line editing, no translation, reads return what is there) with the
+// Raw mode (no echo, no line editing, no translation, byte-wise reads) with the
 // given line settings. False when the baud rate has no termios speed.
 bool MakeRawTermios(termios& t, const serial::LineSettings& line);
 // What a termios says about the line.

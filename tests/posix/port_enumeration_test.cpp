@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "posix/port_enumeration.hpp"
+
+namespace korvan::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempTree : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/korvan-ports-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(root_); }
+    void write(const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+    fs::path root_;
+};
+
+using ListSerialDevicesTest = TempTree;
+
+TEST_F(ListSerialDevicesTest, ListsAdaptersAndOnlyRealTtyS) {
+    for (const char* name : {"ttyUSB0", "ttyUSB12", "ttyACM3", "ttyS0", "ttyS1", "ttyS2", "ttyS3", "ttyAMA0", "pts"}) {
+        write(root_ / "dev" / name, "");
+    }
+    const fs::path sys = root_ / "sys";
+    write(sys / "ttyS0" / "device" / "x", "");
+    write(sys / "ttyS0" / "type", "4\n");  // a 16550A
+    write(sys / "ttyS1" / "device" / "x", "");
+    write(sys / "ttyS1" / "type", "0\n");  // a placeholder without a UART
+    write(sys / "ttyS2" / "type", "4\n");  // no device behind it
+    write(sys / "ttyS3" / "device" / "x", "");  // no type to read: the driver cannot be asked either
+
+    auto devices = ListSerialDevices((root_ / "dev").string(), sys.string());
+    std::sort(devices.begin(), devices.end());
+    const std::string dev = (root_ / "dev").string();
+    EXPECT_EQ(devices, (std::vector<std::string>{dev + "/ttyACM3", dev + "/ttyS0", dev + "/ttyS3", dev + "/ttyUSB0",
+                                                 dev + "/ttyUSB12"}));
+}
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+using PortOverrideTextTest = TempTree;
+
+TEST_F(PortOverrideTextTest, EnvironmentComesAfterTheFileAndWins) {
+    write(root_ / ".config" / "korvan" / "ports.conf", "COM1=/dev/ttyUSB4\nCOM2=/dev/ttyS0\n");
+    ScopedEnv home("HOME", root_.string());
+    ScopedEnv ports("KORVAN_PORTS", "COM2=/dev/pts/9;COM5=/dev/ttyACM0");
+
+    const auto parsed = serial::ParsePortOverrides(ReadPortOverrideText());
+    const serial::ComPortTable table({}, parsed.overrides);
+    EXPECT_EQ(table.device(1), "/dev/ttyUSB4");
+    EXPECT_EQ(table.device(2), "/dev/pts/9");
+    EXPECT_EQ(table.device(5), "/dev/ttyACM0");
+    EXPECT_TRUE(parsed.rejected.empty());
+}
+
+TEST_F(PortOverrideTextTest, NoFileAndNoVariableGiveNoOverrides) {
+    ScopedEnv home("HOME", root_.string());
+    ScopedEnv ports("KORVAN_PORTS", "");
+    EXPECT_TRUE(serial::ParsePortOverrides(ReadPortOverrideText()).overrides.empty());
+}
+
+}  // namespace
+}  // namespace korvan::platform

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "posix/event_loop.hpp"
+#include "posix/pty.hpp"
+#include "posix/termios_serial_port.hpp"
+
+namespace korvan::platform {
+namespace {
+
+constexpr std::int64_t kBoundMs = 2000;  // never reached when things work: pty bytes arrive at once
+
+std::string text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// The PC side is a TermiosSerialPort on the slave; the test plays the far end on the master.
+class PtyPortTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        pty_ = PseudoTerminal::Create(error);
+        ASSERT_TRUE(pty_) << error;
+        port_ = std::make_unique<TermiosSerialPort>(loop_, pty_->slavePath());
+        port_->setEvents({[this](std::size_t count) {
+                              events_.push_back(count);
+                              received_ += text(port_->readAll());
+                          },
+                          {}});
+    }
+
+    void writeMaster(const std::string& bytes) {
+        ASSERT_EQ(::write(pty_->masterFd(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    std::string readMaster(std::size_t count) {
+        std::string got;
+        const WatchId id = loop_.watchReadable(pty_->masterFd(), [&](short) {
+            char buffer[256];
+            const ssize_t n = ::read(pty_->masterFd(), buffer, sizeof buffer);
+            if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+        });
+        loop_.runUntil([&] { return got.size() >= count; }, kBoundMs);
+        loop_.unwatch(id);
+        return got;
+    }
+
+    PosixEventLoop loop_;
+    std::unique_ptr<PseudoTerminal> pty_;
+    std::unique_ptr<TermiosSerialPort> port_;
+    std::vector<std::size_t> events_;
+    std::string received_;
+};
+
+TEST_F(PtyPortTest, SendsAndReceivesThroughTheLoop) {
+    ASSERT_TRUE(port_->open().ok);
+    port_->send(std::string(":010347010001B4\r\n"));
+    EXPECT_EQ(readMaster(17), ":010347010001B4\r\n");
+
+    writeMaster(":0103020064");
+    EXPECT_TRUE(loop_.runUntil([&] { return received_ == ":0103020064"; }, kBoundMs)) << received_;
+    ASSERT_FALSE(events_.empty());
+    EXPECT_EQ(events_.front(), 11u);  // the event carries the count of waiting bytes
+    EXPECT_EQ(port_->lastError(), "");
+}
+
+TEST_F(PtyPortTest, BytesQueuedBeforeOpenAreNotTakenForAReply) {
+    writeMaster("stale reply");
+    ASSERT_TRUE(port_->open().ok);
+    writeMaster("fresh");
+    EXPECT_TRUE(loop_.runUntil([&] { return received_.size() >= 5; }, kBoundMs));
+    EXPECT_EQ(received_, "fresh");
+}
+
+TEST_F(PtyPortTest, LineSettingsReachTheOtherSideAsFarAsAPtyCarriesThem) {
+    // Even parity and 7 data bits are what a pty cannot carry; opening must work all the same.
+    port_->setLineSettings({9600, 7, serial::Parity::Even, 1});
+    ASSERT_TRUE(port_->open().ok);
+    EXPECT_EQ(pty_->pcLineSettings().baudRate, 9600);
+    EXPECT_NE(pty_->pcLineSettings().parity, serial::Parity::Odd);
+
+    port_->setLineSettings({19200, 8, serial::Parity::Odd, 1});  // applied while open
+    EXPECT_EQ(pty_->pcLineSettings().baudRate, 19200);
+    EXPECT_EQ(pty_->pcLineSettings().parity, serial::Parity::Odd);
+    EXPECT_TRUE(port_->lastError().empty());
+}
+
+TEST_F(PtyPortTest, ASecondOpenOfTheSameDeviceIsRefused) {
+    ASSERT_TRUE(port_->open().ok);
+    TermiosSerialPort other(loop_, pty_->slavePath());
+    const auto result = other.open();
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, pty_->slavePath() + " is in use by another program");
+
+    // Once closed, the device is free again (the exclusive flag does not outlive us).
+    port_->close();
+    EXPECT_TRUE(other.open().ok);
+}
+
+TEST_F(PtyPortTest, HangUpWhileOpenIsReportedAndTheDescriptorReleased) {
+    ASSERT_TRUE(port_->open().ok);
+    pty_.reset();  // the far end goes away, like an unplugged adapter
+    EXPECT_TRUE(loop_.runUntil([&] { return !port_->lastError().empty(); }, kBoundMs));
+    EXPECT_NE(port_->lastError().find("hung up"), std::string::npos) << port_->lastError();
+    EXPECT_FALSE(port_->deviceHeld());
+    EXPECT_TRUE(port_->isOpen());  // the logic closes it; until then sends go nowhere
+    port_->send(std::string("x"));
+    port_->close();
+    EXPECT_FALSE(port_->isOpen());
+}
+
+TEST(TermiosSerialPort, PortOfAComNumberComesFromTheTable) {
+    PosixEventLoop loop;
+    std::string error;
+    auto pty = PseudoTerminal::Create(error);
+    ASSERT_TRUE(pty) << error;
+    TermiosSerialPort port(loop, serial::ComPortTable({}, {{3, pty->slavePath()}}));
+    port.setComNumber(3);
+    EXPECT_EQ(port.deviceName(), "COM3 (" + pty->slavePath() + ")");
+    EXPECT_TRUE(port.open().ok);
+    port.close();
+
+    port.setComNumber(4);
+    const auto result = port.open();
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message.rfind("COM4 has no serial device; is the adapter plugged in?", 0), 0u) << result.message;
+}
+
+TEST(TermiosSerialPort, OpenFailuresNameTheDeviceAndTheFix) {
+    PosixEventLoop loop;
+    TermiosSerialPort missing(loop, serial::ComPortTable({}, {{2, "/dev/ttyUSB97"}}));
+    missing.setComNumber(2);
+    auto result = missing.open();
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, "COM2 (/dev/ttyUSB97) does not exist; is the adapter plugged in?");
+    EXPECT_FALSE(missing.isOpen());
+
+    char path[] = "/tmp/korvan-notatty-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    TermiosSerialPort plainFile(loop, std::string(path));
+    result = plainFile.open();
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, std::string(path) + " is not a serial port");
+    std::remove(path);
+}
+
+TEST(OpenErrorMessage, ByErrno) {
+    // Permission errors cannot be provoked when the tests run as root, so the texts are checked here.
+    struct Case {
+        int error;
+        const char* expected;
+    } cases[] = {
+        {ENOENT, "COM1 (/dev/ttyUSB0) does not exist; is the adapter plugged in?"},
+        {ENXIO, "COM1 (/dev/ttyUSB0) does not exist; is the adapter plugged in?"},
+        {EACCES,
+         "permission denied on /dev/ttyUSB0: add your user to the dialout group (sudo usermod -aG dialout $USER) "
+         "and log in again"},
+        {EPERM,
+         "permission denied on /dev/ttyUSB0: add your user to the dialout group (sudo usermod -aG dialout $USER) "
+         "and log in again"},
+        {EBUSY, "COM1 (/dev/ttyUSB0) is in use by another program"},
+        {EIO, "cannot open COM1 (/dev/ttyUSB0): Input/output error"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OpenErrorMessage(c.error, "COM1 (/dev/ttyUSB0)", "/dev/ttyUSB0"), c.expected) << c.error;
+    }
+}
+
+TEST(PtyLineMatches, ComparesOnlyBaudAndOddParity) {
+    using serial::Parity;
+    struct Case {
+        serial::LineSettings pc, controller;
+        bool matches;
+    } cases[] = {
+        {{9600, 8, Parity::None, 1}, {9600, 7, Parity::Even, 1}, true},   // what a pty cannot tell
+        {{9600, 8, Parity::None, 1}, {9600, 8, Parity::None, 2}, true},
+        {{9600, 8, Parity::Odd, 1}, {9600, 7, Parity::Odd, 1}, true},
+        {{19200, 8, Parity::None, 1}, {9600, 8, Parity::None, 1}, false},
+        {{9600, 8, Parity::Odd, 1}, {9600, 8, Parity::Even, 1}, false},
+        {{9600, 8, Parity::None, 1}, {9600, 8, Parity::Odd, 1}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PtyLineMatches(c.pc, c.controller), c.matches);
+}
+
+}  // namespace
+}  // namespace korvan::platform
