@@ -144,8 +144,9 @@ void TermiosSerialPort::onReadable(short revents) {
             if (fd_ < 0) return;
             continue;
         }
-        // With VMIN and VTIME at 0 a tty answers "nothing waiting" with 0, not EAGAIN: a reply
-        // that arrives in pieces must not be taken for a hang-up. A real one shows in revents.
+        // 0 is end of file with VMIN 1, but a driver left at VMIN 0 answers "nothing waiting"
+        // with 0 as well: a reply that arrives in pieces must not be taken for a hang-up. A real
+        // one shows in revents.
         if (n == 0) break;
         if (errno == EINTR) continue;
         if (errno == EAGAIN) break;
