@@ -67,7 +67,7 @@ TEST_F(LoaderFixture, AcceptsAValidUpdateAndKeepsTheRecordsInItsImage) {
 TEST_F(LoaderFixture, RefusesAVerifyWithAnotherChecksum) {
     prepare();
     send({0x01, 0x01, 0x05, 0x02, 0x10, 0x00, 0xAA, 0x55, 0x18});
-    // The spec's verify frame for 0x1234; the memory sums to 0x00FF.
+    // The PC's verify frame for checksum 0x1234; the memory sums to 0x00FF.
     EXPECT_EQ(send({0x01, 0x06, 0x02, 0x34, 0x12, 0x4F}), (Bytes{0x01, 0x06, 0x01, 0xFF, 0x07}));
     EXPECT_FALSE(loader.verified());
     // Checksum bytes swapped (high first) are another checksum too.
