@@ -7,6 +7,8 @@
 
 #include "protocol/frame.hpp"
 #include "sim/controller.hpp"
+#include "sim/faults.hpp"
+#include "sim/random.hpp"
 
 namespace korvan::sim {
 
@@ -102,11 +104,21 @@ struct Bus::Impl {
     std::function<bool(const serial::LineSettings&, const serial::LineSettings&)> compare =
         [](const serial::LineSettings& pc, const serial::LineSettings& controller) { return pc == controller; };
     int latencyMs = 5;
+    std::optional<double> speed;          // process speed of every controller; none: each its own
+    std::optional<std::uint64_t> seed;    // seed of the line; none: each controller its own
     std::vector<Transmission> outbox;  // in time order
 
+    void configure(Controller& c) const {
+        if (speed) c.setSpeed(*speed);
+        if (seed) c.setSeed(Mix64(*seed ^ static_cast<std::uint64_t>(c.address()) << 32));
+    }
+
     void frameComplete(Station& s, std::int64_t t) {
-        const Controller& c = *s.controller;
-        const bool ascii = c.line().framing == serial::Framing::Ascii;
+        Controller& c = *s.controller;
+        // The reply goes out under the settings the request came in with, even when the request
+        // changes them (0x470B): the new ones take effect once the echo has left.
+        const serial::LineConfig line = c.line();
+        const bool ascii = line.framing == serial::Framing::Ascii;
         const auto body = ascii ? AsciiBody(s.rx) : (s.rtuOverflow ? std::nullopt : RtuBody(s.rx));
         s.rx.clear();
         s.inAsciiFrame = false;
@@ -114,22 +126,33 @@ struct Bus::Impl {
         s.rtuFrameEnd.reset();
         if (!body) return;  // a frame that does not check out is not answered
 
-        const auto reply = s.controller->handle(*body, t);
-        if (!reply) return;
-        Transmission tx;
-        tx.atMs = t + latencyMs;
-        tx.line = c.line().line;
-        if (ascii) {
-            const std::string text = protocol::BuildAsciiRequest(*reply);
-            tx.bytes.assign(text.begin(), text.end());
-        } else {
-            tx.bytes = protocol::BuildRtuRequest(*reply);
+        // Faults strike requests meant for this controller alone; a broadcast has no reply to spoil.
+        FaultHits hits;
+        if (body->size() >= 2 && (*body)[0] == c.address()) hits = c.rollFaults();
+        if (hits.has(FaultKind::Silence)) return;  // as if the request never reached it
+
+        auto reply = c.handle(*body, t);
+        if (reply) {
+            if (hits.has(FaultKind::Exception))
+                *reply = c.exception((*body)[1], static_cast<std::uint8_t>(FirstFault(c, FaultKind::Exception).exceptionCode));
+            if (hits.has(FaultKind::WrongAddress)) (*reply)[0] = static_cast<std::uint8_t>(c.address() % 247 + 1);
+            Transmission tx;
+            tx.atMs = t + latencyMs + (hits.has(FaultKind::Slow) ? FirstFault(c, FaultKind::Slow).delayMs : 0);
+            tx.line = line.line;
+            tx.bytes = FrameReply(*reply, line.framing, hits, c.faultRandom());
+            const std::uint8_t mask = DataMask(tx.line);
+            for (auto& b : tx.bytes) b &= mask;
+            auto pos = std::upper_bound(outbox.begin(), outbox.end(), tx.atMs,
+                                        [](std::int64_t at, const Transmission& other) { return at < other.atMs; });
+            outbox.insert(pos, std::move(tx));
         }
-        const std::uint8_t mask = DataMask(tx.line);
-        for (auto& b : tx.bytes) b &= mask;
-        auto pos = std::upper_bound(outbox.begin(), outbox.end(), tx.atMs,
-                                    [](std::int64_t at, const Transmission& other) { return at < other.atMs; });
-        outbox.insert(pos, std::move(tx));
+        c.applyPendingSettings();
+    }
+
+    static Fault FirstFault(const Controller& c, FaultKind kind) {
+        for (const Fault& f : c.faults())
+            if (f.kind == kind) return f;
+        return Fault{kind};
     }
 
     void finishRtuFrames(std::int64_t upTo) {
@@ -145,6 +168,7 @@ Bus::~Bus() = default;
 Controller& Bus::add(const ControllerSpec& spec) {
     Impl::Station station;
     station.controller = std::make_unique<Controller>(spec.family, spec.address, spec.ownLine.value_or(impl_->defaultLine));
+    impl_->configure(*station.controller);
     impl_->stations.push_back(std::move(station));
     return *impl_->stations.back().controller;
 }
@@ -167,6 +191,16 @@ void Bus::setLineComparison(
 }
 
 void Bus::setReplyLatencyMs(int ms) { impl_->latencyMs = std::max(0, ms); }
+
+void Bus::setProcessSpeed(double factor) {
+    impl_->speed = factor > 0 ? factor : 1.0;
+    for (auto& s : impl_->stations) impl_->configure(*s.controller);
+}
+
+void Bus::setSeed(std::uint64_t seed) {
+    impl_->seed = seed;
+    for (auto& s : impl_->stations) impl_->configure(*s.controller);
+}
 
 void Bus::receive(std::span<const std::uint8_t> bytes, const serial::LineSettings& pc, std::int64_t nowMs) {
     if (bytes.empty()) return;

@@ -63,6 +63,12 @@ public:
 
     // Reply latency after a complete request (default 5 ms).
     void setReplyLatencyMs(int ms);
+    // How much faster than the bus clock the controllers' processes run (default 1), for them all,
+    // including those added later.
+    void setProcessSpeed(double factor);
+    // Seeds every controller's process noise and fault draws from one number (each controller
+    // still gets its own sequence); without it each controller has a fixed seed of its own.
+    void setSeed(std::uint64_t seed);
 
 private:
     struct Impl;

@@ -1,0 +1,54 @@
+#pragma once
+// Faults a simulated controller can be told to show, so that the PC's error handling can be tried
+// without broken hardware: no answer, a damaged check, a refusal, noise before the reply, a reply
+// under another address, a reply cut short, a reply that comes too late. Each fault strikes a
+// request with a rate (1: every one); the draws come from the controller's seeded generator, so a
+// session with faults replays exactly.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "serial/line_settings.hpp"
+#include "sim/random.hpp"
+
+namespace korvan::sim {
+
+enum class FaultKind : std::uint8_t { Silence, BadCheck, Exception, Garbage, WrongAddress, Truncated, Slow };
+
+struct Fault {
+    FaultKind kind = FaultKind::Silence;
+    double rate = 1.0;            // share of the requests it strikes, 0..1
+    int exceptionCode = 4;        // Exception: the code of the refusal
+    int delayMs = 3000;           // Slow: added to the reply latency (longer than any time-out of the PC)
+};
+
+// "silence", "bad-check", "exception", "garbage", "wrong-address", "truncated", "slow"
+// (case-insensitive; "lrc" and "crc" also name bad-check).
+std::optional<FaultKind> ParseFaultKind(std::string_view text);
+const char* FaultKindName(FaultKind kind);
+
+// A fault on the command line: "ADDR:KIND[:RATE]", e.g. "3:silence" or "2:bad-check:0.25".
+struct FaultOption {
+    int address = 0;
+    Fault fault;
+};
+std::optional<FaultOption> ParseFaultOption(std::string_view text);
+
+// The faults that strike one request, as a bit set of FaultKind.
+struct FaultHits {
+    std::uint32_t bits = 0;
+    bool has(FaultKind kind) const { return (bits >> static_cast<int>(kind)) & 1u; }
+    void add(FaultKind kind) { bits |= 1u << static_cast<int>(kind); }
+};
+// Draws once per configured fault, in order.
+FaultHits RollFaults(const std::vector<Fault>& faults, Random& random);
+
+// The reply as it goes on the line: `body` framed for `framing`, damaged by `hits`
+// (bad check, truncation, garbage in front). The body itself (wrong address, exception) is the
+// caller's to change before.
+std::vector<std::uint8_t> FrameReply(const std::vector<std::uint8_t>& body, serial::Framing framing, FaultHits hits,
+                                     Random& random);
+
+}  // namespace korvan::sim
