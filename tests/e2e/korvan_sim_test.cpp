@@ -2,7 +2,11 @@
 // and by our own termios port (ASCII). Every wait is bounded; the simulator is always killed.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <regex>
@@ -152,6 +156,40 @@ TEST(KorvanSimWithTermiosPort, SimulatorGoneIsReportedAsADeviceFailure) {
     EXPECT_TRUE(loop.runUntil([&] { return !port.lastError().empty(); }, 2000));
     EXPECT_NE(port.lastError().find(sim.device()), std::string::npos) << port.lastError();
     EXPECT_FALSE(port.deviceHeld());
+}
+
+// --device: the simulator serves a serial device set to --line, here one end of a socat pair of
+// pseudo-terminals; the PC side is the other end. A controller on another line cannot hear.
+TEST(KorvanSimOnADevice, ServesTheDeviceAtItsLine) {
+    char dir[] = "/tmp/korvan-e2e-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string simEnd = std::string(dir) + "/sim", pcEnd = std::string(dir) + "/pc";
+    struct RemoveDir {
+        std::string path;
+        ~RemoveDir() { std::filesystem::remove_all(path); }
+    } removeDir{dir};
+    {
+        ChildProcess socat({"socat", "pty,raw,echo=0,link=" + simEnd, "pty,raw,echo=0,link=" + pcEnd});
+        const auto ready = [&] { return ::access(simEnd.c_str(), F_OK) == 0 && ::access(pcEnd.c_str(), F_OK) == 0; };
+        for (int i = 0; i < 300 && !ready(); ++i) {
+            timespec pause{0, 10 * 1000 * 1000};
+            ::nanosleep(&pause, nullptr);
+        }
+        ASSERT_TRUE(ready()) << socat.err();
+
+        KorvanSim sim({"--device", simEnd, "--line", "9600,8,N,1,RTU", "--controller", "rx2@1", "--controller",
+                       "rx7@4:19200,8,N,1,RTU"});
+        ASSERT_EQ(sim.device(), simEnd) << sim.process().err();
+
+        auto r = Mbpoll(pcEnd, 1, 9600, "none", {"-r", std::to_string(kSetValue)});
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_EQ(RegisterValues(r.out).count(kSetValue), 1u) << r.out;
+        r = Mbpoll(pcEnd, 4, 9600, "none", {"-r", std::to_string(kSetValue)});
+        EXPECT_NE(r.exitCode, 0) << r.out;
+        EXPECT_TRUE(RegisterValues(r.out).empty()) << r.out;
+        socat.signal(SIGTERM);  // lets socat remove its links
+        socat.waitExit(2000);
+    }
 }
 
 TEST(KorvanSim, EndsWithZeroOnSigintAndSigterm) {
