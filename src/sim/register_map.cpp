@@ -192,7 +192,8 @@ std::vector<RegisterDef> Rx2() {
         L(0x4700, Live::ProcessValue),
         P(0x4701, 24, 25, 1000),
         Max(Shows(W(0x4702, 0), Live::Output1), 1000), Max(Shows(W(0x4703, 0), Live::Output2), 1000),
-        P(0x4704, 20, 21, 4000), P(0x4705, 22, 23, -2000),
+        // With one decimal for temperature inputs the range stays within -99.9 .. 999.9.
+        P(0x4704, 20, 21, 4000), P(0x4705, 22, 23, -999),
         P(0x4706, 0, 1, 100), P(0x4707, 2, 3, 100), P(0x4708, 4, 5, 100), P(0x4709, 6, 7, 100),
         P(0x470A, 8, 9, 100), P(0x470B, 10, 11, 100),
         P(0x470C, 26, 27, 200), P(0x470D, 28, 29, 240), P(0x470E, 30, 31, 60), P(0x470F, 32, 33, 0),

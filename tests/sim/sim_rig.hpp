@@ -75,6 +75,30 @@ struct Rig {
         return decoded.bytes;
     }
 
+    // The reply body of a request (empty when nothing came back).
+    Bytes ask(const Bytes& request, std::int64_t waitMs = 300) {
+        const Bytes reply = exchange(request, waitMs);
+        return reply.empty() ? Bytes{} : body(reply);
+    }
+    Bytes write(int address, std::uint16_t reg, std::uint16_t value) {
+        return ask(protocol::RequestBody(static_cast<std::uint8_t>(address), 0x06, reg, value));
+    }
+    // The words of a read that must succeed.
+    std::vector<std::uint16_t> read(int address, std::uint16_t first, int count) {
+        const Bytes reply = ask(protocol::RequestBody(static_cast<std::uint8_t>(address), 0x03, first,
+                                                      static_cast<std::uint16_t>(count)));
+        std::vector<std::uint16_t> words;
+        EXPECT_EQ(reply.size(), static_cast<std::size_t>(3 + 2 * count)) << std::hex << first;
+        if (reply.size() != static_cast<std::size_t>(3 + 2 * count)) return words;
+        for (int i = 0; i < count; ++i)
+            words.push_back(static_cast<std::uint16_t>(reply[3 + 2 * i] << 8 | reply[4 + 2 * i]));
+        return words;
+    }
+    std::uint16_t read1(int address, std::uint16_t reg) {
+        const auto words = read(address, reg, 1);
+        return words.empty() ? 0xDEAD : words[0];
+    }
+
     serial::Framing framing;
     platform::VirtualScheduler clock;
     std::unique_ptr<platform::VirtualLine> line;
