@@ -1,0 +1,76 @@
+#pragma once
+// The monitor window's live view: the four station views, the big front panel of the selected
+// station, the debug line and the monitor's menus, written into the window's view model by the
+// control names of the design. Also the live decoding of the status steps (2..10) into the
+// station table.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "monitor/display_rules.hpp"
+#include "monitor/monitor_hooks.hpp"
+#include "monitor/monitor_state.hpp"
+#include "ui/view_model.hpp"
+
+namespace korvan::monitor {
+
+inline constexpr const char* kMonitorCaption = "Korvan温度控制器监控程序";
+
+// "PV0".."PV3" and the like.
+std::string Indexed(const char* base, int index);
+// The station's menu item "Device01".."Device31".
+std::string DeviceItem(int index);
+
+// Run lamp colours.
+inline constexpr ui::Rgb kLampGood = ui::colors::kLime;
+inline constexpr ui::Rgb kLampFailed = ui::colors::kRed;
+inline constexpr ui::Rgb kLampParameters = ui::colors::kYellow;
+inline constexpr ui::Rgb kLampFactory = ui::colors::kBlue;
+inline constexpr ui::Rgb kLampOff = ui::colors::kGray;
+
+// The big panel's lamps that sit differently on the two front panels; their `position` is the
+// horizontal shift from the design position, in design units (negative: to the left).
+inline constexpr const char* kShiftedLamps[3] = {"ATLED", "O1LED", "ALM2LED"};
+
+class LiveDisplay {
+public:
+    LiveDisplay(ui::ViewModel& view, MonitorState& state);
+
+    // Creates every control the monitor's logic writes, in its design state.
+    void defineControls();
+
+    // Live decoding of a good status reply (steps 2..10) of station s. Returns true when the
+    // reply carried PV and SV (steps 3 and 5) and they were shown.
+    bool decode(int step, int s, std::span<const std::uint16_t> words, MonitorHooks& hooks);
+
+    void showPvSv(int s, std::span<const std::uint16_t> words);
+    void showOutputs(int s);
+    void showLedBits(int s, std::uint8_t rawBits);
+    void showProgramInfo(int s, std::span<const std::uint16_t> words);
+
+    void showModelPanel();
+    void clearBigPanel();
+    void resetStationView(int i);
+    void factoryControls(bool visible);
+
+    // Station view states of the connection cycle.
+    void showConnected(int i);
+    void setSelectionFrame(int i, bool selected);
+    void setRunLamp(int i, ui::Rgb color);
+    void showCounters(int i);
+    void setDebugView(bool visible);
+
+    // The station's outputs as the CLI reports them: tenths of a percent, none when hidden.
+    OutputLayout outputLayout(int s) const;
+
+private:
+    StationState& st(int s) { return state_.stations[static_cast<std::size_t>(s)]; }
+    bool selected(int s) const { return state_.selectedStation == s; }
+    void storeRefreshing(int s, std::uint32_t& field, std::uint32_t value);
+    void statusBits(int s, std::uint32_t bits);
+
+    ui::ViewModel& view_;
+    MonitorState& state_;
+};
+
+}  // namespace korvan::monitor
