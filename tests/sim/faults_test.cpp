@@ -1,0 +1,129 @@
+// Faults a controller can be set to show, each observed on the raw reply; rates are deterministic.
+#include <gtest/gtest.h>
+
+#include "sim/faults.hpp"
+#include "sim_rig.hpp"
+
+namespace korvan::simtest {
+namespace {
+
+using sim::Fault;
+using sim::FaultKind;
+
+const Bytes kReadSv = {0x01, 0x03, 0x47, 0x01, 0x00, 0x01};
+
+struct FaultCase {
+    const char* name;
+    FaultKind kind;
+};
+
+class Faults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(Faults, AreSeenOnTheRawReply) {
+    const FaultCase& c = GetParam();
+    for (const char* line : {"9600,7,E,1,ASCII", "9600,8,N,1,RTU"}) {
+        SCOPED_TRACE(line);
+        const bool ascii = Line(line).framing == serial::Framing::Ascii;
+        Rig rig(Line(line));
+        auto& controller = rig.add(sim::Family::RX2, 1);
+        const Bytes good = rig.exchange(kReadSv);
+        ASSERT_EQ(rig.body(good), (Bytes{0x01, 0x03, 0x02, 0x03, 0xE8}));
+        controller.setFaults({Fault{c.kind}});
+
+        const Bytes got = rig.exchange(kReadSv, 1000);
+        const auto decoded = ascii ? protocol::DecodeAsciiReply(got) : protocol::DecodeRtuReply(got);
+        switch (c.kind) {
+            case FaultKind::Silence: EXPECT_TRUE(got.empty()); break;
+            case FaultKind::BadCheck:
+                ASSERT_EQ(got.size(), good.size());
+                EXPECT_EQ(decoded.check, protocol::FrameCheck::BadCheck);
+                EXPECT_TRUE(std::equal(got.begin(), got.end() - (ascii ? 4 : 2), good.begin()));  // only the check
+                break;
+            case FaultKind::Exception:
+                EXPECT_EQ(decoded.check, protocol::FrameCheck::Intact);
+                EXPECT_EQ(decoded.bytes, (Bytes{0x01, 0x83, 0x04}));
+                break;
+            case FaultKind::Garbage:
+                ASSERT_EQ(got.size(), good.size() + 3);
+                EXPECT_TRUE(std::equal(good.begin(), good.end(), got.begin() + 3));
+                EXPECT_TRUE(!ascii || got.front() != ':');
+                break;
+            case FaultKind::WrongAddress:
+                EXPECT_EQ(decoded.check, protocol::FrameCheck::Intact);
+                EXPECT_EQ(decoded.bytes, (Bytes{0x02, 0x03, 0x02, 0x03, 0xE8}));
+                break;
+            case FaultKind::Truncated:
+                ASSERT_LT(got.size(), good.size());
+                ASSERT_FALSE(got.empty());
+                EXPECT_TRUE(std::equal(got.begin(), got.end(), good.begin()));
+                EXPECT_TRUE(!ascii || got.back() != '\n');
+                break;
+            case FaultKind::Slow:
+                EXPECT_TRUE(got.empty());  // later than any time-out of the PC
+                rig.clock.advance(3000);
+                EXPECT_EQ(rig.pc->received, good);
+                break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Faults,
+                         ::testing::Values(FaultCase{"Silence", FaultKind::Silence},
+                                           FaultCase{"BadCheck", FaultKind::BadCheck},
+                                           FaultCase{"Exception", FaultKind::Exception},
+                                           FaultCase{"Garbage", FaultKind::Garbage},
+                                           FaultCase{"WrongAddress", FaultKind::WrongAddress},
+                                           FaultCase{"Truncated", FaultKind::Truncated},
+                                           FaultCase{"Slow", FaultKind::Slow}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Faults, ASilentControllerDoesNotActOnTheRequestEither) {
+    Rig rig(Line("9600,7,E,1,ASCII"));
+    auto& c = rig.add(sim::Family::RX7, 1);
+    rig.add(sim::Family::RX7, 2);
+    c.setFaults({Fault{FaultKind::Silence}});
+    EXPECT_TRUE(rig.exchange(protocol::RequestBody(1, 0x06, 0x4701, 555)).empty());
+    EXPECT_EQ(c.reg(0x4701), 1000);
+    EXPECT_EQ(rig.read1(2, 0x4701), 1000);  // the others are not affected
+}
+
+TEST(Faults, RateStrikesThatShareOfRequestsAndReplaysWithTheSeed) {
+    auto pattern = [](std::uint64_t seed) {
+        Rig rig(Line("9600,8,N,1,RTU"));
+        rig.add(sim::Family::RX2, 1).setFaults({Fault{FaultKind::Silence, 0.25}});
+        rig.bus().setSeed(seed);
+        std::string answered;
+        for (int i = 0; i < 200; ++i) answered.push_back(rig.exchange(kReadSv, 100).empty() ? '-' : 'x');
+        return answered;
+    };
+    const std::string a = pattern(1);
+    const auto silent = std::count(a.begin(), a.end(), '-');
+    EXPECT_GT(silent, 25);
+    EXPECT_LT(silent, 75);
+    EXPECT_EQ(pattern(1), a);
+    EXPECT_NE(pattern(2), a);
+}
+
+TEST(Faults, CommandLineForm) {
+    const auto slow = sim::ParseFaultOption("3:slow");
+    ASSERT_TRUE(slow);
+    EXPECT_EQ(slow->address, 3);
+    EXPECT_EQ(slow->fault.kind, FaultKind::Slow);
+    EXPECT_EQ(slow->fault.rate, 1.0);
+
+    const auto crc = sim::ParseFaultOption("247:CRC:0.25");
+    ASSERT_TRUE(crc);
+    EXPECT_EQ(crc->address, 247);
+    EXPECT_EQ(crc->fault.kind, FaultKind::BadCheck);
+    EXPECT_EQ(crc->fault.rate, 0.25);
+
+    for (const char* bad : {"3", "0:silence", "248:silence", "3:nonsense", "3:slow:1.5", "3:slow:-0.1", "3:slow:x",
+                            "x:slow", "3:slow:0.5:9"})
+        EXPECT_FALSE(sim::ParseFaultOption(bad)) << bad;
+    for (FaultKind k : {FaultKind::Silence, FaultKind::BadCheck, FaultKind::Exception, FaultKind::Garbage,
+                        FaultKind::WrongAddress, FaultKind::Truncated, FaultKind::Slow})
+        EXPECT_EQ(sim::ParseFaultKind(sim::FaultKindName(k)), k);
+}
+
+}  // namespace
+}  // namespace korvan::simtest
