@@ -3,8 +3,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,6 +20,8 @@
 #include "posix/termios_serial_port.hpp"
 #include "serial/line_settings.hpp"
 #include "sim/bus.hpp"
+#include "sim/controller.hpp"
+#include "sim/faults.hpp"
 
 namespace {
 
@@ -25,7 +29,8 @@ using namespace korvan;
 
 constexpr const char* kUsage =
     "usage: korvan-sim [--pty | --device PATH] [--line LINE] --controller SPEC [--controller SPEC ...]\n"
-    "                  [--latency-ms N] [--help]\n"
+    "                  [--latency-ms N] [--line-timing] [--fault ADDR:KIND[:RATE] ...] [--speed FACTOR]\n"
+    "                  [--seed N] [--help]\n"
     "\n"
     "Serves simulated Korvan controllers until SIGINT or SIGTERM. The first line of standard\n"
     "output is the device to open (with --pty, the new pseudo-terminal's path).\n"
@@ -37,6 +42,17 @@ constexpr const char* kUsage =
     "  --controller SPEC  FAMILY@ADDRESS[:LINE], e.g. rx2@1 or rx7@4:19200,8,N,1,RTU\n"
     "                     (families rx1, rx2, rx5, rx7; addresses 1..247)\n"
     "  --latency-ms N     reply latency after a complete request, 0..10000 ms (default 5)\n"
+    "  --line-timing      with --pty, bytes take their time on the wire at the baud rate: a\n"
+    "                     request arrives, and a reply leaves, one character time per byte\n"
+    "                     (a serial device already paces its bytes)\n"
+    "  --fault ADDR:KIND[:RATE]\n"
+    "                     the controller at ADDR shows a fault on a share RATE (0..1, default 1)\n"
+    "                     of its requests; KIND is silence (no answer, nothing done), bad-check\n"
+    "                     (wrong LRC/CRC), exception (refusal, code 4), garbage (noise before the\n"
+    "                     reply), wrong-address (reply from ADDR + 1), truncated (half a reply)\n"
+    "                     or slow (reply 3 s late); may be given several times\n"
+    "  --speed FACTOR     the processes run FACTOR times faster than real time, 0.01..1000\n"
+    "  --seed N           seed of the process noise and the fault draws (a session replays)\n"
     "\n"
     "A pseudo-terminal carries only the baud rate and the odd-parity flag the PC sets, so with\n"
     "--pty a controller answers when those two match its own line; data bits, and even against\n"
@@ -47,6 +63,10 @@ struct Options {
     serial::LineConfig line = *serial::parseLineConfig("9600,7,E,1,ASCII");
     std::vector<sim::ControllerSpec> controllers;
     std::optional<int> latencyMs;
+    bool lineTiming = false;
+    std::vector<sim::FaultOption> faults;
+    std::optional<double> speed;
+    std::optional<std::uint64_t> seed;
     bool help = false;
 };
 
@@ -58,6 +78,14 @@ std::optional<int> parseInt(std::string_view text) {
     int value = 0;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<double> parseDouble(std::string_view text) {
+    const std::string copy(text);
+    char* end = nullptr;
+    const double value = copy.empty() ? 0.0 : std::strtod(copy.c_str(), &end);
+    if (copy.empty() || end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -102,6 +130,28 @@ std::optional<ParseError> parseArguments(int argc, char** argv, Options& options
             const auto ms = v ? parseInt(*v) : std::nullopt;
             if (!ms || *ms < 0 || *ms > 10000) return ParseError{"--latency-ms needs a number of milliseconds, 0..10000"};
             options.latencyMs = *ms;
+        } else if (arg == "--line-timing") {
+            options.lineTiming = true;
+        } else if (arg == "--fault") {
+            const auto v = value();
+            const auto fault = v ? sim::ParseFaultOption(*v) : std::nullopt;
+            if (!fault) {
+                return ParseError{"--fault needs ADDR:KIND[:RATE], e.g. 3:silence or 2:bad-check:0.25 (kinds silence, "
+                                  "bad-check, exception, garbage, wrong-address, truncated, slow)"};
+            }
+            options.faults.push_back(*fault);
+        } else if (arg == "--speed") {
+            const auto v = value();
+            const auto factor = v ? parseDouble(*v) : std::nullopt;
+            if (!factor || *factor < 0.01 || *factor > 1000) return ParseError{"--speed needs a factor, 0.01..1000"};
+            options.speed = *factor;
+        } else if (arg == "--seed") {
+            const auto v = value();
+            std::uint64_t seed = 0;
+            const bool ok = v && !v->empty() &&
+                            std::from_chars(v->data(), v->data() + v->size(), seed).ptr == v->data() + v->size();
+            if (!ok) return ParseError{"--seed needs a whole number"};
+            options.seed = seed;
         } else {
             return ParseError{"unknown argument \"" + std::string(argv[i]) + "\""};
         }
@@ -109,19 +159,35 @@ std::optional<ParseError> parseArguments(int argc, char** argv, Options& options
     if (options.help) return std::nullopt;
     if (pty && options.device) return ParseError{"give either --pty or --device, not both"};
     if (options.controllers.empty()) return ParseError{"no controller: give at least one --controller"};
+    for (const auto& f : options.faults) {
+        const bool known = std::any_of(options.controllers.begin(), options.controllers.end(),
+                                       [&f](const sim::ControllerSpec& c) { return c.address == f.address; });
+        if (!known) return ParseError{"--fault names address " + std::to_string(f.address) + ", where no controller is"};
+    }
     return std::nullopt;
 }
 
 // Runs the bus on the loop: bytes in through feed(), replies out through `transmit` when due.
+// With line timing, bytes that the pseudo-terminal hands over at once are given their wire time:
+// each reaches the controllers when it would have ended at the PC's baud rate, and each byte of a
+// reply is written when it would have ended at the controller's.
 class BusDriver {
 public:
-    BusDriver(platform::PosixEventLoop& loop, sim::Bus& bus,
+    BusDriver(platform::PosixEventLoop& loop, sim::Bus& bus, bool lineTiming,
               std::function<void(const std::vector<std::uint8_t>&)> transmit)
-        : loop_(loop), bus_(bus), transmit_(std::move(transmit)) {}
+        : loop_(loop), bus_(bus), lineTiming_(lineTiming), transmit_(std::move(transmit)) {}
 
     void feed(std::span<const std::uint8_t> bytes, const serial::LineSettings& pc) {
-        bus_.receive(bytes, pc, loop_.nowMs());
-        reschedule();
+        if (!lineTiming_) {
+            bus_.receive(bytes, pc, loop_.nowMs());
+            reschedule();
+            return;
+        }
+        paced(bytes, serial::characterTimeMs(pc), rxFreeAtMs_,
+              [this, pc](std::vector<std::uint8_t> piece, std::int64_t endedAt) {
+                  bus_.receive(piece, pc, endedAt);
+                  reschedule();
+              });
     }
 
 private:
@@ -129,18 +195,50 @@ private:
         loop_.cancel(deadline_);
         deadline_ = 0;
         if (const auto due = bus_.nextDeadline()) {
-            deadline_ = loop_.schedule(*due - loop_.nowMs(), [this] {
+            deadline_ = loop_.schedule(std::max<std::int64_t>(0, *due - loop_.nowMs()), [this] {
                 deadline_ = 0;
-                for (const auto& tx : bus_.advance(loop_.nowMs())) transmit_(tx.bytes);
+                for (const auto& tx : bus_.advance(loop_.nowMs())) send(tx);
                 reschedule();
             });
         }
     }
 
+    void send(const sim::Transmission& tx) {
+        if (!lineTiming_) {
+            transmit_(tx.bytes);
+            return;
+        }
+        paced(tx.bytes, serial::characterTimeMs(tx.line), txFreeAtMs_,
+              [this](std::vector<std::uint8_t> piece, std::int64_t) { transmit_(piece); });
+    }
+
+    // Hands `bytes` on in pieces, each when its last byte has ended on a wire that is free from
+    // `freeAtMs` on (bytes ending within the same ms go together).
+    void paced(std::span<const std::uint8_t> bytes, double charMs, double& freeAtMs,
+               std::function<void(std::vector<std::uint8_t>, std::int64_t)> deliver) {
+        const double start = std::max(static_cast<double>(loop_.nowMs()), freeAtMs);
+        freeAtMs = start + static_cast<double>(bytes.size()) * charMs;
+        auto endedBy = [&](std::size_t n) { return static_cast<std::int64_t>(std::ceil(start + n * charMs - 1e-9)); };
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            const std::int64_t at = endedBy(i + 1);
+            std::size_t j = i + 1;
+            while (j < bytes.size() && endedBy(j + 1) == at) ++j;
+            std::vector<std::uint8_t> piece(bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                                            bytes.begin() + static_cast<std::ptrdiff_t>(j));
+            loop_.schedule(std::max<std::int64_t>(0, at - loop_.nowMs()),
+                           [deliver, piece = std::move(piece), at]() mutable { deliver(std::move(piece), at); });
+            i = j;
+        }
+    }
+
     platform::PosixEventLoop& loop_;
     sim::Bus& bus_;
+    bool lineTiming_;
     std::function<void(const std::vector<std::uint8_t>&)> transmit_;
     serial::TimerId deadline_ = 0;
+    double rxFreeAtMs_ = 0;
+    double txFreeAtMs_ = 0;
 };
 
 void printDevice(const std::string& path) {
@@ -148,7 +246,7 @@ void printDevice(const std::string& path) {
     std::fflush(stdout);
 }
 
-int servePty(platform::PosixEventLoop& loop, sim::Bus& bus) {
+int servePty(platform::PosixEventLoop& loop, sim::Bus& bus, bool lineTiming) {
     std::string error;
     auto pty = platform::PseudoTerminal::Create(error);
     if (!pty) {
@@ -157,7 +255,7 @@ int servePty(platform::PosixEventLoop& loop, sim::Bus& bus) {
     }
     bus.setLineComparison(platform::PtyLineMatches);
     const int master = pty->masterFd();
-    BusDriver driver(loop, bus, [master](const std::vector<std::uint8_t>& bytes) {
+    BusDriver driver(loop, bus, lineTiming, [master](const std::vector<std::uint8_t>& bytes) {
         // Nobody reading and the pty full: the bytes are lost, as on a line nobody listens to.
         std::size_t done = 0;
         while (done < bytes.size()) {
@@ -198,7 +296,7 @@ int serveDevice(platform::PosixEventLoop& loop, sim::Bus& bus, const std::string
         std::fprintf(stderr, "korvan-sim: %s\n", opened.message.c_str());
         return 1;
     }
-    BusDriver driver(loop, bus, [&port](const std::vector<std::uint8_t>& bytes) { port.send(bytes); });
+    BusDriver driver(loop, bus, false, [&port](const std::vector<std::uint8_t>& bytes) { port.send(bytes); });
     port.setEvents({[&](std::size_t) {
                         const auto bytes = port.readAll();
                         driver.feed(bytes, port.lineSettings());
@@ -242,7 +340,10 @@ int main(int argc, char** argv) {
     sim::Bus bus(options.line);
     for (const auto& spec : options.controllers) bus.add(spec);
     if (options.latencyMs) bus.setReplyLatencyMs(*options.latencyMs);
+    if (options.speed) bus.setProcessSpeed(*options.speed);
+    if (options.seed) bus.setSeed(*options.seed);
+    for (const auto& f : options.faults) bus.find(f.address)->addFault(f.fault);
 
     if (options.device) return serveDevice(loop, bus, *options.device, options.line.line);
-    return servePty(loop, bus);
+    return servePty(loop, bus, options.lineTiming);
 }
