@@ -476,5 +476,60 @@ TEST(EngineOwnership, LineOwnedElsewhereOrPortMissingLeavesTheStationDisconnecte
     EXPECT_TRUE(rig.port->requests.empty());
 }
 
+class AbandonedWork : public monitor::PendingWork {
+public:
+    int abandoned = 0;
+    std::optional<monitor::WorkRequest> next() override { return std::nullopt; }
+    void done(std::span<const std::uint16_t>) override {}
+    void abandon() override { ++abandoned; }
+};
+
+TEST(EngineSelect, SelectingAStationIdentifiesItReadsItsParametersAndStopsTransfers) {
+    LineRig rig(kAscii);
+    rig.add(sim::Family::RX2, 1);
+    rig.add(sim::Family::RX7, 2);
+    AbandonedWork program;
+    rig.engine->setWork(monitor::WorkKind::ProgramUpload, &program);
+    rig.connect(0, 1);
+    rig.connect(1, 2);
+    ASSERT_TRUE(rig.runRequests(60));
+    rig.state().writePending = true;  // an edit for station 0 that has not gone out yet
+    rig.state().pendingRegister = 0x4701;
+    rig.engine->Adr0LbClick(1);
+    EXPECT_EQ(rig.state().selectedStation, 1);
+    EXPECT_EQ(program.abandoned, 1);
+    EXPECT_FALSE(rig.state().writePending);
+    EXPECT_EQ(rig.control("SelPanel1").color, ui::colors::kYellow);
+    EXPECT_EQ(rig.control("SelPanel0").color, ui::colors::kSilver);
+    EXPECT_TRUE(rig.control("InputG").front);
+    // The next request identifies the newly selected station, then its parameters are read.
+    ASSERT_TRUE(rig.runRequests(1));
+    const auto& r = rig.port->requests;
+    EXPECT_EQ(r[r.size() - 1].function, 0x67);
+    EXPECT_EQ(r[r.size() - 1].address, 2);
+    for (int reg : {0x4720, 0x475F})
+        ASSERT_TRUE(rig.clock.runUntil([&] { return r.back().reg == reg && r.back().address == 2; }, 10000)) << reg;
+    EXPECT_EQ(rig.observer.count(EventKind::Error), 0);
+    // Selecting the selected station again does nothing.
+    rig.engine->Adr0LbClick(1);
+    EXPECT_EQ(program.abandoned, 1);
+}
+
+TEST(EngineClose, AfterTheWindowClosedAConnectionStartsTheCycleAgain) {
+    LineRig rig(kAscii);
+    rig.add(sim::Family::RX2, 1);
+    rig.add(sim::Family::RX2, 2);
+    rig.connect(0, 1);
+    ASSERT_TRUE(rig.runRequests(5));
+    rig.engine->FormClose();
+    EXPECT_FALSE(rig.engine->portOpen());
+    EXPECT_EQ(rig.app.portOwner, shell::kOwnerNobody);
+    rig.clock.advance(3000);
+    const std::size_t sent = rig.port->requests.size();
+    rig.connect(1, 2);  // station 0 is still in the table
+    EXPECT_TRUE(rig.engine->portOpen());
+    ASSERT_TRUE(rig.runRequests(20));
+    EXPECT_GT(rig.port->requests.size(), sent);
+}
 }  // namespace
 }  // namespace korvan::monitortest

@@ -236,6 +236,10 @@ void MonitorEngine::stationChanged(int i) {
             // when it ends; a second one now would put two on the line.
             if (!state_.requestBusy && scheduledSend_ == 0) chooseAndSend();
             timer1_.setEnabled(true);
+        } else if (!state_.requestBusy && scheduledSend_ == 0 && port_.isOpen()) {
+            // Normally the running cycle reaches the new station; one that stopped (the window
+            // was closed with stations still in the table) starts again here.
+            sendNextRequest();
         }
     } else if (state_.connectedCount == 0) {
         timer1_.setEnabled(false);
