@@ -30,8 +30,9 @@ QApplication& app() {
     static char name[] = "gui_tests";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    return instance;
+    // Never destroyed: Qt's input devices must not outlive it at exit, so it stays until the end.
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
 }
 
 // Settings word for COM1 with the given line, as the settings dialog would save it.
