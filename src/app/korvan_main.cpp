@@ -96,6 +96,10 @@ int main(int argc, char* argv[]) {
     Ports ports = parser.isSet(demo) ? makeDemoPorts(scheduler, state)
                                      : makeRealPorts(scheduler, state, parser.value(portMap));
 
+    // Until a settings file says otherwise, the line is this machine's default.
+    state.comm.commSettings = protocol::DefaultCommWord(state.portPresent);
+    protocol::DecodeCommSettings(state.comm);
+
     gui::MainWindow window(state, scheduler, *ports.main, *ports.port1, ports.describe);
     // Without a window manager (a bare X server) maximizing does nothing: take the screen's size.
     if (QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());

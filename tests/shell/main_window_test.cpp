@@ -222,6 +222,11 @@ TEST(MainWindowActivation, FileIsReadAtEveryActivation) {
     EXPECT_TRUE(f.state.comm.settingsLoaded);
     EXPECT_EQ(f.state.comm.commSettings, 804);
     EXPECT_EQ(f.state.comm.comNumber, 3);
+    // The user hears of the unreadable file once, not at every activation.
+    ASSERT_EQ(f.host.messages.size(), 1u);
+    EXPECT_EQ(f.host.messages[0], shell::kSettingsGarbageText);
+    f.window.FormActivate();
+    EXPECT_EQ(f.host.messages.size(), 1u);
 }
 
 // --- routing of the main port to the protocol window -------------------------------------------

@@ -34,6 +34,8 @@ struct AppState {
     // Set once the user has saved the PC settings in this run, whether or not the file could be
     // written: a missing settings file then no longer reopens the dialog, and the saved word stays.
     bool settingsSavedThisRun = false;
+    // A settings file holding no number is reported once a run.
+    bool settingsGarbageReported = false;
 };
 
 // A function may start when the line is free or already its own.

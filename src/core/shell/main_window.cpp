@@ -77,6 +77,11 @@ int MainWindowLogic::scaled(int designSize) const { return designSize * windowHe
 
 void MainWindowLogic::FormActivate() {
     const protocol::LoadResult result = protocol::LoadSettingsFile(state_.comm, state_.settingsDirectory);
+    if (result == protocol::LoadResult::Garbage && !state_.settingsGarbageReported) {
+        // The word stays as it was (the machine's default at start); say so once, not at every activation.
+        state_.settingsGarbageReported = true;
+        host_.showMessage(kSettingsGarbageText);
+    }
     if (result == protocol::LoadResult::Missing) {
         state_.comm.settingsLoaded = false;
         // Once the user has saved in this run, the saved word stands even when the file could
