@@ -425,5 +425,45 @@ TEST(EngineReception, BytesArrivingBetweenRequestsAreDropped) {
     EXPECT_EQ(rig.state().stations[0].errorCount + rig.state().stations[1].errorCount, 0u);
 }
 
+// Any bytes at all as replies, in both framings: the engine never reads past its buffer, never
+// stalls, and keeps every station until four time-outs in a row.
+TEST(EngineReception, RandomRepliesNeverStopThePoll) {
+    for (const char* line : {kAscii, kRtu}) {
+        ScriptRig rig(line);
+        rig.port.add(sim::Family::RX7, 1);
+        std::uint32_t seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return seed >> 8;
+        };
+        rig.port.fault = [&](const Request&, std::optional<Bytes> normal) -> std::optional<Bytes> {
+            switch (next() % 4) {
+                case 0: return normal;
+                case 1: {  // noise of any length
+                    Bytes b(next() % 130);
+                    for (auto& x : b) x = static_cast<std::uint8_t>(next());
+                    return b;
+                }
+                case 2: {  // the reply with a few bytes changed
+                    Bytes b = normal.value_or(Bytes{});
+                    for (int k = 0; k < 3 && !b.empty(); ++k) b[next() % b.size()] = static_cast<std::uint8_t>(next());
+                    return b;
+                }
+                default: {  // cut somewhere, or ASCII text with LF in odd places
+                    Bytes b = normal.value_or(Bytes{});
+                    if (!b.empty()) b.resize(next() % b.size());
+                    if (next() % 2) b.push_back('\n');
+                    return b;
+                }
+            }
+        };
+        rig.connect(0, 1);
+        ASSERT_TRUE(rig.runRequests(600, 600000)) << line;
+        EXPECT_TRUE(rig.state().connected(0)) << line;
+        EXPECT_FALSE(rig.observer.readings.empty()) << line;
+        EXPECT_GT(rig.observer.count(EventKind::Error), 50) << line;
+    }
+}
+
 }  // namespace
 }  // namespace korvan::monitortest
