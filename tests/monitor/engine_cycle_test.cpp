@@ -79,6 +79,16 @@ const FamilyCycle kCycles[] = {
       {3, 0x1182, 8}, {3, 0x118B, 1}, {3, 0x4717, 4}}},
 };
 
+// Records what the engine hands to the parameter decoders.
+struct CountingHooks : monitor::MonitorHooks {
+    std::vector<int> parameterSteps;
+    int limited = 0;
+    int security = 0;
+    void parameterStep(int step, int, std::span<const std::uint16_t>) override { parameterSteps.push_back(step); }
+    void limitedPanels(int) override { ++limited; }
+    void securityChanged(int) override { ++security; }
+};
+
 class CycleTest : public ::testing::TestWithParam<std::tuple<FamilyCycle, const char*>> {};
 
 TEST_P(CycleTest, OrderOfTheCycleAndWhatEachStepReads) {
@@ -88,6 +98,8 @@ TEST_P(CycleTest, OrderOfTheCycleAndWhatEachStepReads) {
     // A stopped controller keeps PV at the ambient 25.0, so the shown texts are known.
     c.setReg(cycle.family == sim::Family::RX1 ? 0x4719 : 0x4723, 0);
     if (cycle.restricted) c.setProtection(2, 0);
+    CountingHooks hooks;
+    rig.engine->setHooks(&hooks);
 
     rig.connect(0, 7);  // sends the identification at once
     ASSERT_TRUE(rig.runRequests(cycle.blocks.size() - 1));
@@ -114,9 +126,27 @@ TEST_P(CycleTest, OrderOfTheCycleAndWhatEachStepReads) {
     EXPECT_EQ(last.pv, "25.0");
     EXPECT_EQ(last.sv, "100.0");
     EXPECT_FALSE(last.error.has_value());
+    // The parameter steps go to their decoders; a restricted RX5 gets its limited panels instead.
+    std::vector<int> parameterSteps;
+    for (std::size_t i = 0; i < cycle.blocks.size(); ++i) {
+        const int reg = cycle.blocks[i].reg;
+        if (i >= 10 && (reg == 0x4720 || reg == 0x4731)) {
+            const int last = cycle.family == sim::Family::RX7 ? 32 : 19;
+            for (int step = 15; step <= last; ++step) parameterSteps.push_back(step);
+            break;
+        }
+    }
+    EXPECT_EQ(hooks.parameterSteps, parameterSteps);
     if (cycle.restricted) {
         EXPECT_FALSE(last.out1.has_value());
+        EXPECT_EQ(hooks.limited, 2);
+        EXPECT_TRUE(rig.control("ParaPL").visible);
+    } else {
+        EXPECT_EQ(hooks.limited, 0);
     }
+    // The RX5 protection state comes with every read of 0x4751 (steps 1 and 7).
+    const auto protectionReads = std::count(cycle.blocks.begin(), cycle.blocks.end(), Block{3, 0x4751, 1});
+    EXPECT_EQ(hooks.security, cycle.family == sim::Family::RX5 ? protectionReads : 0);
 }
 
 std::string CycleName(const ::testing::TestParamInfo<CycleTest::ParamType>& info) {

@@ -372,7 +372,6 @@ void MonitorEngine::sendPoll() {
                 sent_.kind = SentKind::Poll;
                 sent_.station = s;
                 sent_.step = step;
-                sent_.polled = state_.polledStation;
                 sent_.cycle = cycle_;
                 buildAndSend(b.function, b.first, b.count, false);
                 return;

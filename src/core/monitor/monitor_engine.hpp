@@ -92,8 +92,7 @@ private:
         std::array<std::uint8_t, 6> body{};
         bool broadcast = false;
         int station = 0;      // the station the request counts for
-        int step = 0;         // poll step and station of a status request
-        int polled = 0;
+        int step = 0;         // poll step of a status request
         std::uint64_t cycle = 0;
     };
 
