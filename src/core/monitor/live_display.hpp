@@ -1,7 +1,7 @@
 #pragma once
 // The monitor window's live view: the four station views, the big front panel of the selected
 // station, the debug line and the monitor's menus, written into the window's view model by the
-// control names of the design. Also the live decoding of the status steps (2..10) into the
+// window's own control names. Also the live decoding of the status steps (2..10) into the
 // station table.
 #include <cstdint>
 #include <span>
