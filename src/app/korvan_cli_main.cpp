@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/command.hpp"
+#include "cli/monitor_command.hpp"
 #include "cli/options.hpp"
 #include "cli/request_command.hpp"
 
@@ -15,7 +16,7 @@ namespace {
 
 using namespace korvan::cli;
 
-std::array<const Command*, 1> Commands() { return {&RequestCommand()}; }
+std::array<const Command*, 2> Commands() { return {&RequestCommand(), &MonitorCommand()}; }
 
 std::string MainUsage(bool withCommandDetails) {
     std::string text =
