@@ -53,7 +53,8 @@ public:
 
     bool hasReg(std::uint16_t r) const;
     // The word a read would give, without the read's side effects (the dump does not move on);
-    // 0 for a register the controller does not have.
+    // 0 for a register the controller does not have or that a block answers for (a block's read
+    // may have side effects: ask it with a request).
     std::uint16_t reg(std::uint16_t r) const;
     // Sets a register directly, past every check (tests, the demo); a register the controller does
     // not have is added as a plain word. Setting the PV moves the process there.

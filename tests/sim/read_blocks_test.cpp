@@ -91,6 +91,20 @@ TEST(ReadBlocks, ProtectedRx5AnswersTheReducedBlocksAndRefusesTheRest) {
     ExpectBlocksAnswered(level1, Steps(Family::RX5), "RX5 level 1");
 }
 
+TEST(ReadBlocks, TheScanProbeIsAnsweredByEveryFamilyEvenWhenProtected) {
+    // The detection scan reads one register at 0x4701 and looks only at address, function and count.
+    for (const char* line : {"9600,7,O,1,ASCII", "38400,8,E,2,RTU"}) {
+        for (Family f : {Family::RX1, Family::RX2, Family::RX5, Family::RX7}) {
+            Rig rig(Line(line));
+            auto& c = rig.add(f, 0x11);
+            c.setProtection(1, 0b001);  // only RX5 has protection; level 3 still lets SV be read
+            const Bytes reply = rig.ask({0x11, 0x03, 0x47, 0x01, 0x00, 0x01});
+            ASSERT_EQ(reply.size(), 5u) << sim::FamilyName(f) << " " << line;
+            EXPECT_EQ(Bytes(reply.begin(), reply.begin() + 3), (Bytes{0x11, 0x03, 0x02})) << sim::FamilyName(f);
+        }
+    }
+}
+
 TEST(ReadBlocks, TheRegisterMapsNameEachRegisterOnceAndTheirAliasesExist) {
     for (Family f : {Family::RX1, Family::RX2, Family::RX5, Family::RX7}) {
         std::set<std::uint16_t> seen;
