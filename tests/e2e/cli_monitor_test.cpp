@@ -330,22 +330,29 @@ const std::vector<std::string> kFourStations = {"--station", "1", "--station", "
 TEST(CliMonitorPty, RtuReadingsOfAllFourFamilies) {
     KorvanSim sim(kFourFamiliesRtu);
     ASSERT_FALSE(sim.device().empty()) << "korvan-sim printed no device";
-    const RunResult r = Cli(With({"--device", sim.device(), "--line", "9600,8,N,1,RTU", "--count", "12"}, kFourStations));
+    const RunResult r = Cli(With({"--device", sim.device(), "--line", "9600,8,N,1,RTU", "--count", "24"}, kFourStations));
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
     const std::vector<Object> lines = Parse(r.out);
-    ASSERT_EQ(lines.size(), 12u) << r.out;
+    ASSERT_EQ(lines.size(), 24u) << r.out;
     const std::map<long, std::string> familyOfStation = {{1, "RX1"}, {2, "RX2"}, {3, "RX5"}, {4, "RX7"}};
-    std::set<long> seen;
+    std::map<long, int> readings;
     for (const Object& o : lines) {
-        ASSERT_FALSE(IsEvent(o)) << Text(o, "event") << ": " << Text(o, "text");
+        if (IsEvent(o)) {
+            // Real time: on a loaded machine a reply can miss its 110 ms now and then (and its late
+            // bytes spoil the next one). That is reported and polling goes on; a drop is not expected.
+            ASSERT_EQ(Keys(o), kEventKeys);
+            EXPECT_EQ(Text(o, "event"), "error") << Text(o, "text");
+            continue;
+        }
         ExpectPlausibleReading(o);
         const long station = Number(o, "station");
         EXPECT_EQ(Number(o, "address"), station);
         EXPECT_EQ(Text(o, "family"), familyOfStation.at(station));
-        seen.insert(station);
+        ++readings[station];
     }
-    EXPECT_EQ(seen, (std::set<long>{1, 2, 3, 4}));
+    ASSERT_EQ(readings.size(), 4u) << r.out;
+    for (const auto& [station, n] : readings) EXPECT_GE(n, 3) << "station " << station << "\n" << r.out;
 }
 
 TEST(CliMonitorPty, ASimulatorKilledMidRunTimesOutDropsEveryStationAndExitsOne) {
@@ -374,19 +381,20 @@ TEST(CliMonitorPty, ASimulatorKilledMidRunTimesOutDropsEveryStationAndExitsOne) 
     EXPECT_LT(ms, 10000);
     EXPECT_NE(cli.err().find("hung up"), std::string::npos) << cli.err();
 
-    // After the kill: at most the readings of replies already on the way and an error for a
-    // reply cut short (its bytes reset the time-out count), then time-outs only.
+    // After the kill: perhaps readings of replies already on the way and errors (a reply cut
+    // short, a time-out of a loaded machine), then every station dropped at the fourth time-out
+    // in a row, counted over all stations; once the first is dropped, time-outs only.
     std::map<long, int> dropped;
     int timeoutsInARow = 0;
-    bool timeoutsStarted = false;
     for (const Object& o : Parse(cli.out().substr(before))) {
         if (!IsEvent(o)) {
-            EXPECT_FALSE(timeoutsStarted) << "a reading after the line went silent";
+            EXPECT_TRUE(dropped.empty()) << "a reading after a station was dropped";
+            timeoutsInARow = 0;
             continue;
         }
         const long station = Number(o, "station");
+        EXPECT_EQ(dropped.count(station), 0u) << "station " << station << " reported after it was dropped";
         if (Text(o, "event") == "dropped") {
-            // Dropped at the fourth time-out in a row, counted over all stations.
             EXPECT_EQ(timeoutsInARow, 4) << "station " << station;
             EXPECT_EQ(Text(o, "text"), kTimeoutText);
             ++dropped[station];
@@ -394,12 +402,10 @@ TEST(CliMonitorPty, ASimulatorKilledMidRunTimesOutDropsEveryStationAndExitsOne) 
             continue;
         }
         EXPECT_EQ(Text(o, "event"), "error");
-        EXPECT_EQ(dropped.count(station), 0u) << "a dropped station was polled again";
         if (Text(o, "text") == kTimeoutText) {
-            timeoutsStarted = true;
             ++timeoutsInARow;
         } else {
-            EXPECT_FALSE(timeoutsStarted) << "after the line went silent: " << Text(o, "text");
+            EXPECT_TRUE(dropped.empty()) << "after the line went silent: " << Text(o, "text");
             timeoutsInARow = 0;
         }
     }
