@@ -10,6 +10,7 @@
 #include <QTest>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <signal.h>
 #include <string>
 #include <sys/wait.h>
@@ -155,6 +156,8 @@ struct PtyCase {
     const char* expectedSend;
     const char* replyStart;
 };
+
+void PrintTo(const PtyCase& c, std::ostream* os) { *os << c.simLine; }
 
 class TesterOverPty : public ::testing::TestWithParam<PtyCase> {};
 
