@@ -1,0 +1,183 @@
+// The monitor's poll cycle over the simulated line with line timing: how close the engine comes to
+// what the line allows, and what it costs in real CPU time.
+//
+//   poll_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//
+// Counters (per benchmark; the medians of the repetitions are the figures to quote):
+//   req_per_vs         requests per second of the virtual clock
+//   line_limit_ratio   that rate over the line-limited maximum: for each request, the request's and
+//                      the reply's bytes at the baud rate, the controller's reply latency, in RTU the
+//                      3.5 characters of silence that end a request frame, and in RTU with several
+//                      stations the engine's pause of more than 20 ms (21 ms on a millisecond clock)
+//                      between a reply and the next request
+//   cpu_s_per_1k_req   real CPU time per 1000 requests, in seconds
+//
+// Each iteration is one request. The wire figures come from a second, identical run with a port
+// that listens to the replies: the line is deterministic, and the listener stays out of the timed run.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "monitor/monitor_engine.hpp"
+#include "protocol/comm_settings.hpp"
+#include "serial/line_settings.hpp"
+#include "shell/app_state.hpp"
+#include "sim/bus.hpp"
+#include "virtual/virtual_line.hpp"
+#include "virtual/virtual_scheduler.hpp"
+
+namespace {
+
+using namespace korvan;
+
+constexpr int kLatencyMs = 5;  // the simulated controllers' reply latency (the bus default)
+// Identification and the first parameter steps of the selected station are behind the cycle by then.
+constexpr std::size_t kWarmUpRequests = 300;
+constexpr sim::Family kFamilies[4] = {sim::Family::RX2, sim::Family::RX1, sim::Family::RX5, sim::Family::RX7};
+
+class NoWindow : public monitor::MonitorHost {
+public:
+    void showMessage(const std::string&) override {}
+    void closeWindow() override {}
+};
+
+// The engine's port: counts the requests and their bytes.
+class CountingPort : public platform::VirtualSerialPort {
+public:
+    using VirtualSerialPort::VirtualSerialPort;
+    std::size_t requests = 0;
+    std::size_t bytes = 0;
+
+protected:
+    void writeDevice(std::span<const std::uint8_t> data) override {
+        ++requests;
+        bytes += data.size();
+        VirtualSerialPort::writeDevice(data);
+    }
+};
+
+struct Rig {
+    Rig(const serial::LineConfig& config, int stations, bool listen)
+        : line(clock, std::make_unique<sim::Bus>(config), platform::VirtualLineOptions{true, 1}), port(line) {
+        line.bus().setReplyLatencyMs(kLatencyMs);
+        for (int i = 0; i < stations; ++i) line.bus().add({kFamilies[i], i + 1, std::nullopt});
+        if (listen) {
+            // A second port on the line hears every reply byte the engine's port hears.
+            listener = line.makePort();
+            listener->setLineSettings(config.line);
+            listener->setEvents({[this](std::size_t) { replyBytes += listener->readAll().size(); }, {}});
+            listener->open();
+        }
+        app.comm.comNumber = 1;
+        app.comm.baudRate = config.line.baudRate;
+        app.comm.dataBits = config.line.dataBits;
+        app.comm.stopBits = config.line.stopBits;
+        app.comm.parityIndex = config.line.parity == serial::Parity::None ? 0 : config.line.parity == serial::Parity::Even ? 1 : 2;
+        app.comm.rtuMode = config.framing == serial::Framing::Rtu;
+        app.comm.settingsLoaded = true;
+        engine = std::make_unique<monitor::MonitorEngine>(app, clock, port, host);
+        engine->FormShow();
+        for (int i = 0; i < stations; ++i) {
+            engine->ComAddr0Change(i, i + 1);
+            engine->RunBt0Click(i);
+        }
+    }
+    ~Rig() { engine.reset(); }
+
+    bool runRequests(std::size_t n) {
+        const std::size_t target = port.requests + n;
+        // No request takes a minute, time-outs and pauses included.
+        return clock.runUntil([&] { return port.requests >= target; }, 60'000 * static_cast<std::int64_t>(n));
+    }
+    int connected() const {
+        int n = 0;
+        for (const auto& s : engine->state().stations) n += s.stationConnected;
+        return n;
+    }
+
+    platform::VirtualScheduler clock;
+    platform::VirtualLine line;
+    CountingPort port;
+    std::unique_ptr<platform::VirtualSerialPort> listener;
+    std::size_t replyBytes = 0;
+    shell::AppState app;
+    NoWindow host;
+    std::unique_ptr<monitor::MonitorEngine> engine;
+};
+
+struct Setup {
+    const char* line;
+    int stations;
+};
+const Setup kSetups[] = {
+    {"9600,7,E,1,ASCII", 1},
+    {"9600,7,E,1,ASCII", 4},
+    // Even parity: at 38400,8,N,1 (3.5 characters under 1 ms) the simulated controllers split
+    // requests on the virtual line's millisecond rounding and never answer.
+    {"38400,8,E,1,RTU", 1},
+    {"38400,8,E,1,RTU", 4},
+};
+
+void PollCycle(benchmark::State& state) {
+    const Setup& setup = kSetups[state.range(0)];
+    const serial::LineConfig config = *serial::parseLineConfig(setup.line);
+    state.SetLabel(std::string(setup.line) + ", " + std::to_string(setup.stations) + (setup.stations == 1 ? " station" : " stations"));
+
+    Rig rig(config, setup.stations, false);
+    if (!rig.runRequests(kWarmUpRequests)) {
+        state.SkipWithError("the poll cycle stopped during the warm-up");
+        return;
+    }
+    const std::int64_t startMs = rig.clock.nowMs();
+    const std::size_t startRequests = rig.port.requests;
+    bool running = true;
+    for (auto _ : state) {
+        if (!rig.runRequests(1)) {
+            running = false;
+            break;
+        }
+    }
+    if (!running || rig.connected() != setup.stations) {
+        state.SkipWithError("a station stopped answering");
+        return;
+    }
+    const std::size_t requests = rig.port.requests - startRequests;
+    const double virtualSeconds = static_cast<double>(rig.clock.nowMs() - startMs) / 1000.0;
+
+    // The same run again with a listener, for the bytes on the wire.
+    Rig wire(config, setup.stations, true);
+    wire.runRequests(kWarmUpRequests);
+    const std::int64_t wireStartMs = wire.clock.nowMs();
+    const std::size_t requestBytes0 = wire.port.bytes;
+    const std::size_t replyBytes0 = wire.replyBytes;
+    wire.runRequests(requests);
+    if (wire.clock.nowMs() - wireStartMs != rig.clock.nowMs() - startMs || wire.connected() != setup.stations) {
+        state.SkipWithError(("the run with the listener went differently: " + std::to_string(wire.clock.nowMs() - wireStartMs) +
+                             " ms against " + std::to_string(rig.clock.nowMs() - startMs) + " ms, " +
+                             std::to_string(wire.connected()) + " stations connected")
+                                .c_str());
+        return;
+    }
+    const double charMs = serial::characterTimeMs(config.line);
+    const bool rtu = config.framing == serial::Framing::Rtu;
+    const double perRequestMs = kLatencyMs + (rtu ? 3.5 * charMs : 0.0) +
+                                (rtu && setup.stations > 1 ? static_cast<double>(monitor::MonitorEngine::kRtuPauseMs) : 0.0);
+    const double wireMs = static_cast<double>((wire.port.bytes - requestBytes0) + (wire.replyBytes - replyBytes0)) * charMs;
+    const double limitSeconds = (wireMs + perRequestMs * static_cast<double>(requests)) / 1000.0;
+
+    const double rate = static_cast<double>(requests) / virtualSeconds;
+    state.counters["req_per_vs"] = rate;
+    state.counters["line_limit_ratio"] = rate / (static_cast<double>(requests) / limitSeconds);
+    // CPU seconds / (iterations / 1000): seconds per 1000 requests.
+    state.counters["cpu_s_per_1k_req"] =
+        benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(PollCycle)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
