@@ -41,6 +41,7 @@ struct Ports {
     serial::ComPortTable table;
     std::unique_ptr<serial::SerialPort> main;
     std::unique_ptr<serial::SerialPort> port1;
+    std::unique_ptr<serial::SerialPort> monitor;  // the monitor window's own port
     std::function<std::string(int)> describe;
 };
 
@@ -51,6 +52,7 @@ Ports makeDemoPorts(serial::Scheduler& scheduler, shell::AppState& state) {
     ports.demoLine->setName("demo line");
     ports.main = ports.demoLine->makePort();
     ports.port1 = ports.demoLine->makePort();
+    ports.monitor = ports.demoLine->makePort();
     state.portPresent = protocol::PortPresentFromNames({"COM1"});
     ports.describe = [](int n) { return "COM" + std::to_string(n) + (n == 1 ? " (demo line)" : ""); };
     return ports;
@@ -66,6 +68,7 @@ Ports makeRealPorts(serial::Scheduler& scheduler, shell::AppState& state, const 
     auto resolve = [table = ports.table](int n) { return table.device(n).value_or(std::string()); };
     ports.main = std::make_unique<platform::QtSerialPort>(scheduler, resolve);
     ports.port1 = std::make_unique<platform::QtSerialPort>(scheduler, resolve);
+    ports.monitor = std::make_unique<platform::QtSerialPort>(scheduler, resolve);
     ports.describe = [table = ports.table](int n) { return table.describe(n); };
     return ports;
 }
@@ -100,7 +103,7 @@ int main(int argc, char* argv[]) {
     state.comm.commSettings = protocol::DefaultCommWord(state.portPresent);
     protocol::DecodeCommSettings(state.comm);
 
-    gui::MainWindow window(state, scheduler, *ports.main, *ports.port1, ports.describe);
+    gui::MainWindow window(state, scheduler, *ports.main, *ports.port1, *ports.monitor, ports.describe);
     // Without a window manager (a bare X server) maximizing does nothing: take the screen's size.
     if (QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
     window.showMaximized();

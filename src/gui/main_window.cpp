@@ -18,8 +18,10 @@
 #include <QVBoxLayout>
 
 #include "gui/about_dialog.hpp"
+#include "gui/monitor_window.hpp"
 #include "gui/product_picture.hpp"
 #include "gui/protocol_dialog.hpp"
+#include "protocol/messages.hpp"
 
 namespace korvan::gui {
 namespace {
@@ -86,7 +88,17 @@ MainWindow::MainWindow(shell::AppState& state, serial::Scheduler& scheduler, ser
     binder_->renderAll();
 }
 
-MainWindow::~MainWindow() { logic_->view().setOnChange({}); }
+MainWindow::MainWindow(shell::AppState& state, serial::Scheduler& scheduler, serial::SerialPort& apdComPortMain,
+                       serial::SerialPort& apdComPort1, serial::SerialPort& monitorPort, PortDescriber describePort,
+                       QWidget* parent)
+    : MainWindow(state, scheduler, apdComPortMain, apdComPort1, std::move(describePort), parent) {
+    monitor_ = std::make_unique<MonitorWindow>(state, scheduler, monitorPort);
+}
+
+MainWindow::~MainWindow() {
+    monitor_.reset();
+    logic_->view().setOnChange({});
+}
 
 void MainWindow::buildMenusAndToolBar() {
     const auto& view = logic_->view();
@@ -260,7 +272,10 @@ void MainWindow::notYetAvailable(const char* caption) {
                              QStringLiteral("此版本尚未提供本功能。\nThis window is not part of this version yet."));
 }
 
-void MainWindow::showMonitor() { notYetAvailable("监控程序"); }
+void MainWindow::showMonitor() {
+    if (monitor_) monitor_->open();
+    else showMessage(msg::kNoSerialPort);
+}
 void MainWindow::runRecorder() { notYetAvailable("纪录程序"); }
 void MainWindow::runFirmwareUpdate() { notYetAvailable("轫体更新程序"); }
 

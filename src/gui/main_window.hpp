@@ -14,6 +14,8 @@ class QToolBar;
 
 namespace korvan::gui {
 
+class MonitorWindow;
+
 class MainWindow : public QMainWindow, public shell::ShellHost {
     Q_OBJECT
 public:
@@ -21,9 +23,16 @@ public:
 
     MainWindow(shell::AppState& state, serial::Scheduler& scheduler, serial::SerialPort& apdComPortMain,
                serial::SerialPort& apdComPort1, PortDescriber describePort, QWidget* parent = nullptr);
+    // With the monitor's own serial port: the monitor window is created with the main window and
+    // lives as long as it.
+    MainWindow(shell::AppState& state, serial::Scheduler& scheduler, serial::SerialPort& apdComPortMain,
+               serial::SerialPort& apdComPort1, serial::SerialPort& monitorPort, PortDescriber describePort,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     shell::MainWindowLogic& logic() { return *logic_; }
+    // Null when the main window was made without a monitor port.
+    MonitorWindow* monitor() { return monitor_.get(); }
 
     // ShellHost
     void showMessage(const std::string& text) override;
@@ -57,6 +66,7 @@ private:
     bool activationLoadsSettings_ = true;
     bool activating_ = false;
     bool renderQueued_ = false;
+    std::unique_ptr<MonitorWindow> monitor_;
 };
 
 }  // namespace korvan::gui

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QWidget>
 
@@ -19,11 +20,31 @@ namespace {
 QColor toColor(ui::Rgb rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 void applyPalette(QWidget* widget, const ui::ControlState& state) {
-    // Labels and panels carry their colours; other widgets keep the platform look.
-    if (!qobject_cast<QLabel*>(widget)) return;
-    widget->setStyleSheet(QString("color: %1; background-color: %2;")
-                              .arg(toColor(state.fontColor).name(), toColor(state.color).name()));
+    // Labels and panels carry their colours; other widgets keep the platform look unless they ask
+    // for the view model's colours (a read-only value field drawn red on black, for example).
+    if (!qobject_cast<QLabel*>(widget) && !widget->property(ViewBinder::kViewColors).toBool()) return;
+    const QString sheet = QString("color: %1; background-color: %2;")
+                              .arg(toColor(state.fontColor).name(), toColor(state.color).name());
+    if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
 }
+
+Qt::Alignment toAlignment(ui::Align align) {
+    switch (align) {
+    case ui::Align::Right: return Qt::AlignRight;
+    case ui::Align::Center: return Qt::AlignHCenter;
+    case ui::Align::Left: break;
+    }
+    return Qt::AlignLeft;
+}
+
+template <typename W>
+void applyAlignment(W* widget, ui::Align align) {
+    const Qt::Alignment wanted = toAlignment(align) | (widget->alignment() & Qt::AlignVertical_Mask);
+    if (widget->alignment() != wanted) widget->setAlignment(wanted);
+}
+
+// Widgets of our own declare what they show as Qt properties.
+bool hasProperty(const QObject* object, const char* name) { return object->metaObject()->indexOfProperty(name) >= 0; }
 
 }  // namespace
 
@@ -58,6 +79,17 @@ void ViewBinder::apply(const std::string& name, const ui::ControlState& state) {
     widget->setEnabled(state.enabled);
     if (!state.hint.empty()) widget->setToolTip(qs(state.hint));
     if (state.front) widget->raise();
+    else widget->lower();
+    if (state.fontSize > 0) {
+        const double points = state.fontSize * scale_;
+        if (widget->font().pointSizeF() != points) {
+            QFont font = widget->font();
+            font.setPointSizeF(points);
+            widget->setFont(font);
+        }
+    }
+    if (hasProperty(widget, "color")) widget->setProperty("color", toColor(state.color));
+    if (hasProperty(widget, "position")) widget->setProperty("position", state.position);
 
     QStringList items;
     for (const auto& item : state.items) items << qs(item);
@@ -81,6 +113,12 @@ void ViewBinder::apply(const std::string& name, const ui::ControlState& state) {
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         if (state.maxLength > 0) edit->setMaxLength(state.maxLength);
         if (edit->text() != qs(state.text)) edit->setText(qs(state.text));
+        applyAlignment(edit, state.align);
+        applyPalette(widget, state);
+    } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+        bool number = false;
+        const int value = qs(state.text).toInt(&number);
+        if (number && spin->value() != value) spin->setValue(value);
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         QStringList current;
         for (int i = 0; i < combo->count(); ++i) current << combo->itemText(i);
@@ -96,9 +134,12 @@ void ViewBinder::apply(const std::string& name, const ui::ControlState& state) {
         group->setTitle(qs(state.text));
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(qs(state.text));
+        applyAlignment(label, state.align);
         applyPalette(widget, state);
     } else if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
         bar->setValue(state.position);
+    } else if (hasProperty(widget, "text")) {
+        widget->setProperty("text", qs(state.text));
     }
 }
 
