@@ -412,6 +412,20 @@ TEST(CliMonitorPty, ASimulatorKilledMidRunTimesOutDropsEveryStationAndExitsOne) 
     EXPECT_EQ(dropped, (std::map<long, int>{{1, 1}, {2, 1}, {3, 1}, {4, 1}}));
 }
 
+TEST(CliMonitorPty, WithoutALimitItRunsUntilInterruptedAndEndsInOrder) {
+    KorvanSim sim(kFourFamiliesRtu);
+    ASSERT_FALSE(sim.device().empty()) << "korvan-sim printed no device";
+    ChildProcess cli({KORVAN_CLI_PATH, "monitor", "--device", sim.device(), "--line", "9600,8,N,1,RTU", "--station", "2"});
+    ASSERT_TRUE(cli.readLine(kCliMs).has_value()) << cli.err();
+    cli.signal(SIGINT);
+    const std::optional<int> exitCode = cli.waitExit(kCliMs);
+    ASSERT_TRUE(exitCode.has_value()) << "korvan-cli did not end on SIGINT";
+    EXPECT_EQ(*exitCode, 0) << cli.err();
+    ASSERT_FALSE(cli.out().empty());
+    EXPECT_EQ(cli.out().back(), '\n') << "the last line was cut";
+    EXPECT_FALSE(Parse(cli.out()).empty());  // every line a JSON object
+}
+
 // ---- arguments and ports -----------------------------------------------------------------------------
 
 struct BadArgsCase {
