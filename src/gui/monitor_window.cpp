@@ -160,7 +160,7 @@ void MonitorWindow::buildMenus() {
             // parameter panels bring it.
             menu->addSeparator();
             QAction* code = menu->addAction(QStringLiteral("Password"));
-            code->setObjectName("PassEdit");
+            code->setObjectName("PassEditStandIn");
             connect(code, &QAction::triggered, this, &MonitorWindow::askForCode);
         }
     }
