@@ -72,11 +72,10 @@ W* keepRoom(W* widget) {
     return widget;
 }
 
-// A label that looks like a caption panel: centred text on its own colour.
+// A caption panel: its text, colours and alignment come from the view model.
 QLabel* captionLabel(QWidget* parent, const std::string& name) {
     auto* label = new QLabel(parent);
     label->setObjectName(qs(name));
-    label->setAlignment(Qt::AlignCenter);
     return label;
 }
 
