@@ -50,6 +50,9 @@ Ports makeDemoPorts(serial::Scheduler& scheduler, shell::AppState& state) {
     ports.demoLine = platform::MakeDemoLine(scheduler);
     ports.demoLine->serveComNumbers({1});
     ports.demoLine->setName("demo line");
+    // Replies reach the program in chunks, as through a USB adapter, rather than as one timer
+    // event per character: the line keeps its timing and the program stays idle between chunks.
+    ports.demoLine->setOptions({.lineTiming = true, .chunkBytes = 16});
     ports.main = ports.demoLine->makePort();
     ports.port1 = ports.demoLine->makePort();
     ports.monitor = ports.demoLine->makePort();
