@@ -8,6 +8,7 @@
 #include "protocol/frame.hpp"
 #include "sim/controller.hpp"
 #include "sim/faults.hpp"
+#include "sim/loader.hpp"
 #include "sim/random.hpp"
 
 namespace korvan::sim {
@@ -88,6 +89,23 @@ std::optional<std::vector<std::uint8_t>> RtuBody(const std::vector<std::uint8_t>
     return decoded.bytes;
 }
 
+// The silence after the last byte that ends a frame: 3.5 characters, but never under 2 ms. Bytes
+// reach the bus stamped with the whole ms in which they ended, so the gap between two of them is
+// known only to within a ms either way; at 19200 baud and above 3.5 characters are less than
+// that, and a frame running on across a ms boundary would otherwise look like two.
+constexpr std::int64_t kMinFrameSilenceMs = 2;
+
+std::int64_t FrameSilenceMs(const serial::LineSettings& line) {
+    return std::max(kMinFrameSilenceMs, static_cast<std::int64_t>(std::ceil(3.5 * serial::characterTimeMs(line))));
+}
+
+// The ms in which the first of `count` bytes, the last ending at nowMs, began. With the silence
+// above, bytes that follow each other without a pause never begin at or after the frame end of
+// the bytes before them.
+std::int64_t ChunkStart(std::size_t count, const serial::LineSettings& line, std::int64_t nowMs) {
+    return nowMs - static_cast<std::int64_t>(std::floor(static_cast<double>(count) * serial::characterTimeMs(line)));
+}
+
 }  // namespace
 
 struct Bus::Impl {
@@ -97,6 +115,7 @@ struct Bus::Impl {
         bool inAsciiFrame = false;
         bool rtuOverflow = false;
         std::optional<std::int64_t> rtuFrameEnd;  // set while an RTU frame is being received
+        std::optional<std::int64_t> loaderIdleAt;  // when the loader's line counts as quiet
     };
 
     serial::LineConfig defaultLine;
@@ -120,10 +139,7 @@ struct Bus::Impl {
         const serial::LineConfig line = c.line();
         const bool ascii = line.framing == serial::Framing::Ascii;
         const auto body = ascii ? AsciiBody(s.rx) : (s.rtuOverflow ? std::nullopt : RtuBody(s.rx));
-        s.rx.clear();
-        s.inAsciiFrame = false;
-        s.rtuOverflow = false;
-        s.rtuFrameEnd.reset();
+        dropModbusFrame(s);
         if (!body) return;  // a frame that does not check out is not answered
 
         // Faults strike requests meant for this controller alone; a broadcast has no reply to spoil.
@@ -142,11 +158,37 @@ struct Bus::Impl {
             tx.bytes = FrameReply(*reply, line.framing, hits, c.faultRandom());
             const std::uint8_t mask = DataMask(tx.line);
             for (auto& b : tx.bytes) b &= mask;
-            auto pos = std::upper_bound(outbox.begin(), outbox.end(), tx.atMs,
-                                        [](std::int64_t at, const Transmission& other) { return at < other.atMs; });
-            outbox.insert(pos, std::move(tx));
+            queue(std::move(tx));
         }
         c.applyPendingSettings();
+    }
+
+    void queue(Transmission tx) {
+        auto pos = std::upper_bound(outbox.begin(), outbox.end(), tx.atMs,
+                                    [](std::int64_t at, const Transmission& other) { return at < other.atMs; });
+        outbox.insert(pos, std::move(tx));
+    }
+
+    static void dropModbusFrame(Station& s) {
+        s.rx.clear();
+        s.inAsciiFrame = false;
+        s.rtuOverflow = false;
+        s.rtuFrameEnd.reset();
+    }
+
+    // Loader bytes: the loader answers each request as soon as it is complete (its frames carry
+    // their length); a request cut off by silence is forgotten.
+    void loaderBytes(Station& s, std::span<const std::uint8_t> bytes, std::int64_t nowMs) {
+        Controller& c = *s.controller;
+        if (s.loaderIdleAt && *s.loaderIdleAt <= ChunkStart(bytes.size(), kLoaderLine, nowMs)) c.loaderIdle();
+        s.loaderIdleAt = nowMs + FrameSilenceMs(kLoaderLine);
+        auto reply = c.loaderReceive(bytes);
+        if (reply.empty()) return;
+        Transmission tx;
+        tx.atMs = nowMs + latencyMs;
+        tx.line = kLoaderLine;
+        tx.bytes = std::move(reply);
+        queue(std::move(tx));
     }
 
     static Fault FirstFault(const Controller& c, FaultKind kind) {
@@ -205,17 +247,20 @@ void Bus::setSeed(std::uint64_t seed) {
 void Bus::receive(std::span<const std::uint8_t> bytes, const serial::LineSettings& pc, std::int64_t nowMs) {
     if (bytes.empty()) return;
     for (auto& s : impl_->stations) {
-        const serial::LineConfig& own = s.controller->line();
-        if (!impl_->compare(pc, own.line)) {
+        Controller& c = *s.controller;
+        const serial::LineConfig& own = c.line();
+        const bool modbus = c.modbusListening() && impl_->compare(pc, own.line);
+        // Where the loader's line and the controller's own coincide, Modbus keeps the bytes: a
+        // request is not to be taken for a loader frame.
+        const bool loader = c.loaderListening() && !modbus && impl_->compare(pc, kLoaderLine);
+        if (loader) impl_->loaderBytes(s, bytes, nowMs);
+        else if (c.loaderListening()) c.loaderIdle();  // noise to the loader's UART
+        if (!modbus) {
             // The UART sees noise: whatever frame was in progress is lost.
-            s.rx.clear();
-            s.inAsciiFrame = false;
-            s.rtuOverflow = false;
-            s.rtuFrameEnd.reset();
+            Impl::dropModbusFrame(s);
             continue;
         }
         const std::uint8_t mask = DataMask(own.line);
-        const double charMs = serial::characterTimeMs(own.line);
         if (own.framing == serial::Framing::Ascii) {
             for (std::uint8_t raw : bytes) {
                 const std::uint8_t b = raw & mask;
@@ -232,14 +277,14 @@ void Bus::receive(std::span<const std::uint8_t> bytes, const serial::LineSetting
                 }
             }
         } else {
-            // A silence of 3.5 characters before these bytes began ends the frame before them.
-            const auto chunkStart = nowMs - static_cast<std::int64_t>(std::floor(bytes.size() * charMs));
-            if (s.rtuFrameEnd && *s.rtuFrameEnd <= chunkStart) impl_->frameComplete(s, *s.rtuFrameEnd);
+            // A silence before these bytes began ends the frame before them.
+            if (s.rtuFrameEnd && *s.rtuFrameEnd <= ChunkStart(bytes.size(), own.line, nowMs))
+                impl_->frameComplete(s, *s.rtuFrameEnd);
             for (std::uint8_t raw : bytes) {
                 if (s.rx.size() >= kMaxRtuFrame) s.rtuOverflow = true;
                 else s.rx.push_back(raw & mask);
             }
-            s.rtuFrameEnd = nowMs + static_cast<std::int64_t>(std::ceil(3.5 * charMs));
+            s.rtuFrameEnd = nowMs + FrameSilenceMs(own.line);
         }
     }
 }

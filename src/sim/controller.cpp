@@ -4,6 +4,9 @@
 #include <bit>
 #include <cmath>
 
+#include "sim/menu_memory.hpp"
+#include "sim/program_memory.hpp"
+
 namespace korvan::sim {
 namespace {
 
@@ -79,6 +82,18 @@ Controller::Controller(Family family, int address, const serial::LineConfig& lin
         if (d.store == Store::Word) words_[d.reg] = static_cast<std::uint16_t>(d.initial);
     setSeed(DefaultSeed(family, address));
     process_.settle(processInputs());
+
+    if (family == Family::RX7) {
+        addBlock(std::make_unique<Rx7ProgramMemory>());
+        addBlock(std::make_unique<MenuMemory>());
+    } else {
+        // The small family keeps its program header in parameter bytes 231..255, where the dump
+        // register finds it.
+        addBlock(std::make_unique<SmallProgramMemory>(
+            ParameterBytes{[this](int i) { return parameterByte(i); }, [this](int i, std::uint8_t v) { setParameterByte(i, v); }}));
+    }
+    if (family == Family::RX2 || family == Family::RX5) loader_ = std::make_unique<Loader>();
+    if (family == Family::RX2) loader_->enter();
 }
 
 Controller::~Controller() = default;
@@ -266,7 +281,7 @@ void Controller::setReg(std::uint16_t r, std::uint16_t value) {
 
 const std::map<std::uint16_t, std::uint16_t>& Controller::registers() const {
     snapshot_.clear();
-    for (const RegisterDef& d : map_) snapshot_[d.reg] = peekDef(d);
+    for (const RegisterDef& d : map_) snapshot_[d.reg] = reg(d.reg);
     return snapshot_;
 }
 
@@ -431,6 +446,7 @@ std::optional<std::vector<std::uint8_t>> Controller::handle(std::span<const std:
     if (body.size() < 2) return std::nullopt;
     const bool broadcast = body[0] == 0;
     if (!broadcast && body[0] != address_) return std::nullopt;
+    if (!modbusListening()) return std::nullopt;
     updateProcess(nowMs);
     std::optional<std::vector<std::uint8_t>> reply;
     switch (body[1]) {
@@ -446,6 +462,20 @@ std::optional<std::vector<std::uint8_t>> Controller::handle(std::span<const std:
             return exception(body[1], kExceptionIllegalFunction);
     }
     return reply;
+}
+
+bool Controller::modbusListening() const { return !(family_ == Family::RX5 && loaderListening()); }
+
+std::vector<std::uint8_t> Controller::loaderReceive(std::span<const std::uint8_t> bytes) {
+    if (!loader_) return {};
+    auto replies = loader_->receive(bytes);
+    // A verified update starts the RX5's new program at once; an RX2 waits for a power cycle.
+    if (family_ == Family::RX5 && loader_->active() && loader_->verified()) loader_->leave();
+    return replies;
+}
+
+void Controller::loaderIdle() {
+    if (loader_) loader_->lineIdle();
 }
 
 std::vector<std::uint8_t> Controller::exception(std::uint8_t function, std::uint8_t code) const {
@@ -487,7 +517,12 @@ std::optional<std::vector<std::uint8_t>> Controller::read(std::span<const std::u
 
 std::optional<std::vector<std::uint8_t>> Controller::write(std::span<const std::uint8_t> body, bool broadcast) {
     if (body.size() != 6) return std::nullopt;
-    const auto code = writeRegister(Word(body, 2), Word(body, 4));
+    const std::uint16_t r = Word(body, 2);
+    const std::uint16_t value = Word(body, 4);
+    const auto code = writeRegister(r, value);
+    // The write that completes an RX5's start sequence is still echoed in Modbus, under the
+    // settings it came with (the bus has taken them already); from then on the loader listens.
+    if (!code && family_ == Family::RX5 && loader_) loader_->modbusWrite(r, value);
     if (broadcast) return std::nullopt;
     if (code) return exception(body[1], *code);
     return std::vector<std::uint8_t>(body.begin(), body.end());
@@ -519,6 +554,9 @@ std::optional<std::uint8_t> Controller::writeRegister(std::uint16_t r, std::uint
     }
     if ((flags & kUnlock) && !unlocked) return kExceptionRefused;
     if (!fits(*d, value)) return kExceptionIllegalValue;
+    // The confirm of an update start shares its register with "clear the adjustments": it starts
+    // the loader instead, and the adjustments stay.
+    if (family_ == Family::RX5 && loader_ && loader_->completesStart(r, value)) return std::nullopt;
     return act(*d, value);
 }
 

@@ -14,6 +14,7 @@
 #include "serial/line_settings.hpp"
 #include "sim/bus.hpp"
 #include "sim/faults.hpp"
+#include "sim/loader.hpp"
 #include "sim/process.hpp"
 #include "sim/random.hpp"
 #include "sim/register_block.hpp"
@@ -69,7 +70,20 @@ public:
 
     // A block is asked before the register map, for reads and writes alike; the first that owns a
     // register answers for it. Writes to it are subject to communication writing and protection.
+    // Every controller comes with its family's blocks: program memory (all families) and, on an
+    // RX7, the menu settings.
     void addBlock(std::unique_ptr<RegisterBlock> block);
+
+    // The firmware loader of RX2 and RX5 (none on the others). An RX2 listens to it from power-up
+    // at kLoaderLine, beside its Modbus line; an RX5 switches to it after the two start writes and
+    // answers no Modbus until a verified update brings its program back.
+    const Loader* loader() const { return loader_.get(); }
+    bool loaderListening() const { return loader_ && loader_->active(); }
+    bool modbusListening() const;
+    // Loader bytes from the PC; returns the loader's replies.
+    std::vector<std::uint8_t> loaderReceive(std::span<const std::uint8_t> bytes);
+    // The loader's line went quiet.
+    void loaderIdle();
 
     // How an RX1 answers the identification read: it has no such function and either answers with
     // its own function byte 0x77 or refuses with an exception (function byte 0xE7).
@@ -150,6 +164,7 @@ private:
     std::array<std::uint8_t, 256> bytes_{};
     std::map<std::uint16_t, std::uint16_t> words_;
     std::vector<std::unique_ptr<RegisterBlock>> blocks_;
+    std::unique_ptr<Loader> loader_;  // RX2 and RX5 only: its image is 64 KiB
     mutable std::map<std::uint16_t, std::uint16_t> snapshot_;
 
     Rx1Identification rx1Identification_ = Rx1Identification::Function77;

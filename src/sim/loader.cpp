@@ -30,6 +30,7 @@ Loader::Loader(LoaderSettings settings) : settings_(settings), image_(kImageSize
 void Loader::enter() {
     active_ = true;
     startSeen_ = false;
+    verified_ = false;
     frame_.clear();
 }
 
@@ -38,8 +39,12 @@ void Loader::leave() {
     frame_.clear();
 }
 
+bool Loader::completesStart(std::uint16_t reg, std::uint16_t value) const {
+    return reg == kRx5UpdateConfirmRegister && value == settings_.confirmValue && startSeen_;
+}
+
 bool Loader::modbusWrite(std::uint16_t reg, std::uint16_t value) {
-    if (reg == kRx5UpdateConfirmRegister && value == settings_.confirmValue && startSeen_) {
+    if (completesStart(reg, value)) {
         enter();
         return true;
     }

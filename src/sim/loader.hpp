@@ -60,6 +60,7 @@ public:
     explicit Loader(LoaderSettings settings = {});
 
     bool active() const { return active_; }
+    // Starts listening; a new session has verified nothing yet (the image stays).
     void enter();
     // Back to the controller's own program (an RX5 after a verified update). Keeps the image.
     void leave();
@@ -69,6 +70,10 @@ public:
     // between): the loader is then active; the controller still echoes this write in Modbus and
     // then listens at kLoaderLine.
     bool modbusWrite(std::uint16_t reg, std::uint16_t value);
+    // Whether modbusWrite(reg, value) would complete the start sequence now. The controller asks
+    // before it acts on the write: the confirm goes to a command register whose own action (clear
+    // the adjustments) must not run when the write means "start the update".
+    bool completesStart(std::uint16_t reg, std::uint16_t value) const;
 
     // Bytes from the PC; returns the reply bytes of every request they complete. Bytes before a
     // request's 0x01 are dropped. Ignores everything while not active.

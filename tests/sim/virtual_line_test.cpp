@@ -95,6 +95,37 @@ TEST(VirtualLine, RtuFrameEndsOnlyAfterSilence) {
     EXPECT_EQ(rig.exchange(kReadTwo, 200).size(), 9u);
 }
 
+TEST(VirtualLine, RtuRequestsHoldTogetherAtHighBaudRatesWhereverTheyStart) {
+    // Above 9600 baud 3.5 characters last about a ms or less, while the line hands the bytes over
+    // by the whole ms in which they end: a request running across ms boundaries must still be one
+    // frame. A few bytes at 9600 baud before each request (noise to the controller, which drops
+    // them) shift its start through fractions of a ms.
+    const Bytes noise(23, 0x55);
+    for (const char* text : {"38400,8,N,1,RTU", "38400,8,E,1,RTU", "38400,8,N,2,RTU", "19200,8,N,1,RTU"}) {
+        const auto config = Line(text);
+        Rig rig(config, {true, 1});
+        rig.add(Family::RX2, 1);
+        auto& port = *rig.pc->port;
+        const Bytes frame = Frame(serial::Framing::Rtu, kReadTwo);
+        for (int i = 0; i < 50; ++i) {
+            rig.pc->received.clear();
+            rig.clock.advance(i % 7);
+            const auto lead = static_cast<std::ptrdiff_t>(i % 24);
+            if (lead > 0) {
+                port.setLineSettings(Line("9600,8,N,1,RTU").line);
+                port.send(Bytes(noise.begin(), noise.begin() + lead));
+                port.setLineSettings(config.line);
+            }
+            port.send(frame);
+            rig.clock.advance(100);
+            ASSERT_EQ(rig.pc->received.size(), 9u) << text << " request " << i;
+            const Bytes body = rig.body(rig.pc->received);  // CRC checked
+            ASSERT_EQ(body.size(), 7u);
+            EXPECT_EQ(Bytes(body.begin(), body.begin() + 3), (Bytes{0x01, 0x03, 0x04})) << text << " request " << i;
+        }
+    }
+}
+
 TEST(VirtualLine, ControllerWithOtherSettingsIsOnlyFoundUnderItsOwn) {
     platform::VirtualScheduler clock;
     platform::VirtualLine line(clock, std::make_unique<sim::Bus>(Line("9600,7,E,1,ASCII")), {true, 1});
