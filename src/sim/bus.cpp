@@ -95,10 +95,6 @@ std::optional<std::vector<std::uint8_t>> RtuBody(const std::vector<std::uint8_t>
 // that, and a frame running on across a ms boundary would otherwise look like two.
 constexpr std::int64_t kMinFrameSilenceMs = 2;
 
-std::int64_t FrameSilenceMs(const serial::LineSettings& line) {
-    return std::max(kMinFrameSilenceMs, static_cast<std::int64_t>(std::ceil(3.5 * serial::characterTimeMs(line))));
-}
-
 // The ms in which the first of `count` bytes, the last ending at nowMs, began. With the silence
 // above, bytes that follow each other without a pause never begin at or after the frame end of
 // the bytes before them.
@@ -107,6 +103,10 @@ std::int64_t ChunkStart(std::size_t count, const serial::LineSettings& line, std
 }
 
 }  // namespace
+
+std::int64_t FrameSilenceMs(const serial::LineSettings& line) {
+    return std::max(kMinFrameSilenceMs, static_cast<std::int64_t>(std::ceil(3.5 * serial::characterTimeMs(line))));
+}
 
 struct Bus::Impl {
     struct Station {

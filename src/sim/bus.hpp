@@ -21,6 +21,9 @@ enum class Family { RX1, RX2, RX5, RX7 };
 std::optional<Family> ParseFamily(std::string_view text);  // "rx1".."rx7", case-insensitive
 const char* FamilyName(Family family);                      // "RX1".. "RX7"
 
+// The silence that ends an RTU frame on `line`: 3.5 characters, never under 2 ms.
+std::int64_t FrameSilenceMs(const serial::LineSettings& line);
+
 struct ControllerSpec {
     Family family = Family::RX2;
     int address = 1;

@@ -84,15 +84,19 @@ void VirtualLine::runDue() {
 void VirtualLine::transmit(VirtualSerialPort& from, std::span<const std::uint8_t> bytes) {
     const serial::LineSettings settings = from.lineSettings();
     const double now = static_cast<double>(scheduler_.nowMs());
-    const double start = std::max(now, from.txFreeAtMs_);
+    const double previousEnd = from.txFreeAtMs_;
+    const double start = std::max(now, previousEnd);
     const double charMs = options_.lineTiming ? serial::characterTimeMs(settings) : 0.0;
     from.txFreeAtMs_ = start + bytes.size() * charMs;
-    // Each byte reaches the controllers when it has ended (those ending within the same ms
-    // together), so that they can tell a pause inside a frame from the silence that ends it.
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const std::int64_t arrival = EndedBy(start + (i + 1) * charMs);
-        std::size_t j = i + 1;
+    // A block that follows this port's previous one closely may continue its frame: its bytes
+    // reach the controllers as each ends, so they can tell a pause inside the frame from the
+    // silence that ends it. Any other block starts a frame of its own and goes out without a
+    // pause, so it is handed over whole when its last byte has ended: one event a request.
+    const bool continuesFrame = start - previousEnd < static_cast<double>(sim::FrameSilenceMs(settings));
+    const std::size_t step = continuesFrame ? 1 : bytes.size();
+    for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t j = std::min(bytes.size(), i + step);
+        const std::int64_t arrival = EndedBy(start + j * charMs);
         while (j < bytes.size() && EndedBy(start + (j + 1) * charMs) == arrival) ++j;
         std::vector<std::uint8_t> data(bytes.begin() + static_cast<std::ptrdiff_t>(i),
                                        bytes.begin() + static_cast<std::ptrdiff_t>(j));

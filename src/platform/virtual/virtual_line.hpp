@@ -94,7 +94,7 @@ private:
 
     VirtualLine* line_;          // null once the line is gone
     std::uint64_t id_ = 0;
-    double txFreeAtMs_ = 0;      // when the last byte this port sent has left it
+    double txFreeAtMs_ = -1e12;  // when the last byte this port sent has left it (long ago at first)
 };
 
 // The demo line: the demo controllers (sim/demo.hpp) with line timing on, under every COM number.
