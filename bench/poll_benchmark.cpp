@@ -115,10 +115,8 @@ struct Setup {
 const Setup kSetups[] = {
     {"9600,7,E,1,ASCII", 1},
     {"9600,7,E,1,ASCII", 4},
-    // Even parity: at 38400,8,N,1 (3.5 characters under 1 ms) the simulated controllers split
-    // requests on the virtual line's millisecond rounding and never answer.
-    {"38400,8,E,1,RTU", 1},
-    {"38400,8,E,1,RTU", 4},
+    {"38400,8,N,1,RTU", 1},
+    {"38400,8,N,1,RTU", 4},
 };
 
 void PollCycle(benchmark::State& state) {
