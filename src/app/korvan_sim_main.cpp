@@ -119,12 +119,12 @@ std::optional<ParseError> parseArguments(int argc, char** argv, Options& options
             options.line = *line;
         } else if (arg == "--controller") {
             const auto v = value();
-            const auto spec = v ? sim::ParseControllerSpec(*v) : std::nullopt;
-            if (!spec) {
+            const auto controller = v ? sim::ParseControllerSpec(*v) : std::nullopt;
+            if (!controller) {
                 return ParseError{"--controller needs FAMILY@ADDRESS[:LINE], e.g. rx2@1 or rx7@4:19200,8,N,1,RTU" +
                                   (v ? " (got \"" + std::string(*v) + "\")" : std::string())};
             }
-            options.controllers.push_back(*spec);
+            options.controllers.push_back(*controller);
         } else if (arg == "--latency-ms") {
             const auto v = value();
             const auto ms = v ? parseInt(*v) : std::nullopt;
@@ -338,7 +338,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     sim::Bus bus(options.line);
-    for (const auto& spec : options.controllers) bus.add(spec);
+    for (const auto& controller : options.controllers) bus.add(controller);
     if (options.latencyMs) bus.setReplyLatencyMs(*options.latencyMs);
     if (options.speed) bus.setProcessSpeed(*options.speed);
     if (options.seed) bus.setSeed(*options.seed);

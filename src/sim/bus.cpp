@@ -36,10 +36,10 @@ const char* FamilyName(Family family) {
 std::optional<ControllerSpec> ParseControllerSpec(std::string_view text) {
     const auto at = text.find('@');
     if (at == std::string_view::npos) return std::nullopt;
-    ControllerSpec spec;
+    ControllerSpec controller;
     const auto family = ParseFamily(text.substr(0, at));
     if (!family) return std::nullopt;
-    spec.family = *family;
+    controller.family = *family;
 
     std::string_view rest = text.substr(at + 1);
     const auto colon = rest.find(':');
@@ -48,13 +48,13 @@ std::optional<ControllerSpec> ParseControllerSpec(std::string_view text) {
     auto [ptr, ec] = std::from_chars(addressText.data(), addressText.data() + addressText.size(), address);
     if (ec != std::errc() || ptr != addressText.data() + addressText.size()) return std::nullopt;
     if (address < 1 || address > 247) return std::nullopt;
-    spec.address = address;
+    controller.address = address;
 
     if (colon != std::string_view::npos) {
-        spec.ownLine = serial::parseLineConfig(rest.substr(colon + 1));
-        if (!spec.ownLine) return std::nullopt;
+        controller.ownLine = serial::parseLineConfig(rest.substr(colon + 1));
+        if (!controller.ownLine) return std::nullopt;
     }
-    return spec;
+    return controller;
 }
 
 namespace {
@@ -207,9 +207,9 @@ Bus::Bus(serial::LineConfig defaultLine) : impl_(std::make_unique<Impl>()) { imp
 
 Bus::~Bus() = default;
 
-Controller& Bus::add(const ControllerSpec& spec) {
+Controller& Bus::add(const ControllerSpec& controller) {
     Impl::Station station;
-    station.controller = std::make_unique<Controller>(spec.family, spec.address, spec.ownLine.value_or(impl_->defaultLine));
+    station.controller = std::make_unique<Controller>(controller.family, controller.address, controller.ownLine.value_or(impl_->defaultLine));
     impl_->configure(*station.controller);
     impl_->stations.push_back(std::move(station));
     return *impl_->stations.back().controller;

@@ -19,7 +19,7 @@ std::unique_ptr<Bus> MakeDemoBus() {
     // Set values in tenths of a degree; each process climbs from room temperature toward its own.
     const int setValues[] = {800, 1200, 1500, 2000, 600, 2500};
     int i = 0;
-    for (const auto& spec : DemoControllerSpecs()) bus->add(spec).setReg(kRegSetValue, static_cast<std::uint16_t>(setValues[i++]));
+    for (const auto& controller : DemoControllerSpecs()) bus->add(controller).setReg(kRegSetValue, static_cast<std::uint16_t>(setValues[i++]));
     return bus;
 }
 

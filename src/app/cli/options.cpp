@@ -28,12 +28,12 @@ std::variant<ParsedOptions, std::string> ParseOptions(std::span<const std::strin
             inlineValue = arg.substr(eq + 1);
             arg = arg.substr(0, eq);
         }
-        const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == arg; });
+        const auto option = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == arg; });
         const std::string display = "--" + std::string(arg);
-        if (spec == specs.end()) return "unknown option " + display;
+        if (option == specs.end()) return "unknown option " + display;
 
         std::string value;
-        if (spec->valueName.empty()) {
+        if (option->valueName.empty()) {
             if (inlineValue) return display + " takes no value";
         } else if (inlineValue) {
             value = std::string(*inlineValue);
@@ -41,13 +41,13 @@ std::variant<ParsedOptions, std::string> ParseOptions(std::span<const std::strin
             // An option name where the value should be means the value was forgotten; an empty
             // argument is a value (an empty data word).
             if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
-                return display + " needs a value (" + std::string(spec->valueName) + ")";
+                return display + " needs a value (" + std::string(option->valueName) + ")";
             }
             value = std::string(args[++i]);
         }
 
         auto& slot = parsed.values_[std::string(arg)];
-        if (!slot.empty() && !spec->repeatable) return display + " given more than once";
+        if (!slot.empty() && !option->repeatable) return display + " given more than once";
         slot.push_back(std::move(value));
     }
     return parsed;
