@@ -68,7 +68,7 @@ struct Rig {
             // A second port on the line hears every reply byte the engine's port hears.
             listener = line.makePort();
             listener->setLineSettings(config.line);
-            listener->setEvents({[this](std::size_t) { replyBytes += listener->readAll().size(); }, {}});
+            listener->setEvents({[this](std::size_t) { replyBytes += listener->readAll().size(); }, {}, {}});
             listener->open();
         }
         app.comm.comNumber = 1;

@@ -301,7 +301,7 @@ int serveDevice(platform::PosixEventLoop& loop, sim::Bus& bus, const std::string
                         const auto bytes = port.readAll();
                         driver.feed(bytes, port.lineSettings());
                     },
-                    {}});
+                    {}, {}});
     // A device that fails while open does not call back; look for it now and then.
     int status = 0;
     serial::IntervalTimer watchdog(loop, [&] {

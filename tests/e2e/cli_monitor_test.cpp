@@ -289,14 +289,14 @@ TEST(CliMonitorDemo, ASilentStationBesideAnAnsweringOneIsDroppedAndPollingGoesOn
     }
     ASSERT_LT(dropAt, lines.size()) << r.out;
     EXPECT_EQ(errors, 4);
-    // Station 2 goes on being read after the drop, and the status line still shows the time-out.
+    // Station 2 goes on being read after the drop; its readings carry no error of their own.
     std::size_t after = 0;
     for (std::size_t i = dropAt + 1; i < lines.size(); ++i) {
         ASSERT_FALSE(IsEvent(lines[i]));
         ExpectPlausibleReading(lines[i]);
         EXPECT_EQ(Number(lines[i], "station"), 2);
         EXPECT_EQ(Text(lines[i], "family"), "RX2");
-        EXPECT_EQ(Text(lines[i], "error"), kTimeoutText);
+        EXPECT_TRUE(IsNull(lines[i], "error")) << "station 2 had no error";
         ++after;
     }
     EXPECT_GT(after, 20u);
@@ -355,7 +355,7 @@ TEST(CliMonitorPty, RtuReadingsOfAllFourFamilies) {
     for (const auto& [station, n] : readings) EXPECT_GE(n, 3) << "station " << station << "\n" << r.out;
 }
 
-TEST(CliMonitorPty, ASimulatorKilledMidRunTimesOutDropsEveryStationAndExitsOne) {
+TEST(CliMonitorPty, ASimulatorKilledMidRunIsAPortFailureThatDropsEveryStationAndExitsOne) {
     KorvanSim sim(kFourFamiliesRtu);
     ASSERT_FALSE(sim.device().empty()) << "korvan-sim printed no device";
     ChildProcess cli(With({KORVAN_CLI_PATH, "monitor", "--device", sim.device(), "--line", "9600,8,N,1,RTU", "--seconds", "60"},
@@ -372,43 +372,42 @@ TEST(CliMonitorPty, ASimulatorKilledMidRunTimesOutDropsEveryStationAndExitsOne) 
     const std::size_t before = cli.out().size();
     sim.process().signal(SIGKILL);
 
-    // Four stations, four time-outs each: far less than the 60 s asked for.
+    // The hang-up is a failure of the device, heard at once: no four time-outs per station.
     const auto start = std::chrono::steady_clock::now();
     const std::optional<int> exitCode = cli.waitExit(kCliMs);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(exitCode.has_value()) << "korvan-cli hung after the simulator died";
     EXPECT_EQ(*exitCode, 1) << cli.err();
-    EXPECT_LT(ms, 10000);
+    EXPECT_LT(ms, 3000);
     EXPECT_NE(cli.err().find("hung up"), std::string::npos) << cli.err();
 
     // After the kill: perhaps readings of replies already on the way and errors (a reply cut
-    // short, a time-out of a loaded machine), then every station dropped at the fourth time-out
-    // in a row, counted over all stations; once the first is dropped, time-outs only.
+    // short), then the failure as one event naming the device's fault, then every station
+    // dropped with that text; nothing else after the failure.
+    bool failed = false;
+    std::string failure;
     std::map<long, int> dropped;
-    int timeoutsInARow = 0;
     for (const Object& o : Parse(cli.out().substr(before))) {
         if (!IsEvent(o)) {
-            EXPECT_TRUE(dropped.empty()) << "a reading after a station was dropped";
-            timeoutsInARow = 0;
+            EXPECT_FALSE(failed) << "a reading after the port failed";
             continue;
         }
-        const long station = Number(o, "station");
-        EXPECT_EQ(dropped.count(station), 0u) << "station " << station << " reported after it was dropped";
-        if (Text(o, "event") == "dropped") {
-            EXPECT_EQ(timeoutsInARow, 4) << "station " << station;
-            EXPECT_EQ(Text(o, "text"), kTimeoutText);
-            ++dropped[station];
-            timeoutsInARow = 0;
-            continue;
-        }
-        EXPECT_EQ(Text(o, "event"), "error");
-        if (Text(o, "text") == kTimeoutText) {
-            ++timeoutsInARow;
+        const std::string event = Text(o, "event");
+        if (event == "port") {
+            EXPECT_FALSE(failed) << "the failure reported twice";
+            failure = Text(o, "text");
+            EXPECT_NE(failure.find("hung up"), std::string::npos) << failure;
+            failed = true;
+        } else if (event == "dropped") {
+            EXPECT_TRUE(failed) << "dropped before the failure was reported";
+            EXPECT_EQ(Text(o, "text"), failure);
+            ++dropped[Number(o, "station")];
         } else {
-            EXPECT_TRUE(dropped.empty()) << "after the line went silent: " << Text(o, "text");
-            timeoutsInARow = 0;
+            EXPECT_EQ(event, "error");
+            EXPECT_FALSE(failed) << "an error after the port failed: " << Text(o, "text");
         }
     }
+    EXPECT_TRUE(failed) << cli.out();
     EXPECT_EQ(dropped, (std::map<long, int>{{1, 1}, {2, 1}, {3, 1}, {4, 1}}));
 }
 

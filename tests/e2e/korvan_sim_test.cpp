@@ -121,7 +121,7 @@ TEST(KorvanSimWithTermiosPort, AsciiRequestIsAnsweredAndOddParityIsNot) {
                         const auto bytes = port.readAll();
                         received.insert(received.end(), bytes.begin(), bytes.end());
                     },
-                    {}});
+                    {}, {}});
     port.setLineSettings({9600, 7, serial::Parity::Even, 1});
     const auto opened = port.open();
     ASSERT_TRUE(opened.ok) << opened.message;

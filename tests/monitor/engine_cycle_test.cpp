@@ -523,8 +523,7 @@ TEST(EngineSelect, SelectingAStationIdentifiesItReadsItsParametersAndStopsTransf
     rig.connect(0, 1);
     rig.connect(1, 2);
     ASSERT_TRUE(rig.runRequests(60));
-    rig.state().writePending = true;  // an edit for station 0 that has not gone out yet
-    rig.state().pendingRegister = 0x4701;
+    rig.engine->queueWrite(0x4701, 100);  // an edit for station 0 that has not gone out yet
     rig.engine->Adr0LbClick(1);
     EXPECT_EQ(rig.state().selectedStation, 1);
     EXPECT_EQ(program.abandoned, 1);

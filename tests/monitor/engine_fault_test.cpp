@@ -2,10 +2,12 @@
 // ones, on a scripted port; and the engine's time-outs to the tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "monitor_rig.hpp"
+#include "serial/exchange.hpp"
 
 namespace korvan::monitortest {
 namespace {
@@ -125,11 +127,21 @@ TEST_P(FaultTest, IsReportedAndTheSameRequestIsSentAgain) {
     EXPECT_EQ(rig.state().stations[0].errorCount, 1u);
     EXPECT_EQ(rig.text("ErrCnt0"), "1");
 
-    // Repeated at once, then answered, and the cycle goes on.
+    // Repeated as soon as the line allows: at once in ASCII, after the frame silence in RTU, and
+    // after a time-out only once the line has stayed quiet for another time-out period (a late
+    // reply is dropped there). Then answered, and the cycle goes on.
+    const bool timedOut = std::string(c.text) == "接收资料愈时";
+    const std::int64_t eventAt = rig.clock.nowMs();
+    const std::int64_t replyAt = rig.faulted.atMs + rig.port.latencyMs;
+    const std::int64_t silenceEnd = replyAt + serial::Exchange::RtuSilenceMs(rig.port.lineSettings());
+    const std::int64_t pause = timedOut                            ? rig.state().timeoutTicks * serial::kTickMs
+                               : framing == serial::Framing::Rtu ? std::max<std::int64_t>(0, silenceEnd - eventAt)
+                                                                 : 0;
     const auto& r = rig.port.requests;
+    ASSERT_TRUE(rig.clock.runUntil([&] { return r.back().atMs > rig.faulted.atMs; }, 5000));
     EXPECT_EQ(r.back().reg, rig.faulted.reg);
     EXPECT_EQ(r.back().value, rig.faulted.value);
-    EXPECT_GT(r.back().atMs, rig.faulted.atMs);
+    EXPECT_EQ(r.back().atMs - eventAt, pause);
     ASSERT_TRUE(rig.runRequests(1));
     EXPECT_FALSE(r.back().reg == rig.faulted.reg && r.back().value == rig.faulted.value);
     EXPECT_EQ(rig.engine->view()["RunLED0"].color, monitor::kLampGood);
@@ -211,11 +223,13 @@ TEST(EngineRtu, ShortExceptionReplyIsHandledAfterTheGracePeriod) {
     // One period from the last byte received, then the second one.
     EXPECT_EQ(rig.clock.nowMs() - sent, rig.port.latencyMs + 2 * serial::kTickMs);
     EXPECT_EQ(rig.observer.events[0].text, "读取错误 : 非法功能地址 !!!");
-    // A complete reply of the announced length does not wait at all.
+    // A complete reply of the announced length ends at once; the next request follows after the
+    // frame silence of 3.5 characters.
     rig.port.fault = nullptr;
     ASSERT_TRUE(rig.runRequests(2));
     const auto& r = rig.port.requests;
-    EXPECT_EQ(r[r.size() - 1].atMs - r[r.size() - 2].atMs, rig.port.latencyMs);
+    EXPECT_EQ(r[r.size() - 1].atMs - r[r.size() - 2].atMs,
+              rig.port.latencyMs + serial::Exchange::RtuSilenceMs(rig.port.lineSettings()));
 }
 
 TEST(EngineExceptions, FourthReadExceptionInARowMovesThePollOn) {
@@ -229,7 +243,7 @@ TEST(EngineExceptions, FourthReadExceptionInARowMovesThePollOn) {
     const auto& r = rig.port.requests;
     for (std::size_t i = first; i < first + 4; ++i) EXPECT_EQ(r[i].reg, 0x4728) << i;
     EXPECT_EQ(r[first + 4].reg, 0x4700);  // step 5
-    EXPECT_EQ(rig.state().readExceptionCount, 0);
+    EXPECT_EQ(rig.state().errorCounts.readExceptions, 0);
     EXPECT_TRUE(rig.state().connected(0));
     EXPECT_EQ(rig.observer.count(EventKind::Error), 4);
 }
@@ -286,7 +300,7 @@ TEST(EngineWrites, EchoThatDiffersInTheLowByteIsAMismatchAndTheWriteIsDropped) {
             if (r.function != 6) return normal;
             return std::optional<Bytes>(Frame(framing, {1, 6, 0x47, 0x01, 0x00, 0x51}));
         };
-        rig.state().panelRefresh = false;
+        ASSERT_TRUE(rig.clock.runUntil([&] { return !rig.state().panelRefresh; }, 5000));
         rig.engine->queueWrite(0x4701, 0x0050);
         ASSERT_TRUE(rig.clock.runUntil([&] { return !rig.observer.events.empty(); }, 5000));
         EXPECT_EQ(rig.observer.events[0].text, "写入资料比对错误 !!!");
@@ -312,14 +326,19 @@ TEST(EngineWrites, WriteExceptionsAreRetriedUntilTheFourth) {
     ASSERT_TRUE(rig.runRequests(3));
     EXPECT_EQ(rig.port.requests.back().function, 3);
 
-    // 0x86 is compared as an echo, and does not match.
-    FaultRig other(kAscii);
-    other.port.fault = [](const Request& r, std::optional<Bytes> normal) {
-        return r.function == 6 ? std::optional<Bytes>(Frame(serial::Framing::Ascii, {1, 0x86, 2})) : normal;
-    };
-    other.engine->queueWrite(0x4701, 10);
-    ASSERT_TRUE(other.clock.runUntil([&] { return !other.observer.events.empty(); }, 5000));
-    EXPECT_EQ(other.observer.events[0].text, "写入资料比对错误 !!!");
+    // 0x86, the refusal of the write itself, is a write exception too (not an echo that differs),
+    // in both framings, and counts toward the fourth.
+    for (const char* line : {kAscii, kRtu}) {
+        FaultRig other(line);
+        const auto framing = other.framing();
+        other.port.fault = [framing](const Request& r, std::optional<Bytes> normal) {
+            return r.function == 6 ? std::optional<Bytes>(Frame(framing, {1, 0x86, 2})) : normal;
+        };
+        other.engine->queueWrite(0x4701, 10);
+        ASSERT_TRUE(other.clock.runUntil([&] { return other.observer.count(EventKind::Error) == 4; }, 20000)) << line;
+        for (const auto& e : other.observer.events) EXPECT_EQ(e.text, "写入错误 : 非法功能地址 !!!") << line;
+        EXPECT_FALSE(other.state().writePending) << line;
+    }
 }
 
 // Pending work of the later transfers: served in priority order, each with its own request.
@@ -400,8 +419,7 @@ TEST(EngineRx5, SecurityWriteReplyRestartsAtTheSelectedStationUncompared) {
     rig.port.fault = [](const Request& r, std::optional<Bytes> normal) {
         return r.function == 6 ? std::optional<Bytes>(Frame(serial::Framing::Ascii, {1, 6, 0, 0, 0, 0})) : normal;
     };
-    rig.state().securityWritePending = true;
-    rig.engine->queueWrite(0x4751, 0x40);
+    rig.engine->queueSecurityWrite(0x4751, 0x40);
     ASSERT_TRUE(rig.clock.runUntil([&] { return rig.port.requests.back().function == 6; }, 2000));
     ASSERT_TRUE(rig.runRequests(1));
     EXPECT_EQ(rig.port.requests.back().function, 0x67);  // identification of the selected station

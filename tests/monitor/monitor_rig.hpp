@@ -163,7 +163,7 @@ struct LineRig {
         app.comm.commSettings = CommWordFor(config);
         protocol::DecodeCommSettings(app.comm);
         engine = std::make_unique<monitor::MonitorEngine>(app, clock, *port, host);
-        engine->setObserver(&observer);
+        subscription = engine->subscribe(observer);
         engine->FormShow();
     }
 
@@ -178,7 +178,7 @@ struct LineRig {
         const std::size_t target = port->requests.size() + n;
         return clock.runUntil([&] { return port->requests.size() >= target; }, limitMs);
     }
-    monitor::MonitorState& state() { return engine->state(); }
+    const monitor::MonitorState& state() const { return engine->state(); }
     const std::string& text(const std::string& name) const { return engine->view().text(name); }
     const ui::ControlState& control(const std::string& name) const { return engine->view()[name]; }
 
@@ -190,6 +190,7 @@ struct LineRig {
     Host host;
     Observer observer;
     std::unique_ptr<monitor::MonitorEngine> engine;
+    monitor::Subscription subscription;
 };
 
 // The engine on a scripted port.
@@ -198,7 +199,7 @@ struct ScriptRig {
         app.comm.commSettings = CommWordFor(config);
         protocol::DecodeCommSettings(app.comm);
         engine = std::make_unique<monitor::MonitorEngine>(app, clock, port, host);
-        engine->setObserver(&observer);
+        subscription = engine->subscribe(observer);
         engine->FormShow();
     }
     void connect(int station, int address) {
@@ -209,7 +210,7 @@ struct ScriptRig {
         const std::size_t target = port.requests.size() + n;
         return clock.runUntil([&] { return port.requests.size() >= target; }, limitMs);
     }
-    monitor::MonitorState& state() { return engine->state(); }
+    const monitor::MonitorState& state() const { return engine->state(); }
     const std::string& text(const std::string& name) const { return engine->view().text(name); }
 
     serial::LineConfig config;
@@ -219,6 +220,7 @@ struct ScriptRig {
     Host host;
     Observer observer;
     std::unique_ptr<monitor::MonitorEngine> engine;
+    monitor::Subscription subscription;
 };
 
 }  // namespace korvan::monitortest

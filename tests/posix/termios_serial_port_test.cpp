@@ -31,7 +31,7 @@ protected:
                               events_.push_back(count);
                               received_ += text(port_->readAll());
                           },
-                          {}});
+                          {}, {}});
     }
 
     void writeMaster(const std::string& bytes) {

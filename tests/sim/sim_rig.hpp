@@ -40,7 +40,7 @@ struct Pc {
                              const Bytes chunk = port->readAll();
                              received.insert(received.end(), chunk.begin(), chunk.end());
                          },
-                         {}});
+                         {}, {}});
         const auto result = port->open();
         EXPECT_TRUE(result.ok) << result.message;
     }

@@ -198,6 +198,7 @@ const char* EventName(monitor::EventKind kind) {
         case monitor::EventKind::Error: return "error";
         case monitor::EventKind::Dropped: return "dropped";
         case monitor::EventKind::PortFailed: return "port";
+        case monitor::EventKind::UnknownModel: return "unknown-model";
     }
     return "error";
 }
@@ -414,7 +415,7 @@ int Run(const ParsedOptions& options, Io& io) {
     CliMonitorHost host(io.err);
     monitor::MonitorEngine engine(app, rig->scheduler(), rig->port(), host);
     JsonLinePrinter printer(io.out, engine.state(), count);
-    engine.setObserver(&printer);
+    const monitor::Subscription subscription = engine.subscribe(printer);
     engine.FormShow();
 
     // As a user would: type each address, then press the station's connect button. The first

@@ -279,7 +279,7 @@ int Run(const ParsedOptions& options, Io& io) {
 
     CliHost host;
     ui::ViewModel view;
-    shell::MainPort mainPort(state, rig->port());
+    shell::MainPort mainPort(state, rig->scheduler(), rig->port());
     // Repeat sending is never switched on here, so Timer1 has nothing to do.
     serial::IntervalTimer timer1(rig->scheduler(), [] {});
     shell::TesterLogic tester(state, host, view, mainPort, timer1);
@@ -308,7 +308,11 @@ int Run(const ParsedOptions& options, Io& io) {
 
     const std::string reply = view.text("RcvEdit");
     io.out << "reply: " << reply << "\n" << std::flush;
-    if (!rig->port().lastError().empty()) io.err << "korvan-cli request: " << rig->port().lastError() << "\n";
+    if (!rig->port().lastError().empty()) {
+        // The device failed (adapter pulled): no reply can come.
+        io.err << "korvan-cli request: " << rig->port().lastError() << "\n";
+        return kExitNoReply;
+    }
     if (!ended) {
         io.err << "korvan-cli request: the reply did not end within " << limitMs << " ms\n";
         tester.SExitBtClick();

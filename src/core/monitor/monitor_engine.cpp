@@ -23,6 +23,8 @@ constexpr int kMaxSkippedSteps = 96;
 bool IsWrite(std::uint8_t function) { return function == 0x06 || function == 0x68; }
 bool IsRead(std::uint8_t function) { return function == 0x03 || function == 0x67; }
 
+const char* const kStationMenus[] = {"FILE1", "PARAMETER1", "VIEW1"};
+
 }  // namespace
 
 MonitorEngine::MonitorEngine(shell::AppState& app, serial::Scheduler& scheduler, serial::SerialPort& port,
@@ -32,17 +34,25 @@ MonitorEngine::MonitorEngine(shell::AppState& app, serial::Scheduler& scheduler,
       port_(port),
       host_(host),
       display_(view_, state_),
-      timer1_(scheduler, [this] { hooks().trendTick(); }) {
+      timer1_(scheduler, [this] { hooks().trendTick(); }),
+      exchange_(scheduler, port) {
     timer1_.setInterval(kTimer1IntervalMs);
     display_.defineControls();
-    port_.setEvents({[this](std::size_t count) { onData(count); },
-                     [this](serial::TriggerHandle handle) { onTimer(handle); }});
+    port_.setEvents({[this](std::size_t count) { exchange_.onData(count); },
+                     [this](serial::TriggerHandle handle) { exchange_.onTimer(handle); },
+                     [this](const std::string& message) { deviceFailed(message); }});
 }
 
 MonitorEngine::~MonitorEngine() {
     scheduler_.cancel(scheduledSend_);
+    exchange_.cancel();
     port_.setEvents({});
     if (port_.isOpen()) closePort();
+}
+
+Subscription MonitorEngine::subscribe(MonitorObserver& observer) {
+    observers_->push_back(&observer);
+    return Subscription(observers_, &observer);
 }
 
 // ---- window handlers ----------------------------------------------------------------------------
@@ -57,7 +67,8 @@ void MonitorEngine::FormShow() {
     state_.parameterPanelShown = state_.factoryView = state_.factoryPanelShown = false;
     state_.unlockDone = state_.factoryUnlockPending = state_.writePending = false;
     state_.securityWritePending = false;
-    state_.timeoutCount = state_.writeExceptionCount = state_.readExceptionCount = 0;
+    state_.errorCounts = {};
+    errorSinceReading_ = {};
     abandonWork();
     scheduler_.cancel(scheduledSend_);
     scheduledSend_ = 0;
@@ -138,7 +149,7 @@ void MonitorEngine::Close2Click() {
 
 void MonitorEngine::FormClose() {
     timer1_.setEnabled(false);
-    for (const char* menu : {"FILE1", "PARAMETER1", "VIEW1"}) view_.setEnabled(menu, false);
+    for (const char* menu : kStationMenus) view_.setEnabled(menu, false);
     state_.parameterPanelShown = state_.graphView = false;
     view_.setChecked("SETTING1", false);
     view_.setChecked("RECORD1", false);
@@ -146,6 +157,7 @@ void MonitorEngine::FormClose() {
     scheduledSend_ = 0;
     closePort();
     // With the port closed nothing can answer the request that was out.
+    exchange_.reset();
     state_.requestBusy = false;
     state_.closeRequested = false;
 }
@@ -167,6 +179,11 @@ void MonitorEngine::queueWrite(std::uint16_t reg, std::uint16_t value, bool unlo
     state_.pendingValue = value;
     state_.writePending = true;
     if (unlockFirst && !state_.unlockDone) state_.factoryUnlockPending = true;
+}
+
+void MonitorEngine::queueSecurityWrite(std::uint16_t reg, std::uint16_t value) {
+    state_.securityWritePending = true;
+    queueWrite(reg, value);
 }
 
 void MonitorEngine::abandonWork() {
@@ -221,33 +238,41 @@ void MonitorEngine::stationChanged(int i) {
     }
 
     if (state_.connected(i)) {
-        hooks().trendReset(i);
-        rereadAddresses();
-        if (state_.connectedCount == 1) {
-            for (const char* menu : {"FILE1", "PARAMETER1", "VIEW1"}) view_.setEnabled(menu, true);
-            view_.setChecked("SETTING1", true);
-            view_.setChecked("RECORD1", false);
-            state_.polledStation = i;
-            state_.pollStep = 0;
-            station(i).identifyPending = false;
-            ++cycle_;
-            if (!port_.isOpen() && !openPort()) return;
-            // A request still out (to a station disconnected a moment ago) sends the next one
-            // when it ends; a second one now would put two on the line.
-            if (!state_.requestBusy && scheduledSend_ == 0) chooseAndSend();
-            timer1_.setEnabled(true);
-        } else if (!state_.requestBusy && scheduledSend_ == 0 && port_.isOpen()) {
-            // Normally the running cycle reaches the new station; one that stopped (the window
-            // was closed with stations still in the table) starts again here.
-            sendNextRequest();
-        }
+        startPolling(i);
     } else if (state_.connectedCount == 0) {
-        timer1_.setEnabled(false);
-        for (const char* menu : {"FILE1", "PARAMETER1", "VIEW1"}) view_.setEnabled(menu, false);
-        state_.parameterPanelShown = state_.graphView = false;
-        view_.setChecked("SETTING1", false);
-        view_.setChecked("RECORD1", false);
+        stopPolling();
     }
+}
+
+void MonitorEngine::startPolling(int i) {
+    hooks().trendReset(i);
+    rereadAddresses();
+    if (state_.connectedCount == 1) {
+        for (const char* menu : kStationMenus) view_.setEnabled(menu, true);
+        view_.setChecked("SETTING1", true);
+        view_.setChecked("RECORD1", false);
+        state_.polledStation = i;
+        state_.pollStep = 0;
+        station(i).identifyPending = false;
+        ++cycle_;
+        if (!port_.isOpen() && !openPort()) return;
+        // A request still out (to a station disconnected a moment ago) sends the next one
+        // when it ends; a second one now would put two on the line.
+        if (!state_.requestBusy && scheduledSend_ == 0) chooseAndSend();
+        timer1_.setEnabled(true);
+    } else if (!state_.requestBusy && scheduledSend_ == 0 && port_.isOpen()) {
+        // Normally the running cycle reaches the new station; one that stopped (the window
+        // was closed with stations still in the table) starts again here.
+        sendNextRequest();
+    }
+}
+
+void MonitorEngine::stopPolling() {
+    timer1_.setEnabled(false);
+    for (const char* menu : kStationMenus) view_.setEnabled(menu, false);
+    state_.parameterPanelShown = state_.graphView = false;
+    view_.setChecked("SETTING1", false);
+    view_.setChecked("RECORD1", false);
 }
 
 bool MonitorEngine::openPort() {
@@ -267,17 +292,33 @@ bool MonitorEngine::openPort() {
         notifyEvent(EventKind::PortFailed, kNoStation, text);
         return false;
     }
-    trigger_ = port_.addTimerTrigger();
-    port_.setTimerTrigger(trigger_, state_.timeoutTicks, false);
+    exchange_.reset();
+    exchange_.setTrigger(port_.addTimerTrigger());
     return true;
 }
 
 void MonitorEngine::closePort() {
     if (!port_.isOpen()) return;
     if (app_.portOwner == shell::kOwnerMonitor) app_.portOwner = shell::kOwnerNobody;
-    port_.setTimerTrigger(trigger_, state_.timeoutTicks, false);
+    exchange_.reset();
     port_.close();
-    trigger_ = 0;
+    exchange_.setTrigger(0);
+}
+
+// The adapter was pulled or the device failed: the line is given back and every station dropped,
+// as after time-outs; the status line says why.
+void MonitorEngine::deviceFailed(const std::string& message) {
+    if (!port_.isOpen()) return;
+    scheduler_.cancel(scheduledSend_);
+    scheduledSend_ = 0;
+    closePort();
+    state_.requestBusy = false;
+    view_.setFontColor("ErrMessage", colors::kRed);
+    view_.setText("ErrMessage", message);
+    errorShown_ = true;
+    notifyEvent(EventKind::PortFailed, kNoStation, message);
+    for (int s = 0; s < kStationCount; ++s) dropStation(s, message);
+    if (state_.closeRequested) closeWindowNow();
 }
 
 void MonitorEngine::closeWindowNow() {
@@ -289,9 +330,9 @@ void MonitorEngine::closeWindowNow() {
 
 void MonitorEngine::sendNextRequest() {
     if (scheduledSend_ != 0) return;
-    if (rtu() && state_.connectedCount > 1) {
+    if (rtu() && state_.connectedCount > 1 && rtuPauseMs_ > 0) {
         // Separate consecutive RTU frames to different controllers by more than 20 ms of silence.
-        scheduledSend_ = scheduler_.schedule(kRtuPauseMs, [this] {
+        scheduledSend_ = scheduler_.schedule(rtuPauseMs_, [this] {
             scheduledSend_ = 0;
             chooseAndSend();
         });
@@ -389,511 +430,38 @@ int MonitorEngine::rtuTimeoutTicks() const {
     return 3;
 }
 
+int MonitorEngine::timeoutTicksFor(std::uint8_t function, bool broadcast) {
+    if (rtu()) {
+        if (!state_.longTimeoutOnce) return rtuTimeoutTicks();
+        state_.longTimeoutOnce = false;
+        return kLongTimeoutTicks;
+    }
+    if (broadcast) return kBroadcastTimeoutTicks;
+    return IsWrite(function) ? kAsciiWriteTimeoutTicks : kAsciiTimeoutTicks;
+}
+
 void MonitorEngine::buildAndSend(std::uint8_t function, std::uint16_t reg, std::uint16_t value, bool broadcast) {
     const std::uint8_t address = broadcast ? 0 : static_cast<std::uint8_t>(state_.targetAddress);
     const protocol::Bytes body = protocol::RequestBody(address, function, reg, value);
     std::copy_n(body.begin(), sent_.body.size(), sent_.body.begin());
-    sent_.broadcast = broadcast;
+    state_.timeoutTicks = timeoutTicksFor(function, broadcast);
 
-    if (rtu()) {
-        if (state_.longTimeoutOnce) {
-            state_.timeoutTicks = kLongTimeoutTicks;
-            state_.longTimeoutOnce = false;
-        } else {
-            state_.timeoutTicks = rtuTimeoutTicks();
-        }
-    } else if (broadcast) {
-        state_.timeoutTicks = kBroadcastTimeoutTicks;
-    } else {
-        state_.timeoutTicks = IsWrite(function) ? kAsciiWriteTimeoutTicks : kAsciiTimeoutTicks;
-    }
-    minReplyLength_ = IsRead(function) ? 2 * value + 5 : IsWrite(function) ? 8 : 3;
-
-    rxLength_ = 0;
-    rxOverflow_ = false;
-    expectedReplyLength_ = 0;
-    state_.rtuGrace = false;
-    port_.setTimerTrigger(trigger_, state_.timeoutTicks, true);
-    if (rtu()) {
-        port_.send(protocol::BuildRtuRequest(body));
-    } else {
-        port_.send(protocol::BuildAsciiRequest(body));
-    }
+    serial::ExchangeRequest request;
+    request.body = body;
+    request.framing = rtu() ? serial::Framing::Rtu : serial::Framing::Ascii;
+    request.completion = rtu() ? serial::Completion::ReplyLength : serial::Completion::LineFeed;
+    request.timeoutTicks = state_.timeoutTicks;
+    request.minReplyLength = IsRead(function) ? 2u * value + 5 : IsWrite(function) ? 8 : 3;
+    request.exceptionEndsAt5 = true;
+    request.maxReplyBytes = kReceiveBufferSize;
     state_.requestBusy = true;
+    exchange_.start(std::move(request), [this](const serial::ExchangeResult& result) { exchanged(result); });
 
     const int counted = sent_.station;
     if (counted >= 0 && counted < kStationCount) {
         ++station(counted).execCount;
         display_.showCounters(counted);
     }
-}
-
-// ---- reception ----------------------------------------------------------------------------------
-
-void MonitorEngine::onData(std::size_t count) {
-    state_.timeoutCount = 0;
-    port_.setTimerTrigger(trigger_, state_.timeoutTicks, false);
-    std::uint8_t last = 0;
-    bool any = false;
-    for (std::size_t k = 0; k < count; ++k) {
-        const int byte = port_.readByte();
-        if (byte < 0) break;
-        last = static_cast<std::uint8_t>(byte);
-        any = true;
-        if (!state_.requestBusy) continue;  // nothing was asked: stray bytes are dropped
-        if (rxLength_ >= rx_.size()) {
-            rxOverflow_ = true;
-            continue;
-        }
-        rx_[rxLength_++] = last;
-        if (rtu())
-            expectedReplyLength_ = protocol::UpdateExpectedReplyLength(
-                expectedReplyLength_, std::span<const std::uint8_t>(rx_.data(), rxLength_), true);
-    }
-    if (!state_.requestBusy || !any) return;
-
-    const bool complete = rxOverflow_ || (rtu() ? static_cast<int>(rxLength_) == expectedReplyLength_ : last == '\n');
-    if (!complete) {
-        port_.setTimerTrigger(trigger_, state_.timeoutTicks, true);
-        return;
-    }
-    state_.requestBusy = false;
-    if (state_.closeRequested) {
-        closeWindowNow();
-        return;
-    }
-    finish();
-}
-
-void MonitorEngine::onTimer(serial::TriggerHandle handle) {
-    if (handle != trigger_ || !state_.requestBusy) return;
-    port_.setTimerTrigger(trigger_, state_.timeoutTicks, false);
-    if (state_.closeRequested) {
-        state_.requestBusy = false;
-        closeWindowNow();
-        return;
-    }
-    if (rtu() && rxLength_ > 0 && static_cast<int>(rxLength_) < minReplyLength_ && !state_.rtuGrace) {
-        // A short RTU reply (an exception, or one whose length no byte announced) gets one more
-        // period before it is taken as it is.
-        state_.rtuGrace = true;
-        port_.setTimerTrigger(trigger_, state_.timeoutTicks, true);
-        return;
-    }
-    state_.requestBusy = false;
-    state_.rtuGrace = false;
-    if (rtu() && rxLength_ > 0) {
-        finish();
-        return;
-    }
-    if (sent_.broadcast) {
-        // A broadcast has no reply: its time-out is its pacing, and it counts as done.
-        if (sent_.kind == SentKind::Work && work(sent_.work)) work(sent_.work)->done({});
-        sendNextRequest();
-        return;
-    }
-    rxLength_ = 0;
-    if (sent_.kind == SentKind::Poll && sent_.cycle != cycle_) {
-        sendNextRequest();  // the station it went to was disconnected and the cycle restarted
-        return;
-    }
-    state_.errorState = kErrorTimeout;
-    errorReport();
-    sendNextRequest();
-}
-
-void MonitorEngine::finish() {
-    if (sent_.kind == SentKind::Poll && sent_.cycle != cycle_) {
-        sendNextRequest();
-        return;
-    }
-    handleReply();
-    sendNextRequest();
-}
-
-// ---- reply handling -----------------------------------------------------------------------------
-
-void MonitorEngine::handleReply() {
-    state_.errorState = kErrorNone;
-    std::span<const std::uint8_t> payload;  // the reply without its check bytes
-    std::array<std::uint8_t, kReceiveBufferSize> decoded{};
-    std::size_t n = 0;  // bytes the check runs over
-
-    if (rxOverflow_) {
-        state_.errorState = kErrorFormat;
-    } else if (!rtu()) {
-        if (rxLength_ >= 1 && rx_[0] == ':') {
-            n = rxLength_ >= 3 ? (rxLength_ - 3) / 2 : 0;
-            std::copy_n(rx_.begin(), rxLength_, decoded.begin());
-            n = protocol::HexTextToBytes(std::span<std::uint8_t>(decoded.data(), rxLength_), n);
-        }
-        // Address, function and LRC at the least.
-        if (n < 3) state_.errorState = kErrorFormat;
-        else payload = std::span<const std::uint8_t>(decoded.data(), n - 1);
-    } else {
-        std::copy_n(rx_.begin(), rxLength_, decoded.begin());
-        n = rxLength_;
-        // Address, function and the two CRC bytes at the least.
-        if (n < 4) state_.errorState = kErrorFormat;
-        else payload = std::span<const std::uint8_t>(decoded.data(), n - 2);
-    }
-    if (state_.errorState != kErrorNone) {
-        errorReport();
-        return;
-    }
-
-    const std::uint8_t address = decoded[0];
-    const std::uint8_t function = decoded[1];
-    if (address != state_.targetAddress) {
-        // A well-formed reply from another controller: counted as an error, the request repeated.
-        state_.errorState = kErrorWrongAddress;
-        errorReport();
-        return;
-    }
-    bool intact = true;
-    if (!rtu()) {
-        if (function != 0x77) {
-            unsigned sum = 0;
-            for (std::size_t k = 0; k < n; ++k) sum += decoded[k];
-            intact = (sum & 0xFF) == 0;
-        }
-    } else {
-        const std::uint16_t crc = protocol::Crc16(std::span<const std::uint8_t>(decoded.data(), n - 2));
-        intact = crc == (decoded[n - 2] | decoded[n - 1] << 8);
-    }
-    if (!intact) {
-        state_.errorState = kErrorCheck;
-        errorReport();
-        return;
-    }
-
-    if (IsRead(function)) {
-        readReply(function, payload);
-    } else if (function == 0x06 || function == 0x86) {
-        writeReply(payload);
-    } else if (sent_.kind == SentKind::Poll && sent_.step == 0 && (function == 0x77 || function == 0xE7)) {
-        // An RX1 has no identification function: it answers with its own code or refuses.
-        station(sent_.station).modelCode = cat::kModelRx1;
-        if (sent_.station == state_.selectedStation) display_.showModelPanel();
-        advanceStep();
-    } else {
-        state_.errorState = kErrorException;
-        state_.errorFunction = function;
-        state_.errorCode = payload.size() > 2 ? payload[2] : -1;
-    }
-    errorReport();
-}
-
-void MonitorEngine::readReply(std::uint8_t function, std::span<const std::uint8_t> payload) {
-    // Only the words that actually arrived are taken; a short reply leaves the rest as they were.
-    const std::size_t announced = payload.size() > 2 ? payload[2] / 2u : 0;
-    const std::size_t present = payload.size() > 3 ? (payload.size() - 3) / 2 : 0;
-    const std::size_t count = std::min({announced, present, static_cast<std::size_t>(kMaxReplyWords)});
-    std::array<std::uint16_t, kMaxReplyWords> words{};
-    for (std::size_t i = 0; i < count; ++i)
-        words[i] = static_cast<std::uint16_t>(payload[3 + 2 * i] << 8 | payload[4 + 2 * i]);
-    const std::span<const std::uint16_t> got(words.data(), count);
-
-    if (sent_.kind == SentKind::Work) {
-        if (PendingWork* w = work(sent_.work)) w->done(got);
-        return;
-    }
-    if (sent_.kind != SentKind::Poll) {
-        // A read reply cannot confirm the write that was sent.
-        state_.errorState = kErrorEcho;
-        state_.writePending = state_.factoryUnlockPending = false;
-        state_.panelRefresh = true;
-        return;
-    }
-    std::copy(got.begin(), got.end(), state_.replyWords.begin());
-    state_.replyWordCount = static_cast<int>(count);
-    const std::span<const std::uint16_t> replyWords(state_.replyWords.data(), kMaxReplyWords);
-    const int step = sent_.step;
-    const int s = sent_.station;
-    if (step == 0) {
-        identification(function, got);
-    } else if (step == 1) {
-        step1Decoding(replyWords);
-    } else if (step <= 11) {
-        if (display_.decode(step, s, replyWords, hooks())) notifyReading(s);
-    } else {
-        hooks().parameterStep(step, s, replyWords);
-    }
-    advanceStep();
-}
-
-void MonitorEngine::writeReply(std::span<const std::uint8_t> payload) {
-    if (state_.hasSelection() && station(state_.selectedStation).modelCode == cat::kModelRx5 &&
-        state_.securityWritePending) {
-        state_.securityWritePending = false;
-        state_.writePending = false;
-        state_.restartAtSelected = true;
-        advanceStep();
-        state_.panelRefresh = true;
-        return;
-    }
-    const bool echo = payload.size() >= sent_.body.size() && std::equal(sent_.body.begin(), sent_.body.end(), payload.begin());
-    if (!echo) {
-        state_.errorState = kErrorEcho;
-        state_.writePending = state_.factoryUnlockPending = false;
-        state_.panelRefresh = true;
-        if (sent_.kind == SentKind::Work && work(sent_.work)) work(sent_.work)->rejected();
-        return;
-    }
-    // Act on the request that was sent: an unlock echo leaves a waiting write in place.
-    switch (sent_.kind) {
-        case SentKind::FactoryUnlock:
-            state_.factoryUnlockPending = false;
-            state_.unlockDone = true;
-            break;
-        case SentKind::SingleWrite:
-            state_.panelRefresh = true;
-            state_.writePending = false;
-            break;
-        case SentKind::Work:
-            if (PendingWork* w = work(sent_.work)) w->done({});
-            break;
-        case SentKind::Poll:
-        case SentKind::None: break;
-    }
-}
-
-void MonitorEngine::identification(std::uint8_t function, std::span<const std::uint16_t> words) {
-    const int s = sent_.station;
-    station(s).modelCode = cat::identifyModel(function, words);
-    if (s == state_.selectedStation) display_.showModelPanel();
-}
-
-void MonitorEngine::step1Decoding(std::span<const std::uint16_t> w) {
-    const int s = sent_.station;
-    StationState& x = station(s);
-    switch (cat::familyOf(x.modelCode)) {
-        case cat::Family::Rx1:
-            x.heatCoolMode = static_cast<std::uint32_t>(cat::rx1HeatCoolMode(w[0]));
-            x.decimals = cat::rx1Decimals(w[1]);
-            break;
-        case cat::Family::Rx2:
-        case cat::Family::Rx7: x.decimals = cat::pointerDecimals(w[1], w[0]); break;
-        case cat::Family::Rx5:
-            x.rx5AccessCode = cat::rx5AccessCodeOf(w[0]);
-            x.rx5PasswordFlags = cat::rx5PasswordFlagsOf(w[0]);
-            hooks().securityChanged(s);
-            x.decimals = cat::kRx5Decimals;
-            break;
-        case cat::Family::Other: break;
-    }
-    if (s != state_.selectedStation) return;
-    if (x.modelCode == cat::kModelRx5) {
-        const bool open = (x.rx5AccessCode & 0x0C) != 0;
-        view_.setEnabled("UPLOAD1", open);
-        view_.setEnabled("RampSoakprogram1", open);
-    } else {
-        view_.setEnabled("UPLOAD1", true);
-        view_.setEnabled("RampSoakprogram1", false);
-    }
-}
-
-// ---- the step cycle -----------------------------------------------------------------------------
-
-void MonitorEngine::advanceStep() {
-    MonitorState& m = state_;
-    auto moveToConnected = [&] {
-        // Forward to the next connected station; none up to station 3 ends polling.
-        while (m.polledStation < kStationCount && !m.connected(m.polledStation)) ++m.polledStation;
-        if (m.polledStation >= kStationCount) {
-            m.connectedCount = 0;
-            m.polledStation = 0;
-            return false;
-        }
-        return true;
-    };
-    auto firstConnected = [&] {
-        for (int i = 0; i < kStationCount; ++i)
-            if (m.connected(i)) return i;
-        return 0;
-    };
-
-    if (m.connectedCount == 0) {
-        moveToConnected();
-        return;
-    }
-    if (m.restartAtSelected && m.hasSelection()) {
-        m.restartAtSelected = false;
-        m.polledStation = m.selectedStation;
-        station(m.polledStation).identifyPending = true;
-        m.pollStep = 0;
-    } else if (m.pollStep <= 11) {
-        if (m.pollStep == 0) {
-            m.pollStep = 1;
-        } else if (m.pollStep == 1) {
-            m.pollStep = 2;
-            m.polledStation = 0;
-        } else {
-            ++m.polledStation;
-        }
-        // Each status step goes to every connected station in index order before the next step.
-        for (int guard = 0; !m.connected(m.polledStation) && guard < 64; ++guard) {
-            if (m.polledStation >= kStationCount - 1) {
-                ++m.pollStep;
-                m.polledStation = 0;
-            } else {
-                ++m.polledStation;
-            }
-        }
-        if (m.pollStep == 8) {
-            // The program step only for stations that run a program.
-            while (m.polledStation < kStationCount &&
-                   !(m.connected(m.polledStation) && station(m.polledStation).programActive != 0))
-                ++m.polledStation;
-            if (m.polledStation >= kStationCount) {
-                m.pollStep = 9;
-                m.polledStation = firstConnected();
-            }
-        }
-        if (m.pollStep >= 11) {
-            const int sel = m.selectedStation;
-            const bool restrictedSelected = m.hasSelection() &&
-                                            cat::isRestricted(station(sel).modelCode, station(sel).rx5AccessCode);
-            if (restrictedSelected) {
-                m.panelRefresh = false;
-                m.pollStep = 2;
-                hooks().limitedPanels(sel);
-                if (!m.parameterPanelShown && !m.graphView) {
-                    view_.setVisible("ParaPL", true);
-                    m.parameterPanelShown = true;
-                }
-            } else if (m.panelRefresh && m.hasSelection()) {
-                m.panelRefresh = false;
-                m.polledStation = sel;
-                m.pollStep = 15;
-                display_.setRunLamp(sel, kLampParameters);
-            } else {
-                m.pollStep = 2;
-            }
-        }
-    } else {
-        const bool rx7 = m.hasSelection() && station(m.selectedStation).modelCode == cat::kModelRx7;
-        if (m.pollStep == 19 && !rx7) {
-            if (m.factoryView) {
-                m.pollStep = 25;
-                if (!m.unlockDone) m.factoryUnlockPending = true;
-                display_.setRunLamp(m.selectedStation, kLampFactory);
-            } else {
-                if (m.factoryPanelShown) display_.factoryControls(false);
-                display_.setRunLamp(m.selectedStation, kLampGood);
-                m.pollStep = 2;
-                m.polledStation = 0;
-            }
-        } else if ((m.pollStep >= 32 && rx7) || (m.pollStep >= 26 && !rx7)) {
-            m.pollStep = 2;
-            display_.setRunLamp(m.selectedStation, kLampGood);
-            m.polledStation = 0;
-        } else {
-            ++m.pollStep;
-        }
-    }
-
-    if (!moveToConnected()) return;
-    StationState& polled = station(m.polledStation);
-    if (polled.identifyPending) {
-        m.pollStep = 0;
-        polled.identifyPending = false;
-        if (m.polledStation == m.selectedStation) m.panelRefresh = true;
-    }
-}
-
-// ---- errors -------------------------------------------------------------------------------------
-
-std::string MonitorEngine::errorText() const {
-    switch (state_.errorState) {
-        case kErrorFormat: return msg::kMalformed;
-        case kErrorCheck: return msg::kBadCheck;
-        case kErrorException:
-            if (state_.errorFunction == 0x83 || state_.errorFunction == 0xE7)
-                return std::string(msg::kReadErrorPrefix) + msg::ExceptionText(state_.errorCode);
-            if (state_.errorFunction == 0x86 || state_.errorFunction == 0xE8)
-                return std::string(msg::kWriteErrorPrefix) + msg::ExceptionText(state_.errorCode);
-            return msg::kUnknownCommand;
-        case kErrorTimeout: return msg::kTimeout;
-        case kErrorEcho: return msg::kEchoMismatch;
-        case kErrorWrongAddress: return msg::kWrongAddress;
-        default: return {};
-    }
-}
-
-void MonitorEngine::errorReport() {
-    // The station concerned is the one the request went to.
-    const int s = sent_.station;
-    const bool valid = s >= 0 && s < kStationCount;
-    if (state_.errorState == kErrorNone) {
-        state_.timeoutCount = state_.writeExceptionCount = state_.readExceptionCount = 0;
-        if (valid && state_.connected(s)) display_.setRunLamp(s, kLampGood);
-        return;
-    }
-    if (valid) ++station(s).errorCount;
-    for (int i = 0; i < kStationCount; ++i) display_.showCounters(i);
-    if (valid && state_.connected(s)) {
-        view_.setFontColor("ErrMessage", colors::kRed);
-        display_.setRunLamp(s, kLampFailed);
-        errorShown_ = true;
-    }
-    const std::string text = errorText();
-    view_.setText("ErrMessage", text);
-    notifyEvent(EventKind::Error, valid ? s : kNoStation, text);
-
-    if (state_.errorState == kErrorException) {
-        const int f = state_.errorFunction;
-        if (f == 0x83 || f == 0xE7) ++state_.readExceptionCount;
-        if (f == 0x86 || f == 0xE8) ++state_.writeExceptionCount;
-        if (state_.readExceptionCount > 3 || state_.writeExceptionCount > 3) {
-            // The fourth exception in a row: give up what was being sent and move the poll on.
-            state_.factoryUnlockPending = state_.writePending = false;
-            abandonWork();
-            if (s == state_.selectedStation) state_.panelRefresh = true;
-            state_.readExceptionCount = state_.writeExceptionCount = 0;
-            advanceStep();
-        }
-    } else if (state_.errorState == kErrorTimeout) {
-        if (++state_.timeoutCount > 3) {
-            state_.timeoutCount = 0;
-            if (valid) dropStation(s);
-            advanceStep();
-        }
-    }
-}
-
-void MonitorEngine::dropStation(int s) {
-    if (!state_.connected(s)) return;
-    station(s).stationConnected = false;
-    if (state_.connectedCount > 0) --state_.connectedCount;
-    if (s == state_.selectedStation) abandonWork();
-    stationChanged(s);
-    notifyEvent(EventKind::Dropped, s, msg::kTimeout);
-}
-
-// ---- observer -----------------------------------------------------------------------------------
-
-void MonitorEngine::notifyReading(int s) {
-    if (!observer_) return;
-    const StationState& x = station(s);
-    Reading r;
-    r.station = s;
-    r.address = x.stationAddress;
-    r.modelCode = x.modelCode;
-    r.pv = view_.text(Indexed("PV", s));
-    r.sv = view_.text(Indexed("SV", s));
-    r.lamps = x.ledBits;
-    if (!cat::isRestricted(x.modelCode, x.rx5AccessCode)) {
-        const OutputLayout layout = display_.outputLayout(s);
-        if (layout.output1) r.out1 = static_cast<int>(x.output1Percent);
-        if (layout.output2) r.out2 = static_cast<int>(x.output2Percent);
-    }
-    if (errorShown_) r.error = view_.text("ErrMessage");
-    observer_->reading(r);
-}
-
-void MonitorEngine::notifyEvent(EventKind kind, int s, const std::string& text) {
-    if (observer_) observer_->event({kind, s, text});
 }
 
 }  // namespace korvan::monitor

@@ -1,21 +1,27 @@
 #pragma once
 // The monitor window's logic: four stations on the monitor's own serial port, polled one request
-// at a time. On each turn the engine serves pending work (transfer items, the factory unlock, the
-// single pending write, uploads, program and menu transfers) before the status poll of the next
-// connected station; it checks every reply, dispatches it by the request that was sent, reports
-// errors on the status line and drops a station after four time-outs in a row.
+// at a time through the exchange. On each turn the engine serves pending work (transfer items,
+// the factory unlock, the single pending write, uploads, program and menu transfers) before the
+// status poll of the next connected station; it dispatches every reply by the request that was
+// sent, reports errors on the status line and drops a station after four time-outs in a row.
 //
-// Everything is driven by events: the window's handlers below, the port's data and timer events,
-// and scheduled callbacks (the short pause between RTU requests is a scheduled send, never a wait).
+// The poll cycle (poll_cycle.hpp) and the error rules (error_rules.hpp) are pure functions; the
+// reply dispatch lives in monitor_replies.cpp. Everything is driven by events: the window's
+// handlers below, the port's data, timer and failure events, and scheduled callbacks (the pause
+// between RTU requests is a scheduled send, never a wait).
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "monitor/live_display.hpp"
 #include "monitor/monitor_hooks.hpp"
 #include "monitor/monitor_state.hpp"
+#include "serial/exchange.hpp"
 #include "serial/scheduler.hpp"
 #include "serial/serial_port.hpp"
 #include "shell/app_state.hpp"
@@ -27,7 +33,7 @@ namespace korvan::monitor {
 // constant for every family; the window may replace it from the program's settings.
 inline constexpr std::uint16_t kDefaultFactoryUnlockWord = 0x5AA5;
 
-class MonitorEngine {
+class MonitorEngine : public MonitorAccess {
 public:
     // The receive buffer: no reply the monitor asks for comes near it, so anything longer is
     // garbage and reported as a format error.
@@ -41,22 +47,28 @@ public:
     static constexpr std::int64_t kTimer1IntervalMs = 1000;
 
     MonitorEngine(shell::AppState& app, serial::Scheduler& scheduler, serial::SerialPort& port, MonitorHost& host);
-    ~MonitorEngine();
+    ~MonitorEngine() override;
     MonitorEngine(const MonitorEngine&) = delete;
     MonitorEngine& operator=(const MonitorEngine&) = delete;
 
     ui::ViewModel& view() { return view_; }
     const ui::ViewModel& view() const { return view_; }
-    MonitorState& state() { return state_; }
-    const MonitorState& state() const { return state_; }
     LiveDisplay& display() { return display_; }
     serial::IntervalTimer& timer1() { return timer1_; }
     bool portOpen() const { return port_.isOpen(); }
 
-    void setObserver(MonitorObserver* observer) { observer_ = observer; }
     void setHooks(MonitorHooks* hooks) { hooks_ = hooks; }
     void setWork(WorkKind kind, PendingWork* work) { work_[static_cast<std::size_t>(kind)] = work; }
     void setFactoryUnlockWord(std::uint16_t word) { factoryUnlockWord_ = word; }
+    // The pause between RTU requests when more than one station is connected (0: none).
+    void setRtuPauseMs(std::int64_t ms) { rtuPauseMs_ = ms < 0 ? 0 : ms; }
+
+    // ---- MonitorAccess ----
+    const MonitorState& state() const override { return state_; }
+    void queueWrite(std::uint16_t reg, std::uint16_t value, bool unlockFirst = false) override;
+    void queueSecurityWrite(std::uint16_t reg, std::uint16_t value) override;
+    void requestLongTimeoutOnce() override { state_.longTimeoutOnce = true; }
+    [[nodiscard]] Subscription subscribe(MonitorObserver& observer) override;
 
     // ---- window handlers ----
     void FormShow();
@@ -73,27 +85,22 @@ public:
     // The debug line and the status line (the protection part opens it with the debug code).
     void setDebugView(bool visible) { display_.setDebugView(visible); }
 
-    // ---- services for the panels and transfers ----
-    // Puts a single register write in the pending slot (the last edit wins); with `unlockFirst`
-    // the factory unlock write goes before it unless the controller is unlocked already.
-    void queueWrite(std::uint16_t reg, std::uint16_t value, bool unlockFirst = false);
-    // The next RTU request gets the long time-out once (after writes that keep a controller busy).
-    void requestLongTimeoutOnce() { state_.longTimeoutOnce = true; }
     // Stops every pending work (selection change, drop, reset).
     void abandonWork();
 
-    // The text the status line shows for the last error (errorState, function and code).
-    std::string errorText() const;
+    // The text the status line shows for the last error.
+    std::string errorText() const { return ErrorText(state_.lastError); }
 
 private:
+    // The request in flight, so that its reply is applied to what was actually sent.
     struct Sent {
         SentKind kind = SentKind::None;
         WorkKind work = WorkKind::TransferItems;
         std::array<std::uint8_t, 6> body{};
-        bool broadcast = false;
-        int station = 0;      // the station the request counts for
-        int step = 0;         // poll step of a status request
+        int station = 0;  // the station the request counts for
+        int step = 0;     // poll step of a status request
         std::uint64_t cycle = 0;
+        bool write() const { return body[1] == 0x06 || body[1] == 0x68; }
     };
 
     bool rtu() const { return app_.comm.rtuMode; }
@@ -102,31 +109,35 @@ private:
     MonitorHooks& hooks() { return hooks_ ? *hooks_ : noHooks_; }
 
     void stationChanged(int i);
+    void startPolling(int i);
+    void stopPolling();
     void rereadAddresses();
     void clearEngineeringFlags();
-    void select(int i);
     bool openPort();
     void closePort();
     void closeWindowNow();
+    void deviceFailed(const std::string& message);
 
+    // Sending (monitor_engine.cpp).
     void sendNextRequest();
     void chooseAndSend();
     bool sendWork(WorkKind kind);
     void sendPoll();
     void buildAndSend(std::uint8_t function, std::uint16_t reg, std::uint16_t value, bool broadcast);
+    int timeoutTicksFor(std::uint8_t function, bool broadcast);
     int rtuTimeoutTicks() const;
 
-    void onData(std::size_t count);
-    void onTimer(serial::TriggerHandle handle);
-    void finish();  // the request in flight ended: reply complete or time-out
-    void handleReply();
-    void readReply(std::uint8_t function, std::span<const std::uint8_t> payload);
-    void writeReply(std::span<const std::uint8_t> payload);
+    // Replies (monitor_replies.cpp).
+    void exchanged(const serial::ExchangeResult& result);
+    void dispatch(const serial::ExchangeResult& result);
+    void readReply(std::span<const std::uint16_t> words, std::uint8_t function);
+    void writeReply(bool echoed);
+    bool rx1Identification(const serial::ExchangeResult& result);
     void identification(std::uint8_t function, std::span<const std::uint16_t> words);
     void step1Decoding(std::span<const std::uint16_t> words);
     void advanceStep();
     void errorReport();
-    void dropStation(int s);
+    void dropStation(int s, const std::string& why);
     void notifyReading(int s);
     void notifyEvent(EventKind kind, int s, const std::string& text);
 
@@ -138,25 +149,23 @@ private:
     MonitorState state_;
     LiveDisplay display_;
     serial::IntervalTimer timer1_;
-    MonitorObserver* observer_ = nullptr;
+    serial::Exchange exchange_;
+    std::shared_ptr<std::vector<MonitorObserver*>> observers_ = std::make_shared<std::vector<MonitorObserver*>>();
     MonitorHooks* hooks_ = nullptr;
     MonitorHooks noHooks_;
     std::array<PendingWork*, kWorkKindCount> work_{};
     std::uint16_t factoryUnlockWord_ = kDefaultFactoryUnlockWord;
+    std::int64_t rtuPauseMs_ = kRtuPauseMs;
 
     std::array<int, kStationCount> spinValue_{1, 1, 1, 1};
-    serial::TriggerHandle trigger_ = 0;
     serial::TimerId scheduledSend_ = 0;
     Sent sent_;
     // Counts restarts of the poll cycle by a first connection, so that the reply to a request
     // sent before the restart is not taken for the new cycle's.
     std::uint64_t cycle_ = 0;
-    std::array<std::uint8_t, kReceiveBufferSize> rx_{};
-    std::size_t rxLength_ = 0;
-    bool rxOverflow_ = false;
-    int expectedReplyLength_ = 0;
-    int minReplyLength_ = 0;
     bool errorShown_ = false;  // the status line shows an error (red)
+    // Each station's last error since its previous reading (for observers).
+    std::array<std::optional<std::string>, kStationCount> errorSinceReading_{};
 };
 
 }  // namespace korvan::monitor

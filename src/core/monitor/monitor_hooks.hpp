@@ -3,9 +3,12 @@
 // pre-empt the status poll, the decoders of the parameter steps, the observer of decoded values
 // and errors, and what the engine asks of its window.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace korvan::monitor {
 
@@ -68,9 +71,14 @@ struct Reading {
     std::uint8_t lamps = 0;      // LED bits as shown
     std::optional<int> out1;     // tenths of a percent, none when the station has no such output
     std::optional<int> out2;
-    std::optional<std::string> error;  // the status line while it shows an error
+    std::optional<std::string> error;  // the station's last error since its previous reading
 };
-enum class EventKind { Error, Dropped, PortFailed };
+enum class EventKind {
+    Error,         // an error report of a station
+    Dropped,       // a station dropped after four time-outs in a row
+    PortFailed,    // the port could not be opened, or the device failed while open
+    UnknownModel,  // identification found a controller of no known family
+};
 struct Event {
     EventKind kind = EventKind::Error;
     int station = 0;             // the station concerned (kNoStation when none)
@@ -85,6 +93,36 @@ public:
     virtual void event(const Event& /*event*/) {}
 };
 
+// A subscription of an observer; the observer is called until the subscription is destroyed
+// (or the engine is gone).
+class Subscription {
+public:
+    Subscription() = default;
+    Subscription(std::weak_ptr<std::vector<MonitorObserver*>> list, MonitorObserver* observer)
+        : list_(std::move(list)), observer_(observer) {}
+    Subscription(Subscription&& other) noexcept { *this = std::move(other); }
+    Subscription& operator=(Subscription&& other) noexcept {
+        if (this != &other) {
+            reset();
+            list_ = std::move(other.list_);
+            observer_ = std::exchange(other.observer_, nullptr);
+        }
+        return *this;
+    }
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    ~Subscription() { reset(); }
+    void reset() {
+        if (auto list = list_.lock()) std::erase(*list, observer_);
+        list_.reset();
+        observer_ = nullptr;
+    }
+
+private:
+    std::weak_ptr<std::vector<MonitorObserver*>> list_;
+    MonitorObserver* observer_ = nullptr;
+};
+
 // The window around the engine.
 class MonitorHost {
 public:
@@ -92,6 +130,25 @@ public:
     virtual void showMessage(const std::string& text) = 0;
     // The monitor window closes (after Close2Click, at once or when the request in flight ended).
     virtual void closeWindow() = 0;
+};
+
+struct MonitorState;
+
+// What other windows (parameter panels, transfers, editors, the command line) may do with a
+// running monitor: read its state, queue a write, and follow what it reads.
+class MonitorAccess {
+public:
+    virtual ~MonitorAccess() = default;
+    virtual const MonitorState& state() const = 0;
+    // Puts a single register write in the pending slot (the last edit wins); with `unlockFirst`
+    // the factory unlock write goes before it unless the controller is unlocked already.
+    virtual void queueWrite(std::uint16_t reg, std::uint16_t value, bool unlockFirst = false) = 0;
+    // An RX5 protection write: its reply restarts the cycle at the selected station, uncompared.
+    virtual void queueSecurityWrite(std::uint16_t reg, std::uint16_t value) = 0;
+    // The next RTU request gets the long time-out once (after writes that keep a controller busy).
+    virtual void requestLongTimeoutOnce() = 0;
+    // Readings and events go to `observer` for as long as the subscription lives.
+    [[nodiscard]] virtual Subscription subscribe(MonitorObserver& observer) = 0;
 };
 
 }  // namespace korvan::monitor

@@ -1,9 +1,11 @@
 #pragma once
 // The monitor's station table, its poll state and the single pending write: the records every
 // part of the monitor reads and the parameter panels, the bulk transfers and the trend graph
-// change through MonitorEngine::state().
+// read through MonitorAccess::state().
 #include <array>
 #include <cstdint>
+
+#include "monitor/error_rules.hpp"
 
 namespace korvan::monitor {
 
@@ -82,34 +84,20 @@ struct MonitorState {
     bool securityWritePending = false;
     // The next RTU request gets 10 ticks.
     bool longTimeoutOnce = false;
-    bool rtuGrace = false;
 
     bool parameterPanelShown = false;
     bool graphView = false;
     // The parameter decoding's last output configuration of an RX7; 8 makes the next read apply it.
     std::uint32_t previousOutputConfigWord = 0;
 
-    // Result of the last reply: 0 good, 80 format, 81 check, 82 exception or unexpected function,
-    // 83 time-out, 84 write echo mismatch; 85 a well-formed reply from another address.
-    int errorState = 0;
-    int errorFunction = 0;  // function byte of the reply behind errorState 82
-    int errorCode = 0;      // its exception code
-    int timeoutCount = 0;
-    int writeExceptionCount = 0;
-    int readExceptionCount = 0;
+    // Result of the last reply, and the exceptions and time-outs in a row.
+    ReplyError lastError;
+    ErrorCounters errorCounts;
     std::array<std::uint16_t, kMaxReplyWords> replyWords{};
     int replyWordCount = 0;
 
     bool connected(int i) const { return i >= 0 && i < kStationCount && stations[i].stationConnected; }
     bool hasSelection() const { return selectedStation >= 0 && selectedStation < kStationCount; }
 };
-
-inline constexpr int kErrorNone = 0;
-inline constexpr int kErrorFormat = 80;
-inline constexpr int kErrorCheck = 81;
-inline constexpr int kErrorException = 82;
-inline constexpr int kErrorTimeout = 83;
-inline constexpr int kErrorEcho = 84;
-inline constexpr int kErrorWrongAddress = 85;
 
 }  // namespace korvan::monitor

@@ -8,6 +8,7 @@ SerialPort::~SerialPort() {
     // Implementations close their device in their own destructor; here only our timers go.
     for (auto& [handle, timer] : triggers_) scheduler_.cancel(timer);
     scheduler_.cancel(dataEvent_);
+    scheduler_.cancel(failureEvent_);
 }
 
 void SerialPort::setLineSettings(const LineSettings& line) {
@@ -29,6 +30,8 @@ void SerialPort::close() {
     triggers_.clear();
     scheduler_.cancel(dataEvent_);
     dataEvent_ = 0;
+    scheduler_.cancel(failureEvent_);
+    failureEvent_ = 0;
     received_.clear();
     open_ = false;
     closeDevice();
@@ -88,7 +91,14 @@ void SerialPort::receive(std::span<const std::uint8_t> bytes) {
     postDataEvent();
 }
 
-void SerialPort::reportDeviceError(std::string message) { lastError_ = std::move(message); }
+void SerialPort::reportDeviceError(std::string message) {
+    if (!open_ || !lastError_.empty()) return;  // one report per failure, until the port is opened again
+    lastError_ = std::move(message);
+    failureEvent_ = scheduler_.schedule(0, [this] {
+        failureEvent_ = 0;
+        if (open_ && events_.deviceFailed) events_.deviceFailed(lastError_);
+    });
+}
 
 void SerialPort::postDataEvent() {
     if (dataEvent_ != 0) return;  // one pending event reports everything that is waiting

@@ -34,6 +34,9 @@ public:
     struct Events {
         std::function<void(std::size_t count)> dataAvailable;
         std::function<void(TriggerHandle handle)> timerTriggered;
+        // The device failed while open (adapter pulled, I/O error, a write that did not go out
+        // whole); the message names the device. Delivered once per failure.
+        std::function<void(const std::string& message)> deviceFailed;
     };
 
     explicit SerialPort(Scheduler& scheduler);
@@ -79,8 +82,8 @@ protected:
 
     // Implementations hand received bytes in here.
     void receive(std::span<const std::uint8_t> bytes);
-    // Implementations report a device that failed while open; the port stays "open" for the
-    // logic, which then sees time-outs, until it closes the port.
+    // Implementations report a device that failed while open. The logic hears of it through the
+    // deviceFailed event; the port stays "open" for it until it closes the port.
     void reportDeviceError(std::string message);
 
     Scheduler& scheduler() { return scheduler_; }
@@ -95,6 +98,7 @@ private:
     bool open_ = false;
     std::deque<std::uint8_t> received_;
     TimerId dataEvent_ = 0;
+    TimerId failureEvent_ = 0;
     TriggerHandle nextHandle_ = 1;
     std::map<TriggerHandle, TimerId> triggers_;  // handle -> armed timer (0 when disarmed)
     std::string lastError_;

@@ -9,9 +9,13 @@ void ApplyPcSettings(serial::SerialPort& port, const protocol::CommSettings& com
     port.setLineSettings(protocol::PortLineSettings(comm, port.lineSettings()));
 }
 
-MainPort::MainPort(AppState& state, serial::SerialPort& port) : state_(state), port_(port) {
+MainPort::MainPort(AppState& state, serial::Scheduler& scheduler, serial::SerialPort& port)
+    : state_(state), port_(port), exchange_(scheduler, port) {
     port_.setEvents({[this](std::size_t count) { dataAvailable(count); },
-                     [this](serial::TriggerHandle handle) { timerTriggered(handle); }});
+                     [this](serial::TriggerHandle handle) { timerTriggered(handle); },
+                     [this](const std::string& message) {
+                         if (deviceFailed_) deviceFailed_(message);
+                     }});
 }
 
 serial::OpenResult MainPort::open() {
@@ -25,41 +29,39 @@ serial::OpenResult MainPort::openAsSet() {
     serial::OpenResult result = port_.open();
     if (!result.ok) return result;
     // Closing drops every trigger, so each opening creates both again, the tester's first.
-    testerTrigger_ = port_.addTimerTrigger();
+    exchange_.reset();
+    exchange_.setTrigger(port_.addTimerTrigger());
     protocolTrigger_ = port_.addTimerTrigger();
     return result;
 }
 
 void MainPort::close() {
+    exchange_.reset();
     port_.close();
-    testerTrigger_ = 0;
+    exchange_.setTrigger(0);
     protocolTrigger_ = 0;
 }
 
-bool MainPort::collect(std::size_t count, bool rtu) {
-    bool lastWasLf = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        const int byte = port_.readByte();
-        if (byte < 0) break;
-        lastWasLf = byte == '\n';
+void MainPort::appendReply(std::span<const std::uint8_t> bytes, bool rtu) {
+    for (std::uint8_t byte : bytes) {
         if (rtu) {
             if (replyText_.size() + 2 <= kMaxReplyText) replyText_ += protocol::ByteToHex(byte);
         } else if (byte != '\r' && byte != '\n') {
             if (replyText_.size() < kMaxReplyText) replyText_ += static_cast<char>(byte);
         }
     }
-    return lastWasLf;
 }
 
 void MainPort::dataAvailable(std::size_t count) {
     if (state_.mainPortClient == MainPortClient::Tester) {
-        if (tester_.dataAvailable) tester_.dataAvailable(count);
+        exchange_.onData(count);
         return;
     }
     port_.setTimerTrigger(protocolTrigger_, 0, false);
     const bool rtu = state_.comm.rtuMode;
-    const bool lastWasLf = collect(count, rtu);
-    if (!rtu && lastWasLf) {
+    const std::vector<std::uint8_t> bytes = port_.readAll();
+    appendReply(bytes, rtu);
+    if (!rtu && protocol::AsciiChunkCompletes(bytes)) {
         if (protocolReply_) protocolReply_();
         return;
     }
@@ -67,10 +69,8 @@ void MainPort::dataAvailable(std::size_t count) {
 }
 
 void MainPort::timerTriggered(serial::TriggerHandle handle) {
-    if (handle == 0) return;
-    if (handle == testerTrigger_) {
-        if (tester_.timedOut) tester_.timedOut();
-    } else if (handle == protocolTrigger_) {
+    if (handle == 0 || exchange_.onTimer(handle)) return;
+    if (handle == protocolTrigger_) {
         port_.setTimerTrigger(protocolTrigger_, 0, false);
         if (protocolReply_) protocolReply_();
     }

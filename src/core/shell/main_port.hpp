@@ -4,8 +4,10 @@
 // (AppState::mainPortClient). Both roles collect the reply in one text, mainReplyText.
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 
+#include "serial/exchange.hpp"
 #include "serial/serial_port.hpp"
 #include "shell/app_state.hpp"
 
@@ -21,12 +23,7 @@ public:
     // An RTU reply to the protocol window ends after this silence.
     static constexpr int kProtocolSilenceTicks = 2;
 
-    struct TesterHandlers {
-        std::function<void(std::size_t count)> dataAvailable;
-        std::function<void()> timedOut;
-    };
-
-    MainPort(AppState& state, serial::SerialPort& port);
+    MainPort(AppState& state, serial::Scheduler& scheduler, serial::SerialPort& port);
     // The port may outlive this object: its events must not reach it afterwards.
     ~MainPort() { port_.setEvents({}); }
     MainPort(const MainPort&) = delete;
@@ -42,17 +39,20 @@ public:
     serial::OpenResult openAsSet();
     void close();
 
-    serial::TriggerHandle testerTrigger() const { return testerTrigger_; }
+    // The tester's requests go through this exchange; its trigger is the tester's.
+    serial::Exchange& exchange() { return exchange_; }
+    serial::TriggerHandle testerTrigger() const { return exchange_.trigger(); }
     serial::TriggerHandle protocolTrigger() const { return protocolTrigger_; }
 
     // mainReplyText
     const std::string& replyText() const { return replyText_; }
     void clearReplyText() { replyText_.clear(); }
-    // Reads up to `count` waiting bytes into the reply text (ASCII: all but CR and LF; RTU: two
-    // hex characters per byte). Returns whether the last byte read was LF.
-    bool collect(std::size_t count, bool rtu);
+    // Adds received bytes to the reply text (ASCII: all but CR and LF; RTU: two hex characters
+    // per byte), as far as it has room.
+    void appendReply(std::span<const std::uint8_t> bytes, bool rtu);
 
-    void setTesterHandlers(TesterHandlers handlers) { tester_ = std::move(handlers); }
+    // The tester hears of a device that failed while it owned the port.
+    void setDeviceFailedHandler(std::function<void(const std::string&)> handler) { deviceFailed_ = std::move(handler); }
     // The protocol window's reply handling: called when an ASCII reply ended with LF, or when its
     // trigger expired (the reply, or nothing after a silent line, is in replyText()).
     void setProtocolReplyHandler(std::function<void()> handler) { protocolReply_ = std::move(handler); }
@@ -63,10 +63,10 @@ private:
 
     AppState& state_;
     serial::SerialPort& port_;
-    serial::TriggerHandle testerTrigger_ = 0;
+    serial::Exchange exchange_;
     serial::TriggerHandle protocolTrigger_ = 0;
     std::string replyText_;
-    TesterHandlers tester_;
+    std::function<void(const std::string&)> deviceFailed_;
     std::function<void()> protocolReply_;
 };
 

@@ -45,7 +45,7 @@ MainWindowLogic::MainWindowLogic(AppState& state, ShellHost& host, serial::Sched
                                  serial::SerialPort& apdComPortMain, serial::SerialPort& apdComPort1)
     : state_(state),
       host_(host),
-      mainPort_(state, apdComPortMain),
+      mainPort_(state, scheduler, apdComPortMain),
       port1_(apdComPort1),
       timer1_(scheduler, [this] { Timer1Timer(); }),
       tester_(state, host, view_, mainPort_, timer1_) {
@@ -68,7 +68,11 @@ MainWindowLogic::MainWindowLogic(AppState& state, ShellHost& host, serial::Sched
     for (const char* name : kToolBarOrder) toolBar.items.emplace_back(name);
 
     port1_.setEvents({[this](std::size_t count) { port1Data(count); },
-                      [this](serial::TriggerHandle handle) { port1Timer(handle); }});
+                      [this](serial::TriggerHandle handle) { port1Timer(handle); },
+                      [this](const std::string& message) {
+                          for (Port1Client* client : {recorder_, firmwareUpdate_})
+                              if (client) client->port1Failed(message);
+                      }});
 }
 
 void MainWindowLogic::FormShow(int windowHeight) { windowHeight_ = windowHeight > 0 ? windowHeight : kDesignHeight; }

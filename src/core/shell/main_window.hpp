@@ -56,6 +56,8 @@ public:
     virtual void port1Data(std::size_t count) = 0;
     virtual bool ownsTrigger(serial::TriggerHandle handle) const = 0;
     virtual void port1Timer(serial::TriggerHandle handle) = 0;
+    // The device failed while open (adapter pulled): the client gives the line back.
+    virtual void port1Failed(const std::string& /*message*/) {}
 };
 
 class MainWindowLogic {

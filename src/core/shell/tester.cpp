@@ -95,7 +95,7 @@ TesterLogic::TesterLogic(AppState& state, ShellHost& host, ui::ViewModel& view, 
     define("SClearBt", "清除", "清除接收字符串");
     define("SExitBt", "关闭本窗口", "关闭本测试窗口");
 
-    port_.setTesterHandlers({[this](std::size_t count) { dataAvailable(count); }, [this] { timedOut(); }});
+    port_.setDeviceFailedHandler([this](const std::string& message) { deviceFailed(message); });
 }
 
 void TesterLogic::show() {
@@ -246,12 +246,34 @@ void TesterLogic::transmit() {
     port_.clearReplyText();
     view_.setText("RcvEdit", "");
     busy_ = true;
+    serial::ExchangeRequest request;
+    request.raw = true;
     if (rtu()) {
-        port_.port().send(PairsAfterFirst(text));
+        request.body = PairsAfterFirst(text);
+        request.framing = serial::Framing::Rtu;
+        // An RTU reply has no end mark: the silence after it ends it.
+        request.completion = serial::Completion::Silence;
     } else {
-        port_.port().send(text + "\r\n");
+        const std::string line = text + "\r\n";
+        request.body.assign(line.begin(), line.end());
+        request.framing = serial::Framing::Ascii;
+        request.completion = serial::Completion::LineFeed;
     }
-    port_.port().setTimerTrigger(port_.testerTrigger(), kReplyTimeoutTicks, true);
+    request.timeoutTicks = kReplyTimeoutTicks;
+    request.maxReplyBytes = MainPort::kMaxReplyText;
+    port_.exchange().start(
+        std::move(request), [this](const serial::ExchangeResult& result) { replied(result); },
+        [this](std::span<const std::uint8_t> chunk) {
+            port_.appendReply(chunk, rtu());
+            view_.setText("RcvEdit", port_.replyText());
+        });
+}
+
+void TesterLogic::replied(const serial::ExchangeResult& result) {
+    busy_ = false;
+    view_.setText("RcvEdit", result.outcome == serial::Outcome::Timeout ? std::string(msg::kTesterTimeout)
+                                                                          : port_.replyText());
+    if (!repeat_) releaseLine();
 }
 
 void TesterLogic::releaseLine() {
@@ -314,26 +336,12 @@ void TesterLogic::repeatTick() {
     if (repeat_ && port_.isOpen()) transmit();
 }
 
-void TesterLogic::dataAvailable(std::size_t count) {
-    serial::SerialPort& port = port_.port();
-    port.setTimerTrigger(port_.testerTrigger(), 0, false);
-    const bool lastWasLf = port_.collect(count, rtu());
-    if (!rtu() && lastWasLf) {
-        busy_ = false;
-        if (!repeat_) releaseLine();
-    } else {
-        port.setTimerTrigger(port_.testerTrigger(), kReplyTimeoutTicks, true);
-    }
-    view_.setText("RcvEdit", port_.replyText());
-}
-
-void TesterLogic::timedOut() {
-    port_.port().setTimerTrigger(port_.testerTrigger(), 0, false);
+void TesterLogic::deviceFailed(const std::string& message) {
+    port_.exchange().cancel();
     busy_ = false;
-    view_.setText("RcvEdit", port_.replyText());
-    // An RTU reply has no end mark: the silence after it ends it.
-    if (!(rtu() && !port_.replyText().empty())) view_.setText("RcvEdit", msg::kTesterTimeout);
-    if (!repeat_) releaseLine();
+    if (repeat_) RSendBtClick();  // stops repeating and gives the line back
+    view_.setText("RcvEdit", message);
+    if (port_.isOpen()) releaseLine();
 }
 
 }  // namespace korvan::shell

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 
+#include "serial/exchange.hpp"
 #include "serial/scheduler.hpp"
 #include "shell/app_state.hpp"
 #include "shell/main_port.hpp"
@@ -52,9 +53,8 @@ public:
     // Timer1's share for the tester: send again while repeating and the port is open.
     void repeatTick();
 
-    // ApdComPortMain events while it serves the tester.
-    void dataAvailable(std::size_t count);
-    void timedOut();
+    // The device failed while the tester owned the line.
+    void deviceFailed(const std::string& message);
 
     bool busy() const { return busy_; }
     bool repeating() const { return repeat_; }
@@ -67,6 +67,7 @@ private:
     void compose();
     bool openPort();
     void transmit();
+    void replied(const serial::ExchangeResult& result);
     // The reply is complete and no repeat is on: give the line back.
     void releaseLine();
     bool rtu() const { return state_.comm.rtuMode; }

@@ -1,0 +1,75 @@
+#include "monitor/error_rules.hpp"
+
+#include "protocol/messages.hpp"
+
+namespace korvan::monitor {
+namespace {
+
+bool IsReadException(int function) { return function == 0x83 || function == 0xE7; }
+bool IsWriteException(int function) { return function == 0x86 || function == 0xE8; }
+// Exceptions in a row before the monitor gives up; time-outs in a row before a station is dropped.
+constexpr int kMaxInARow = 3;
+
+}  // namespace
+
+ReplyError ErrorOf(const serial::ExchangeResult& result, bool writeRequest) {
+    using serial::Outcome;
+    switch (result.outcome) {
+        case Outcome::Reply:
+        case Outcome::Broadcast: return {};
+        case Outcome::Exception: return {ErrorState::Exception, result.function, result.exceptionCode};
+        case Outcome::OtherFunction:
+            if (writeRequest) return {ErrorState::Echo, 0, 0};
+            return {ErrorState::Exception, result.function, 0};
+        case Outcome::EchoMismatch: return {ErrorState::Echo, 0, 0};
+        case Outcome::Malformed: return {ErrorState::Format, 0, 0};
+        case Outcome::BadCheck: return {ErrorState::Check, 0, 0};
+        case Outcome::WrongAddress: return {ErrorState::WrongAddress, 0, 0};
+        case Outcome::Timeout: return {ErrorState::Timeout, 0, 0};
+    }
+    return {ErrorState::Format, 0, 0};
+}
+
+std::string ErrorText(const ReplyError& error) {
+    switch (error.state) {
+        case ErrorState::None: return {};
+        case ErrorState::Format: return msg::kMalformed;
+        case ErrorState::Check: return msg::kBadCheck;
+        case ErrorState::Exception:
+            if (IsReadException(error.function)) return std::string(msg::kReadErrorPrefix) + msg::ExceptionText(error.code);
+            if (IsWriteException(error.function)) return std::string(msg::kWriteErrorPrefix) + msg::ExceptionText(error.code);
+            return msg::kUnknownCommand;
+        case ErrorState::Timeout: return msg::kTimeout;
+        case ErrorState::Echo: return msg::kEchoMismatch;
+        case ErrorState::WrongAddress: return msg::kWrongAddress;
+    }
+    return {};
+}
+
+ErrorConsequence ErrorCounters::count(const ReplyError& error) {
+    switch (error.state) {
+        case ErrorState::None:
+            *this = {};
+            return ErrorConsequence::None;
+        case ErrorState::Exception:
+            timeouts = 0;
+            if (IsReadException(error.function)) ++readExceptions;
+            if (IsWriteException(error.function)) ++writeExceptions;
+            if (readExceptions > kMaxInARow || writeExceptions > kMaxInARow) {
+                readExceptions = writeExceptions = 0;
+                return ErrorConsequence::GiveUpWork;
+            }
+            return ErrorConsequence::None;
+        case ErrorState::Timeout:
+            if (++timeouts > kMaxInARow) {
+                timeouts = 0;
+                return ErrorConsequence::DropStation;
+            }
+            return ErrorConsequence::None;
+        default:
+            timeouts = 0;  // something arrived: the time-outs are no longer in a row
+            return ErrorConsequence::None;
+    }
+}
+
+}  // namespace korvan::monitor

@@ -1,0 +1,245 @@
+#include "serial/exchange.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvan::serial {
+namespace {
+
+bool IsReadFunction(std::uint8_t f) { return f == 0x03 || f == 0x67; }
+bool IsWriteFunction(std::uint8_t f) { return f == 0x06 || f == 0x68; }
+// The RX1 answers the identification request with its own code 0x77, which carries no valid LRC.
+constexpr std::uint8_t kUncheckedAsciiFunction = 0x77;
+
+// The reply's bytes without the check: address first. Empty when it is not a frame at all.
+protocol::DecodedReply Decode(Framing framing, std::span<const std::uint8_t> received) {
+    if (framing == Framing::Ascii) {
+        if (received.empty() || received[0] != ':') return {};
+        protocol::DecodedReply d = protocol::DecodeAsciiReply(received);
+        if (d.bytes.size() < 2) d.check = protocol::FrameCheck::Malformed;  // address, function, LRC at the least
+        return d;
+    }
+    if (received.size() < 4) return {};  // address, function and two CRC bytes at the least
+    return protocol::DecodeRtuReply(received);
+}
+
+}  // namespace
+
+Exchange::Exchange(Scheduler& scheduler, SerialPort& port) : scheduler_(scheduler), port_(port) {}
+
+Exchange::~Exchange() { scheduler_.cancel(sendTimer_); }
+
+std::int64_t Exchange::RtuSilenceMs(const LineSettings& line) {
+    const auto ms = static_cast<std::int64_t>(std::ceil(3.5 * characterTimeMs(line)));
+    return std::max<std::int64_t>(ms, 2);
+}
+
+ExchangeResult Exchange::Judge(std::span<const std::uint8_t> body, Framing framing,
+                               std::span<const std::uint8_t> received, bool overflow) {
+    ExchangeResult r;
+    r.received.assign(received.begin(), received.end());
+    const protocol::DecodedReply d = overflow ? protocol::DecodedReply{} : Decode(framing, received);
+    if (d.check == protocol::FrameCheck::Malformed || d.bytes.size() < 2 || body.size() < 6) {
+        r.outcome = Outcome::Malformed;
+        return r;
+    }
+    const std::span<const std::uint8_t> reply = d.bytes;
+    r.function = reply[1];
+    if (reply[0] != body[0]) {
+        r.outcome = Outcome::WrongAddress;
+        return r;
+    }
+    const bool checkApplies = framing == Framing::Rtu || r.function != kUncheckedAsciiFunction;
+    if (checkApplies && d.check != protocol::FrameCheck::Intact) {
+        r.outcome = Outcome::BadCheck;
+        return r;
+    }
+    const std::uint8_t asked = body[1];
+    if (protocol::IsExceptionReply(reply)) {
+        // The controllers refuse with the function of the request or of its family's twin
+        // (0x03/0x67, 0x06/0x68): either is a refusal, named by its own function.
+        r.outcome = Outcome::Exception;
+        r.exceptionCode = protocol::ExceptionCode(reply);
+        return r;
+    }
+    if (r.function != asked) {
+        r.outcome = Outcome::OtherFunction;
+        return r;
+    }
+    if (IsReadFunction(asked)) {
+        // The byte count must be the one asked for, and the frame must hold exactly that many.
+        const std::size_t words = static_cast<std::size_t>(body[4] << 8 | body[5]);
+        const std::size_t count = reply.size() > 2 ? reply[2] : 0;
+        if (reply.size() < 3 || count != 2 * words || reply.size() != 3 + count) {
+            r.outcome = Outcome::Malformed;
+            return r;
+        }
+        for (std::size_t i = 0; i < words; ++i)
+            r.words.push_back(static_cast<std::uint16_t>(reply[3 + 2 * i] << 8 | reply[4 + 2 * i]));
+    } else if (IsWriteFunction(asked)) {
+        const bool echo = reply.size() >= 6 && std::equal(body.begin(), body.begin() + 6, reply.begin());
+        if (!echo) {
+            r.outcome = Outcome::EchoMismatch;
+            return r;
+        }
+    }
+    r.outcome = Outcome::Reply;
+    return r;
+}
+
+std::uint64_t Exchange::start(ExchangeRequest request, Done done, Progress progress) {
+    cancel();
+    request_ = std::move(request);
+    done_ = std::move(done);
+    progress_ = std::move(progress);
+    ++sequence_;
+    state_ = State::WaitingToSend;
+    scheduleSend();
+    return sequence_;
+}
+
+void Exchange::cancel() {
+    scheduler_.cancel(sendTimer_);
+    sendTimer_ = 0;
+    if (state_ == State::Waiting) port_.setTimerTrigger(trigger_, request_.timeoutTicks, false);
+    state_ = State::Idle;
+    done_ = {};
+    progress_ = {};
+}
+
+void Exchange::reset() {
+    cancel();
+    quietMs_ = 0;
+    lastByteMs_ = -1'000'000;
+}
+
+std::int64_t Exchange::requiredSilenceMs() const {
+    return request_.framing == Framing::Rtu ? RtuSilenceMs(port_.lineSettings()) : 0;
+}
+
+void Exchange::scheduleSend() {
+    const std::int64_t now = scheduler_.nowMs();
+    std::int64_t at = std::max(now, lastByteMs_ + requiredSilenceMs());
+    if (quietMs_ > 0) at = std::max(at, std::max(quietFromMs_, lastByteMs_) + quietMs_);
+    scheduler_.cancel(sendTimer_);
+    sendTimer_ = 0;
+    if (at <= now) {
+        transmit();
+        return;
+    }
+    sendTimer_ = scheduler_.schedule(at - now, [this] {
+        sendTimer_ = 0;
+        transmit();
+    });
+}
+
+void Exchange::transmit() {
+    quietMs_ = 0;
+    port_.readAll();  // whatever came before the request cannot be its reply
+    received_.clear();
+    overflow_ = false;
+    expectedLength_ = 0;
+    graceUsed_ = false;
+    state_ = State::Waiting;
+    sentAtMs_ = scheduler_.nowMs();
+    port_.setTimerTrigger(trigger_, request_.timeoutTicks, true);
+    if (request_.raw) {
+        port_.send(request_.body);
+    } else if (request_.framing == Framing::Rtu) {
+        port_.send(protocol::BuildRtuRequest(request_.body));
+    } else {
+        port_.send(protocol::BuildAsciiRequest(request_.body));
+    }
+}
+
+void Exchange::onData(std::size_t /*count*/) {
+    const std::vector<std::uint8_t> chunk = port_.readAll();
+    if (chunk.empty()) return;
+    lastByteMs_ = scheduler_.nowMs();
+    if (state_ == State::WaitingToSend) {
+        scheduleSend();  // the silence before the request is counted again
+        return;
+    }
+    if (state_ != State::Waiting) return;  // nothing was asked: stray bytes are dropped
+    if (broadcast()) return;                // nobody answers a broadcast
+    port_.setTimerTrigger(trigger_, request_.timeoutTicks, false);
+    if (progress_) progress_(chunk);
+    if (complete(chunk)) {
+        ExchangeResult result;
+        if (request_.raw) {
+            result.outcome = Outcome::Reply;
+            result.received = received_;
+        } else {
+            result = Judge(request_.body, request_.framing, received_, overflow_);
+        }
+        finish(std::move(result));
+        return;
+    }
+    port_.setTimerTrigger(trigger_, request_.timeoutTicks, true);
+}
+
+bool Exchange::complete(std::span<const std::uint8_t> chunk) {
+    for (std::uint8_t byte : chunk) {
+        if (received_.size() >= request_.maxReplyBytes) {
+            overflow_ = true;
+            continue;
+        }
+        received_.push_back(byte);
+        if (request_.completion == Completion::ReplyLength)
+            expectedLength_ = protocol::UpdateExpectedReplyLength(expectedLength_, received_, request_.exceptionEndsAt5);
+    }
+    // A raw request keeps what fits and waits for its end as usual.
+    if (overflow_ && !request_.raw) return true;
+    switch (request_.completion) {
+        case Completion::LineFeed: return protocol::AsciiChunkCompletes(chunk);
+        case Completion::ReplyLength: return static_cast<int>(received_.size()) == expectedLength_;
+        case Completion::Silence: return false;
+    }
+    return false;
+}
+
+bool Exchange::broadcast() const { return !request_.raw && !request_.body.empty() && request_.body[0] == 0; }
+
+bool Exchange::onTimer(TriggerHandle handle) {
+    if (handle == 0 || handle != trigger_) return false;
+    if (state_ == State::Waiting) timedOut();
+    return true;
+}
+
+void Exchange::timedOut() {
+    port_.setTimerTrigger(trigger_, request_.timeoutTicks, false);
+    const bool raw = request_.raw;
+    ExchangeResult result;
+    result.received = received_;
+    if (broadcast()) {
+        result.outcome = Outcome::Broadcast;
+    } else if (received_.empty() || request_.completion == Completion::LineFeed) {
+        result.outcome = Outcome::Timeout;
+    } else if (request_.completion == Completion::ReplyLength && received_.size() < request_.minReplyLength &&
+               !graceUsed_) {
+        graceUsed_ = true;
+        port_.setTimerTrigger(trigger_, request_.timeoutTicks, true);
+        return;
+    } else if (raw) {
+        result.outcome = Outcome::Reply;
+    } else {
+        result = Judge(request_.body, request_.framing, received_, overflow_);
+    }
+    if (result.outcome == Outcome::Timeout && quietAfterTimeout_ && !raw) {
+        quietFromMs_ = scheduler_.nowMs();
+        quietMs_ = static_cast<std::int64_t>(request_.timeoutTicks) * kTickMs;
+    }
+    finish(std::move(result));
+}
+
+void Exchange::finish(ExchangeResult result) {
+    port_.setTimerTrigger(trigger_, request_.timeoutTicks, false);
+    state_ = State::Idle;
+    result.sequence = sequence_;
+    Done done = std::move(done_);
+    done_ = {};
+    progress_ = {};
+    if (done) done(result);
+}
+
+}  // namespace korvan::serial

@@ -1,0 +1,152 @@
+#pragma once
+// One request on the line at a time, and its reply: the piece every function that talks to
+// controllers goes through (monitor, single-command tester, and the functions to come).
+//
+// The exchange sends a request, collects the reply by the framing's completion rule, times it out
+// in ticks of the port's timer trigger, and hands back one typed result. It keeps the line honest:
+//   - input that arrives while no request is out, or before the request was sent, is dropped;
+//   - an RTU request goes out only after 3.5 characters of silence on the line;
+//   - after a time-out the line must stay quiet for one more time-out period before the next
+//     request, so a reply that comes late is dropped there instead of being taken for the answer
+//     to the next request (what arrives meanwhile is dropped and the quiet counted again);
+//   - a reply counts only when its address, function and byte count (reads) match the request in
+//     flight, and a write's reply echoes it.
+//
+// The owner forwards the port's two events (onData, onTimer) and gives the exchange a timer
+// trigger after each opening of the port.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "protocol/frame.hpp"
+#include "serial/line_settings.hpp"
+#include "serial/scheduler.hpp"
+#include "serial/serial_port.hpp"
+
+namespace korvan::serial {
+
+// How the end of a reply is recognised.
+enum class Completion {
+    LineFeed,     // ASCII: a data chunk that ends with LF
+    ReplyLength,  // RTU: the length the reply's first bytes announce; the time-out ends the rest
+    Silence,      // the time-out after the last byte ends whatever arrived
+};
+
+// The outcome of one exchange.
+enum class Outcome {
+    Reply,          // intact and answering the request (for a raw request: whatever arrived)
+    Exception,      // the controller refused: a function with bit 7 set, and an exception code
+    OtherFunction,  // intact, from the right address, but with a function that was not asked
+    EchoMismatch,   // a write's reply that does not repeat the request
+    Malformed,      // not a frame, too short, too long, or a byte count that does not fit the request
+    BadCheck,       // LRC or CRC wrong
+    WrongAddress,   // a well-formed reply from another controller
+    Timeout,        // nothing (complete) arrived in time
+    Broadcast,      // a broadcast's pacing time has passed (no reply is expected)
+};
+
+struct ExchangeResult {
+    Outcome outcome = Outcome::Timeout;
+    std::uint64_t sequence = 0;
+    std::uint8_t function = 0;            // function byte of the reply
+    int exceptionCode = -1;               // Exception: the code; -1 when the reply had none
+    std::vector<std::uint16_t> words;     // Reply to a read: the registers
+    std::vector<std::uint8_t> received;   // the bytes as they arrived
+};
+
+// What to send: a Modbus request of six body bytes, or raw bytes that go out as they are.
+struct ExchangeRequest {
+    // Address, function, register, value/count, framed here; with `raw`, the bytes to send as they
+    // are, and the reply is not checked (the single-command tester).
+    std::vector<std::uint8_t> body;
+    bool raw = false;
+    Framing framing = Framing::Ascii;
+    Completion completion = Completion::LineFeed;
+    int timeoutTicks = 18;
+    // ReplyLength: a reply shorter than this at the time-out gets one more period before it is
+    // taken as it is (an exception, or a reply whose length nothing announced).
+    std::size_t minReplyLength = 0;
+    // ReplyLength: a write exception (0x86) ends after 5 bytes.
+    bool exceptionEndsAt5 = true;
+    // Replies longer than this are malformed.
+    std::size_t maxReplyBytes = 256;
+};
+
+class Exchange {
+public:
+    using Done = std::function<void(const ExchangeResult&)>;
+    // Every chunk that arrives for the request in flight (the tester shows the reply as it grows).
+    using Progress = std::function<void(std::span<const std::uint8_t> chunk)>;
+
+    Exchange(Scheduler& scheduler, SerialPort& port);
+    ~Exchange();
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+    // The timer trigger the exchange times out on; set again after every opening of the port.
+    void setTrigger(TriggerHandle trigger) { trigger_ = trigger; }
+    TriggerHandle trigger() const { return trigger_; }
+    // The quiet period after a time-out (on by default).
+    void setQuietAfterTimeout(bool on) { quietAfterTimeout_ = on; }
+
+    // Sends `request` as soon as the line allows and calls `done` once with the result. Returns the
+    // sequence number of the request. A request already out is abandoned (its result never comes).
+    std::uint64_t start(ExchangeRequest request, Done done, Progress progress = {});
+    // Forgets the request in flight or waiting to be sent; its result never comes.
+    void cancel();
+    // Forgets everything, the quiet period included (the port was closed).
+    void reset();
+
+    bool busy() const { return state_ != State::Idle; }
+    bool waitingToSend() const { return state_ == State::WaitingToSend; }
+    std::int64_t sentAtMs() const { return sentAtMs_; }
+
+    // The port's events.
+    void onData(std::size_t count);
+    // Returns whether the trigger was the exchange's.
+    bool onTimer(TriggerHandle handle);
+
+    // The check of a complete reply against the request that was sent (pure; tested by tables).
+    static ExchangeResult Judge(std::span<const std::uint8_t> body, Framing framing,
+                                std::span<const std::uint8_t> received, bool overflow);
+    // Milliseconds of silence an RTU frame needs before it (3.5 characters, at least 2 ms).
+    static std::int64_t RtuSilenceMs(const LineSettings& line);
+
+private:
+    enum class State { Idle, WaitingToSend, Waiting };
+
+    void scheduleSend();
+    void transmit();
+    void finish(ExchangeResult result);
+    void timedOut();
+    bool complete(std::span<const std::uint8_t> chunk);
+    std::int64_t requiredSilenceMs() const;
+    bool broadcast() const;
+
+    Scheduler& scheduler_;
+    SerialPort& port_;
+    TriggerHandle trigger_ = 0;
+    bool quietAfterTimeout_ = true;
+
+    State state_ = State::Idle;
+    ExchangeRequest request_;
+    Done done_;
+    Progress progress_;
+    std::uint64_t sequence_ = 0;
+    TimerId sendTimer_ = 0;
+    std::int64_t sentAtMs_ = 0;
+
+    std::vector<std::uint8_t> received_;
+    bool overflow_ = false;
+    int expectedLength_ = 0;
+    bool graceUsed_ = false;
+
+    // Line silence: when the last byte arrived, and the quiet owed after a time-out.
+    std::int64_t lastByteMs_ = -1'000'000;
+    std::int64_t quietFromMs_ = 0;
+    std::int64_t quietMs_ = 0;
+};
+
+}  // namespace korvan::serial

@@ -1,0 +1,104 @@
+// Replies that come after the time-out: never taken for the answer to a later request.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "monitor_rig.hpp"
+
+namespace korvan::monitortest {
+namespace {
+
+using monitor::EventKind;
+
+struct LateCase {
+    const char* line;
+    std::int64_t lateMs;  // beyond the time-out of a read on that line
+};
+
+const LateCase kLateCases[] = {
+    {"9600,8,E,1,RTU", 130},     // 2 ticks = 110 ms
+    {"9600,7,E,1,ASCII", 1100},  // 18 ticks = 990 ms
+};
+
+// Every reading shows the controller's own set value; none shows words of another request.
+void ExpectOnlyTrueValues(const Observer& observer, const std::string& sv, const char* line) {
+    for (const auto& r : observer.readings) {
+        EXPECT_EQ(r.sv, sv) << line;
+        EXPECT_NE(r.pv, "信号错误") << line;
+    }
+}
+
+TEST(EngineLateReply, OneLateReplyIsDroppedAndTheNextCycleIsRightAgain) {
+    for (const LateCase& c : kLateCases) {
+        ScriptRig rig(c.line);
+        rig.port.add(sim::Family::RX2, 1).setReg(0x4701, 300);
+        rig.connect(0, 1);
+        ASSERT_TRUE(rig.clock.runUntil([&] { return rig.observer.readings.size() >= 2; }, 20000)) << c.line;
+        const std::string sv = rig.observer.readings.back().sv;
+        ASSERT_EQ(sv, "30.0") << c.line;
+
+        // The next read of the PV/SV block is answered late, once.
+        bool used = false;
+        rig.port.fault = [&](const Request& r, std::optional<Bytes> normal) {
+            const bool late = !used && r.reg == 0x4700 && r.function == 3;
+            used = used || late;
+            rig.port.latencyMs = late ? c.lateMs : 5;
+            return normal;
+        };
+        ASSERT_TRUE(rig.clock.runUntil([&] { return rig.observer.count(EventKind::Error) == 1; }, 20000)) << c.line;
+        EXPECT_EQ(rig.observer.events[0].text, "接收资料愈时") << c.line;
+        const std::size_t before = rig.observer.readings.size();
+        ASSERT_TRUE(rig.clock.runUntil([&] { return rig.observer.readings.size() >= before + 3; }, 30000)) << c.line;
+        ExpectOnlyTrueValues(rig.observer, sv, c.line);
+        EXPECT_EQ(rig.observer.count(EventKind::Error), 1) << c.line;
+        EXPECT_TRUE(rig.state().connected(0)) << c.line;
+    }
+}
+
+TEST(EngineLateReply, AStationThatAlwaysAnswersLateTimesOutAndIsDropped) {
+    for (const LateCase& c : kLateCases) {
+        ScriptRig rig(c.line);
+        rig.port.add(sim::Family::RX2, 1);
+        rig.port.latencyMs = c.lateMs;
+        rig.connect(0, 1);
+        ASSERT_TRUE(rig.clock.runUntil([&] { return rig.observer.count(EventKind::Dropped) == 1; }, 60000)) << c.line;
+        EXPECT_EQ(rig.observer.count(EventKind::Error), 4) << c.line;
+        for (const auto& e : rig.observer.events)
+            if (e.kind == EventKind::Error) {
+                EXPECT_EQ(e.text, "接收资料愈时") << c.line;
+            }
+        EXPECT_TRUE(rig.observer.readings.empty()) << c.line;
+        EXPECT_FALSE(rig.state().connected(0)) << c.line;
+        // Every request went out after the line had been quiet for a whole time-out period.
+        const auto& r = rig.port.requests;
+        for (std::size_t i = 1; i < r.size(); ++i)
+            EXPECT_GE(r[i].atMs - r[i - 1].atMs, 2 * rig.state().timeoutTicks * serial::kTickMs) << c.line << " " << i;
+    }
+}
+
+// A read reply whose byte count does not fit the request (well formed, correct check) is a
+// format error; its words are not shown.
+TEST(EngineLateReply, ByteCountThatDoesNotFitTheRequestIsAFormatError) {
+    for (const char* line : {"9600,7,E,1,ASCII", "9600,8,N,1,RTU"}) {
+        ScriptRig rig(line);
+        rig.port.add(sim::Family::RX2, 1).setReg(0x4701, 1000);
+        rig.connect(0, 1);
+        ASSERT_TRUE(rig.clock.runUntil([&] { return !rig.observer.readings.empty(); }, 20000)) << line;
+        const std::string sv = rig.observer.readings.back().sv;
+        const auto framing = rig.config.framing;
+        bool used = false;
+        rig.port.fault = [&](const Request& r, std::optional<Bytes> normal) {
+            if (used || r.reg != 0x4700) return normal;
+            used = true;
+            return std::optional<Bytes>(Frame(framing, {1, 3, 2, 0x00, 0x06}));
+        };
+        ASSERT_TRUE(rig.clock.runUntil([&] { return !rig.observer.events.empty(); }, 20000)) << line;
+        EXPECT_EQ(rig.observer.events[0].text, "接收资料中格式错误 !!!") << line;
+        const std::size_t before = rig.observer.readings.size();
+        ASSERT_TRUE(rig.clock.runUntil([&] { return rig.observer.readings.size() > before; }, 20000)) << line;
+        ExpectOnlyTrueValues(rig.observer, sv, line);
+    }
+}
+
+}  // namespace
+}  // namespace korvan::monitortest
