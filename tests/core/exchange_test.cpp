@@ -1,0 +1,276 @@
+// The exchange: the judgement of a reply against its request (a table of frames), and its timing
+// on a port driven by hand in virtual time (silence before RTU requests, the quiet after a
+// time-out, bytes that are not the reply).
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "protocol/frame.hpp"
+#include "serial/exchange.hpp"
+
+namespace korvan {
+namespace {
+
+using serial::Exchange;
+using serial::ExchangeResult;
+using serial::Framing;
+using serial::Outcome;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Ascii(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// ---- judgement -------------------------------------------------------------------------------
+
+struct JudgeCase {
+    const char* name;
+    Framing framing;
+    Bytes request;  // six body bytes
+    Bytes received;
+    Outcome outcome;
+    std::vector<std::uint16_t> words;
+    int function;
+    int code;
+};
+
+const Bytes kRead2 = {0x01, 0x03, 0x47, 0x00, 0x00, 0x02};   // 0x4700 x 2 at address 1
+const Bytes kWrite = {0x01, 0x06, 0x47, 0x01, 0x01, 0x2C};   // 0x4701 = 300
+
+// Frames restated by hand: ":01030400FA0320DB" is the demo controller's reply (LRC 0xDB), and the
+// RTU frames carry CRC-16/MODBUS low byte first.
+const JudgeCase kJudgeCases[] = {
+    {"AsciiRead", Framing::Ascii, kRead2, Ascii(":01030400FA0320DB\r\n"), Outcome::Reply, {0x00FA, 0x0320}, 0x03, -1},
+    {"AsciiBadLrc", Framing::Ascii, kRead2, Ascii(":01030400FA0320DC\r\n"), Outcome::BadCheck, {}, 0x03, -1},
+    {"AsciiNoColon", Framing::Ascii, kRead2, Ascii("#01030400FA0320DB\r\n"), Outcome::Malformed, {}, 0, -1},
+    {"AsciiTooShort", Framing::Ascii, kRead2, Ascii(":01\r\n"), Outcome::Malformed, {}, 0, -1},
+    {"AsciiOtherAddress", Framing::Ascii, kRead2, Ascii(":02030400FA0320DA\r\n"), Outcome::WrongAddress, {}, 0x03, -1},
+    // A well-formed reply announcing 2 bytes with one word, correct LRC, to a read of two words.
+    {"AsciiByteCountShort", Framing::Ascii, kRead2, Ascii(":0103020006F4\r\n"), Outcome::Malformed, {}, 0x03, -1},
+    {"AsciiReadException", Framing::Ascii, kRead2, Ascii(":0183027A\r\n"), Outcome::Exception, {}, 0x83, 2},
+    {"AsciiUnknownFunction", Framing::Ascii, kRead2, Ascii(":014500BA\r\n"), Outcome::OtherFunction, {}, 0x45, -1},
+    {"AsciiWriteEcho", Framing::Ascii, kWrite, Ascii(":01064701012C84\r\n"), Outcome::Reply, {}, 0x06, -1},
+    {"AsciiWriteEchoDiffers", Framing::Ascii, kWrite, Ascii(":01064701012D83\r\n"), Outcome::EchoMismatch, {}, 0x06, -1},
+    {"AsciiWriteRefused", Framing::Ascii, kWrite, Ascii(":01860376\r\n"), Outcome::Exception, {}, 0x86, 3},
+    // The RX1's own code answers identification without a valid LRC.
+    {"AsciiRx1OwnCodeUnchecked", Framing::Ascii, {0x01, 0x67, 0x00, 0x12, 0x00, 0x03}, Ascii(":017700\r\n"),
+     Outcome::OtherFunction, {}, 0x77, -1},
+    {"RtuRead", Framing::Rtu, kRead2, {0x01, 0x03, 0x04, 0x00, 0xFA, 0x03, 0x20, 0xDB, 0x2A}, Outcome::Reply,
+     {0x00FA, 0x0320}, 0x03, -1},
+    {"RtuBadCrc", Framing::Rtu, kRead2, {0x01, 0x03, 0x04, 0x00, 0xFA, 0x03, 0x20, 0xDB, 0x2B}, Outcome::BadCheck, {},
+     0x03, -1},
+    {"RtuTooShort", Framing::Rtu, kRead2, {0x01, 0x03, 0x00}, Outcome::Malformed, {}, 0, -1},
+    {"RtuReadException", Framing::Rtu, kRead2, {0x01, 0x83, 0x02, 0xC0, 0xF1}, Outcome::Exception, {}, 0x83, 2},
+    {"RtuWriteEcho", Framing::Rtu, kWrite, {0x01, 0x06, 0x47, 0x01, 0x01, 0x2C, 0xCC, 0xF3}, Outcome::Reply, {}, 0x06, -1},
+};
+
+class JudgeTest : public ::testing::TestWithParam<JudgeCase> {};
+
+TEST_P(JudgeTest, ClassifiesTheReplyAgainstItsRequest) {
+    const JudgeCase& c = GetParam();
+    const ExchangeResult r = Exchange::Judge(c.request, c.framing, c.received, false);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(r.words, c.words);
+    if (c.outcome != Outcome::Malformed) {
+        EXPECT_EQ(r.function, c.function);
+    }
+    EXPECT_EQ(r.exceptionCode, c.code);
+    EXPECT_EQ(r.received, c.received);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, JudgeTest, ::testing::ValuesIn(kJudgeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExchangeJudge, AnOverflowingReplyIsMalformedWhateverItHolds) {
+    const Bytes good = Ascii(":01030400FA0320DB\r\n");
+    EXPECT_EQ(Exchange::Judge(kRead2, Framing::Ascii, good, true).outcome, Outcome::Malformed);
+}
+
+TEST(ExchangeJudge, RtuSilenceIsThreeAndAHalfCharactersAndAtLeastTwoMilliseconds) {
+    EXPECT_EQ(Exchange::RtuSilenceMs({9600, 8, serial::Parity::None, 1}), 4);    // 3.65 ms
+    EXPECT_EQ(Exchange::RtuSilenceMs({2400, 8, serial::Parity::Even, 1}), 17);   // 16.04 ms
+    EXPECT_EQ(Exchange::RtuSilenceMs({38400, 8, serial::Parity::None, 1}), 2);   // 0.91 ms
+}
+
+// ---- timing on a hand-driven port ----------------------------------------------------------------
+
+// A scheduler whose clock moves only when told.
+class ManualClock : public serial::Scheduler {
+public:
+    std::int64_t nowMs() const override { return now_; }
+    serial::TimerId schedule(std::int64_t delayMs, std::function<void()> callback) override {
+        const serial::TimerId id = ++next_;
+        timers_[id] = {now_ + std::max<std::int64_t>(delayMs, 0), id, std::move(callback)};
+        return id;
+    }
+    void cancel(serial::TimerId id) override { timers_.erase(id); }
+    // Runs every callback due up to `ms` from now, in time order.
+    void advance(std::int64_t ms) {
+        const std::int64_t end = now_ + ms;
+        for (;;) {
+            auto due = timers_.end();
+            for (auto it = timers_.begin(); it != timers_.end(); ++it)
+                if (it->second.at <= end && (due == timers_.end() || it->second.at < due->second.at)) due = it;
+            if (due == timers_.end()) break;
+            Timer t = std::move(due->second);
+            timers_.erase(due);
+            now_ = std::max(now_, t.at);
+            t.callback();
+        }
+        now_ = end;
+    }
+
+private:
+    struct Timer {
+        std::int64_t at = 0;
+        serial::TimerId id = 0;
+        std::function<void()> callback;
+    };
+    std::int64_t now_ = 1000;
+    serial::TimerId next_ = 0;
+    std::map<serial::TimerId, Timer> timers_;
+};
+
+class HandPort : public serial::SerialPort {
+public:
+    explicit HandPort(ManualClock& clock) : SerialPort(clock), clock_(clock) {}
+    std::string deviceName() const override { return "COM1 (by hand)"; }
+    void arrive(const Bytes& bytes) { receive(bytes); }
+    std::vector<std::pair<std::int64_t, Bytes>> sent;
+
+protected:
+    serial::OpenResult openDevice() override { return {true, {}}; }
+    void closeDevice() override {}
+    void writeDevice(std::span<const std::uint8_t> bytes) override {
+        sent.emplace_back(clock_.nowMs(), Bytes(bytes.begin(), bytes.end()));
+    }
+
+private:
+    ManualClock& clock_;
+};
+
+struct ExchangeRig {
+    explicit ExchangeRig(Framing framing) : port(clock), exchange(clock, port), framing(framing) {
+        port.setLineSettings({9600, 8, serial::Parity::None, 1});
+        port.setEvents({[this](std::size_t n) { exchange.onData(n); },
+                        [this](serial::TriggerHandle h) { exchange.onTimer(h); }, {}});
+        EXPECT_TRUE(port.open().ok);
+        exchange.setTrigger(port.addTimerTrigger());
+    }
+    void start(const Bytes& body, int ticks = 2) {
+        serial::ExchangeRequest r;
+        r.body = body;
+        r.framing = framing;
+        r.completion = framing == Framing::Rtu ? serial::Completion::ReplyLength : serial::Completion::LineFeed;
+        r.timeoutTicks = ticks;
+        exchange.start(r, [this](const ExchangeResult& result) { results.push_back(result); });
+    }
+    ManualClock clock;
+    HandPort port;
+    Exchange exchange;
+    Framing framing;
+    std::vector<ExchangeResult> results;
+};
+
+const Bytes kRtuReply = {0x01, 0x03, 0x04, 0x00, 0xFA, 0x03, 0x20, 0xDB, 0x2A};
+
+TEST(ExchangeTiming, RtuRequestWaitsForSilenceAndStrayBytesCountItAgain) {
+    ExchangeRig rig(Framing::Rtu);
+    rig.port.arrive({0x55});  // noise while nothing is out
+    rig.clock.advance(1);
+    rig.start(kRead2);
+    EXPECT_TRUE(rig.port.sent.empty());  // 4 ms of silence are owed from the noise
+    rig.clock.advance(2);
+    rig.port.arrive({0x66});  // more noise: the silence starts again
+    rig.clock.advance(3);
+    EXPECT_TRUE(rig.port.sent.empty());
+    rig.clock.advance(1);
+    ASSERT_EQ(rig.port.sent.size(), 1u);
+    EXPECT_EQ(rig.port.sent[0].first, 1000 + 1 + 2 + 4);
+    EXPECT_EQ(rig.port.sent[0].second, protocol::BuildRtuRequest(kRead2));
+    // The reply completes by its announced length, at once.
+    rig.clock.advance(10);
+    rig.port.arrive(kRtuReply);
+    rig.clock.advance(0);
+    ASSERT_EQ(rig.results.size(), 1u);
+    EXPECT_EQ(rig.results[0].outcome, Outcome::Reply);
+    EXPECT_EQ(rig.results[0].words, (std::vector<std::uint16_t>{0x00FA, 0x0320}));
+}
+
+TEST(ExchangeTiming, AfterATimeOutTheLineStaysQuietAndALateReplyIsDropped) {
+    for (Framing framing : {Framing::Ascii, Framing::Rtu}) {
+        ExchangeRig rig(framing);
+        const Bytes reply = framing == Framing::Rtu ? kRtuReply : Ascii(":01030400FA0320DB\r\n");
+        rig.start(kRead2, 2);
+        rig.clock.advance(2 * serial::kTickMs);
+        ASSERT_EQ(rig.results.size(), 1u);
+        EXPECT_EQ(rig.results[0].outcome, Outcome::Timeout);
+        const std::int64_t timedOutAt = rig.clock.nowMs();
+
+        // The repeat is asked for at once, but goes out only after a quiet period of 2 ticks; the
+        // late reply arriving meanwhile is dropped and the quiet counted again from it.
+        rig.start(kRead2, 2);
+        EXPECT_EQ(rig.port.sent.size(), 1u);
+        rig.clock.advance(20);
+        rig.port.arrive(reply);
+        rig.clock.advance(2 * serial::kTickMs - 1);
+        EXPECT_EQ(rig.port.sent.size(), 1u);
+        rig.clock.advance(1);
+        ASSERT_EQ(rig.port.sent.size(), 2u);
+        EXPECT_EQ(rig.port.sent[1].first, timedOutAt + 20 + 2 * serial::kTickMs);
+        EXPECT_EQ(rig.results.size(), 1u) << "the late reply ended nothing";
+
+        // The repeat's own reply is the one taken.
+        rig.clock.advance(5);
+        rig.port.arrive(reply);
+        rig.clock.advance(0);
+        ASSERT_EQ(rig.results.size(), 2u);
+        EXPECT_EQ(rig.results[1].outcome, Outcome::Reply);
+    }
+}
+
+TEST(ExchangeTiming, AShortRtuReplyGetsOneMorePeriodAndACancelledRequestNeverReports) {
+    ExchangeRig rig(Framing::Rtu);
+    serial::ExchangeRequest r;
+    r.body = kRead2;
+    r.framing = Framing::Rtu;
+    r.completion = serial::Completion::ReplyLength;
+    r.timeoutTicks = 1;
+    r.minReplyLength = 9;
+    rig.exchange.start(r, [&](const ExchangeResult& result) { rig.results.push_back(result); });
+    rig.clock.advance(5);
+    rig.port.arrive({0x01, 0x83, 0x02, 0xC0, 0xF1});
+    rig.clock.advance(serial::kTickMs);
+    EXPECT_TRUE(rig.results.empty());
+    rig.clock.advance(serial::kTickMs);
+    ASSERT_EQ(rig.results.size(), 1u);
+    EXPECT_EQ(rig.results[0].outcome, Outcome::Exception);
+    EXPECT_EQ(rig.results[0].exceptionCode, 2);
+
+    rig.exchange.start(r, [&](const ExchangeResult& result) { rig.results.push_back(result); });
+    rig.clock.advance(10);
+    rig.exchange.cancel();
+    rig.clock.advance(10 * serial::kTickMs);
+    EXPECT_EQ(rig.results.size(), 1u);
+    EXPECT_FALSE(rig.exchange.busy());
+}
+
+TEST(ExchangeTiming, BroadcastEndsByItsPacingAndIgnoresWhatArrives) {
+    ExchangeRig rig(Framing::Ascii);
+    rig.start({0x00, 0x06, 0x47, 0x01, 0x00, 0x10}, 5);
+    rig.clock.advance(10);
+    rig.port.arrive(Ascii(":000647010010A2\r\n"));
+    rig.clock.advance(5 * serial::kTickMs - 11);
+    EXPECT_TRUE(rig.results.empty());
+    rig.clock.advance(1);
+    ASSERT_EQ(rig.results.size(), 1u);
+    EXPECT_EQ(rig.results[0].outcome, Outcome::Broadcast);
+    // No quiet period after a broadcast: the next request goes at once.
+    rig.start(kRead2);
+    EXPECT_EQ(rig.port.sent.size(), 2u);
+}
+
+}  // namespace
+}  // namespace korvan
