@@ -148,11 +148,7 @@ void MonitorEngine::Close2Click() {
 }
 
 void MonitorEngine::FormClose() {
-    timer1_.setEnabled(false);
-    for (const char* menu : kStationMenus) view_.setEnabled(menu, false);
-    state_.parameterPanelShown = state_.graphView = false;
-    view_.setChecked("SETTING1", false);
-    view_.setChecked("RECORD1", false);
+    stopPolling();
     scheduler_.cancel(scheduledSend_);
     scheduledSend_ = 0;
     closePort();
