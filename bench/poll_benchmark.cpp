@@ -5,11 +5,12 @@
 //
 // Counters (per benchmark; the medians of the repetitions are the figures to quote):
 //   req_per_vs         requests per second of the virtual clock
-//   line_limit_ratio   that rate over the line-limited maximum: for each request, the request's and
-//                      the reply's bytes at the baud rate, the controller's reply latency, in RTU the
-//                      3.5 characters of silence that end a request frame, and in RTU with several
-//                      stations the engine's pause of more than 20 ms (21 ms on a millisecond clock)
-//                      between a reply and the next request
+//   pure_line_ratio    that rate over the pure line limit: for each request, the request's and the
+//                      reply's bytes at the baud rate and, in RTU, the 3.5 characters of silence that
+//                      end each of the two frames; nothing else
+//   line_pause_ratio   that rate over the line plus the pauses the line cannot do without: the
+//                      controller's reply latency and, in RTU with several stations, the pause
+//                      between a reply and the next request (21 ms by default; a setting)
 //   cpu_s_per_1k_req   real CPU time per 1000 requests, in seconds
 //
 // Each iteration is one request. The wire figures come from a second, identical run with a port
@@ -60,7 +61,7 @@ protected:
 };
 
 struct Rig {
-    Rig(const serial::LineConfig& config, int stations, bool listen)
+    Rig(const serial::LineConfig& config, int stations, std::int64_t rtuPauseMs, bool listen)
         : line(clock, std::make_unique<sim::Bus>(config), platform::VirtualLineOptions{true, 1}), port(line) {
         line.bus().setReplyLatencyMs(kLatencyMs);
         for (int i = 0; i < stations; ++i) line.bus().add({kFamilies[i], i + 1, std::nullopt});
@@ -79,6 +80,7 @@ struct Rig {
         app.comm.rtuMode = config.framing == serial::Framing::Rtu;
         app.comm.settingsLoaded = true;
         engine = std::make_unique<monitor::MonitorEngine>(app, clock, port, host);
+        engine->setRtuPauseMs(rtuPauseMs);
         engine->FormShow();
         for (int i = 0; i < stations; ++i) {
             engine->ComAddr0Change(i, i + 1);
@@ -111,20 +113,24 @@ struct Rig {
 struct Setup {
     const char* line;
     int stations;
+    std::int64_t rtuPauseMs = monitor::MonitorEngine::kRtuPauseMs;
 };
 const Setup kSetups[] = {
     {"9600,7,E,1,ASCII", 1},
     {"9600,7,E,1,ASCII", 4},
     {"38400,8,N,1,RTU", 1},
     {"38400,8,N,1,RTU", 4},
+    {"38400,8,N,1,RTU", 4, 0},
 };
 
 void PollCycle(benchmark::State& state) {
     const Setup& setup = kSetups[state.range(0)];
     const serial::LineConfig config = *serial::parseLineConfig(setup.line);
-    state.SetLabel(std::string(setup.line) + ", " + std::to_string(setup.stations) + (setup.stations == 1 ? " station" : " stations"));
+    state.SetLabel(std::string(setup.line) + ", " + std::to_string(setup.stations) +
+                   (setup.stations == 1 ? " station" : " stations") +
+                   (setup.rtuPauseMs != monitor::MonitorEngine::kRtuPauseMs ? ", pause " + std::to_string(setup.rtuPauseMs) + " ms" : ""));
 
-    Rig rig(config, setup.stations, false);
+    Rig rig(config, setup.stations, setup.rtuPauseMs, false);
     if (!rig.runRequests(kWarmUpRequests)) {
         state.SkipWithError("the poll cycle stopped during the warm-up");
         return;
@@ -146,7 +152,7 @@ void PollCycle(benchmark::State& state) {
     const double virtualSeconds = static_cast<double>(rig.clock.nowMs() - startMs) / 1000.0;
 
     // The same run again with a listener, for the bytes on the wire.
-    Rig wire(config, setup.stations, true);
+    Rig wire(config, setup.stations, setup.rtuPauseMs, true);
     wire.runRequests(kWarmUpRequests);
     const std::int64_t wireStartMs = wire.clock.nowMs();
     const std::size_t requestBytes0 = wire.port.bytes;
@@ -161,20 +167,23 @@ void PollCycle(benchmark::State& state) {
     }
     const double charMs = serial::characterTimeMs(config.line);
     const bool rtu = config.framing == serial::Framing::Rtu;
-    const double perRequestMs = kLatencyMs + (rtu ? 3.5 * charMs : 0.0) +
-                                (rtu && setup.stations > 1 ? static_cast<double>(monitor::MonitorEngine::kRtuPauseMs) : 0.0);
+    const double n = static_cast<double>(requests);
+    const double gapsMs = rtu ? 2 * 3.5 * charMs : 0.0;
+    const double pausesMs = kLatencyMs + (rtu && setup.stations > 1 ? static_cast<double>(setup.rtuPauseMs) : 0.0);
     const double wireMs = static_cast<double>((wire.port.bytes - requestBytes0) + (wire.replyBytes - replyBytes0)) * charMs;
-    const double limitSeconds = (wireMs + perRequestMs * static_cast<double>(requests)) / 1000.0;
+    const double pureSeconds = (wireMs + gapsMs * n) / 1000.0;
+    const double withPausesSeconds = pureSeconds + pausesMs * n / 1000.0;
 
-    const double rate = static_cast<double>(requests) / virtualSeconds;
+    const double rate = n / virtualSeconds;
     state.counters["req_per_vs"] = rate;
-    state.counters["line_limit_ratio"] = rate / (static_cast<double>(requests) / limitSeconds);
+    state.counters["pure_line_ratio"] = rate / (n / pureSeconds);
+    state.counters["line_pause_ratio"] = rate / (n / withPausesSeconds);
     // CPU seconds / (iterations / 1000): seconds per 1000 requests.
     state.counters["cpu_s_per_1k_req"] =
         benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(PollCycle)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PollCycle)->DenseRange(0, static_cast<int>(std::size(kSetups)) - 1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -88,10 +88,10 @@ TEST(ExchangeJudge, AnOverflowingReplyIsMalformedWhateverItHolds) {
     EXPECT_EQ(Exchange::Judge(kRead2, Framing::Ascii, good, true).outcome, Outcome::Malformed);
 }
 
-TEST(ExchangeJudge, RtuSilenceIsThreeAndAHalfCharactersAndAtLeastTwoMilliseconds) {
+TEST(ExchangeJudge, RtuSilenceIsThreeAndAHalfCharactersInWholeMilliseconds) {
     EXPECT_EQ(Exchange::RtuSilenceMs({9600, 8, serial::Parity::None, 1}), 4);    // 3.65 ms
     EXPECT_EQ(Exchange::RtuSilenceMs({2400, 8, serial::Parity::Even, 1}), 17);   // 16.04 ms
-    EXPECT_EQ(Exchange::RtuSilenceMs({38400, 8, serial::Parity::None, 1}), 2);   // 0.91 ms
+    EXPECT_EQ(Exchange::RtuSilenceMs({38400, 8, serial::Parity::None, 1}), 1);   // 0.91 ms
 }
 
 // ---- timing on a hand-driven port ----------------------------------------------------------------

@@ -31,7 +31,7 @@ Exchange::~Exchange() { scheduler_.cancel(sendTimer_); }
 
 std::int64_t Exchange::RtuSilenceMs(const LineSettings& line) {
     const auto ms = static_cast<std::int64_t>(std::ceil(3.5 * characterTimeMs(line)));
-    return std::max<std::int64_t>(ms, 2);
+    return std::max<std::int64_t>(ms, 1);
 }
 
 ExchangeResult Exchange::Judge(std::span<const std::uint8_t> body, Framing framing,

@@ -111,7 +111,8 @@ public:
     // The check of a complete reply against the request that was sent (pure; tested by tables).
     static ExchangeResult Judge(std::span<const std::uint8_t> body, Framing framing,
                                 std::span<const std::uint8_t> received, bool overflow);
-    // Milliseconds of silence an RTU frame needs before it (3.5 characters, at least 2 ms).
+    // Milliseconds of silence an RTU frame needs before it: 3.5 characters, rounded up to the clock's
+    // millisecond.
     static std::int64_t RtuSilenceMs(const LineSettings& line);
 
 private:
