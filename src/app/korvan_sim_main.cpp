@@ -61,7 +61,7 @@ constexpr const char* kUsage =
 struct Options {
     std::optional<std::string> device;  // none: a pseudo-terminal
     serial::LineConfig line = *serial::parseLineConfig("9600,7,E,1,ASCII");
-    std::vector<sim::ControllerSpec> controllers;
+    std::vector<sim::ControllerEntry> controllers;
     std::optional<int> latencyMs;
     bool lineTiming = false;
     std::vector<sim::FaultOption> faults;
@@ -119,7 +119,7 @@ std::optional<ParseError> parseArguments(int argc, char** argv, Options& options
             options.line = *line;
         } else if (arg == "--controller") {
             const auto v = value();
-            const auto controller = v ? sim::ParseControllerSpec(*v) : std::nullopt;
+            const auto controller = v ? sim::ParseControllerEntry(*v) : std::nullopt;
             if (!controller) {
                 return ParseError{"--controller needs FAMILY@ADDRESS[:LINE], e.g. rx2@1 or rx7@4:19200,8,N,1,RTU" +
                                   (v ? " (got \"" + std::string(*v) + "\")" : std::string())};
@@ -161,7 +161,7 @@ std::optional<ParseError> parseArguments(int argc, char** argv, Options& options
     if (options.controllers.empty()) return ParseError{"no controller: give at least one --controller"};
     for (const auto& f : options.faults) {
         const bool known = std::any_of(options.controllers.begin(), options.controllers.end(),
-                                       [&f](const sim::ControllerSpec& c) { return c.address == f.address; });
+                                       [&f](const sim::ControllerEntry& c) { return c.address == f.address; });
         if (!known) return ParseError{"--fault names address " + std::to_string(f.address) + ", where no controller is"};
     }
     return std::nullopt;
