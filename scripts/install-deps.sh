@@ -5,6 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcli11-dev nlohmann-json3-dev   # options of the command-line programs, their JSON output
   fonts-wqy-microhei     # the Chinese texts need a CJK font
   mbpoll socat           # third-party Modbus client and pty tools for the end-to-end tests
   xvfb xauth             # a display for the GUI where there is none

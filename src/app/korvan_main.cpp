@@ -76,23 +76,37 @@ Ports makeRealPorts(serial::Scheduler& scheduler, shell::AppState& state, const 
     return ports;
 }
 
+// "korvan --version" answers before the application connects to a display, so it works where
+// there is none. Anything the parser does not take is left to the full parse after start-up.
+bool AskedForVersion(QCommandLineParser& parser, const QCommandLineOption& version, int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return parser.parse(arguments) && parser.isSet(version);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(shell::kApplicationTitle));
-    QApplication::setApplicationVersion("1.0.0.16");
-
     QCommandLineParser parser;
     parser.setApplicationDescription("Korvan temperature controller utility (RX1, RX2, RX5, RX7)");
     parser.addHelpOption();
-    parser.addVersionOption();
+    // Qt's own version option would print the window title (the application name) instead of the
+    // program's name.
+    QCommandLineOption version(QStringList{"v", "version"}, "Show the program's name and version, then exit.");
     QCommandLineOption demo("demo", "Run on the built-in demo line of simulated controllers (no hardware).");
     QCommandLineOption portMap("port-map", "COM numbers for devices, e.g. \"COM1=/dev/ttyUSB0;COM2=/dev/pts/4\".",
                                "map");
     QCommandLineOption settingsDir("settings-dir", "Folder of the settings file SETRX.$$$ (default: working folder).",
                                    "dir");
-    parser.addOptions({demo, portMap, settingsDir});
+    parser.addOptions({version, demo, portMap, settingsDir});
+    if (AskedForVersion(parser, version, argc, argv)) {
+        std::printf("korvan %s\n", KORVAN_VERSION);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(shell::kApplicationTitle));
+    QApplication::setApplicationVersion(KORVAN_VERSION);
     parser.process(app);
     chooseFont(app);
 

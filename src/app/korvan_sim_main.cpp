@@ -3,168 +3,146 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <variant>
 #include <vector>
 
+#include "cmdline/options.hpp"
+#include "cmdline/usage.hpp"
 #include "posix/event_loop.hpp"
 #include "posix/pty.hpp"
 #include "posix/termios_serial_port.hpp"
 #include "serial/line_settings.hpp"
 #include "sim/bus.hpp"
 #include "sim/controller.hpp"
+#include "sim/demo.hpp"
 #include "sim/faults.hpp"
 
 namespace {
 
 using namespace korvan;
 
-constexpr const char* kUsage =
-    "usage: korvan-sim [--pty | --device PATH] [--line LINE] --controller SPEC [--controller SPEC ...]\n"
-    "                  [--latency-ms N] [--line-timing] [--fault ADDR:KIND[:RATE] ...] [--speed FACTOR]\n"
-    "                  [--seed N] [--help]\n"
-    "\n"
+constexpr std::size_t kMaxAddress = 247;
+
+constexpr const char* kDescription =
     "Serves simulated Korvan controllers until SIGINT or SIGTERM. The first line of standard\n"
-    "output is the device to open (with --pty, the new pseudo-terminal's path).\n"
-    "\n"
-    "  --pty              create a pseudo-terminal (the default)\n"
-    "  --device PATH      serve on this serial device instead, set to --line\n"
-    "  --line LINE        default line of the controllers, BAUD,DATA,PARITY,STOP,FRAMING\n"
-    "                     (parity N/E/O, framing ASCII/RTU); default 9600,7,E,1,ASCII\n"
-    "  --controller SPEC  FAMILY@ADDRESS[:LINE], e.g. rx2@1 or rx7@4:19200,8,N,1,RTU\n"
-    "                     (families rx1, rx2, rx5, rx7; addresses 1..247)\n"
-    "  --latency-ms N     reply latency after a complete request, 0..10000 ms (default 5)\n"
-    "  --line-timing      with --pty, bytes take their time on the wire at the baud rate: a\n"
-    "                     request arrives, and a reply leaves, one character time per byte\n"
-    "                     (a serial device already paces its bytes)\n"
-    "  --fault ADDR:KIND[:RATE]\n"
-    "                     the controller at ADDR shows a fault on a share RATE (0..1, default 1)\n"
-    "                     of its requests; KIND is silence (no answer, nothing done), bad-check\n"
-    "                     (wrong LRC/CRC), exception (refusal, code 4), garbage (noise before the\n"
-    "                     reply), wrong-address (reply from ADDR + 1), truncated (half a reply)\n"
-    "                     or slow (reply 3 s late); may be given several times\n"
-    "  --speed FACTOR     the processes run FACTOR times faster than real time, 0.01..1000\n"
-    "  --seed N           seed of the process noise and the fault draws (a session replays)\n"
-    "\n"
+    "output is the device to open (with --pty, the new pseudo-terminal's path).";
+
+constexpr const char* kSynopsis =
+    "[--pty | --device PATH] [--line LINE] --controller FAMILY@ADDR[:LINE] [--controller ...]\n"
+    "                  [--latency-ms N] [--line-timing] [--fault ADDR:KIND[:RATE] ...] [--speed FACTOR]\n"
+    "                  [--seed N] [--help] [--version]";
+
+constexpr const char* kDetails =
     "A pseudo-terminal carries only the baud rate and the odd-parity flag the PC sets, so with\n"
     "--pty a controller answers when those two match its own line; data bits, and even against\n"
     "no parity, cannot be told apart there.\n";
 
+constexpr const char* kExitStatus =
+    "0 ended by SIGINT or SIGTERM; 1 the pseudo-terminal or the device failed or\n"
+    "could not be opened; 2 bad arguments.";
+
 struct Options {
+    bool pty = false;
     std::optional<std::string> device;  // none: a pseudo-terminal
-    serial::LineConfig line = *serial::parseLineConfig("9600,7,E,1,ASCII");
-    std::vector<sim::ControllerSpec> controllers;
+    serial::LineConfig line = sim::DefaultControllerLine();
+    std::vector<sim::ControllerEntry> controllers;
     std::optional<int> latencyMs;
     bool lineTiming = false;
     std::vector<sim::FaultOption> faults;
     std::optional<double> speed;
     std::optional<std::uint64_t> seed;
-    bool help = false;
 };
 
-struct ParseError {
-    std::string message;
-};
-
-std::optional<int> parseInt(std::string_view text) {
-    int value = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-    return value;
+void DeclareOptions(CLI::App& app, Options& options) {
+    using cmdline::ValueKind;
+    CLI::Option* pty = cmdline::AddFlag(app, {"--pty", "", "create a pseudo-terminal (the default)"}, options.pty);
+    CLI::Option* device = cmdline::AddValue(app, {"--device", "PATH", "serve on this serial device instead, set to --line"},
+                                            options.device, cmdline::NonEmptyText("a device path"));
+    pty->excludes(device);
+    cmdline::AddValue(app,
+                      {"--line", "LINE",
+                       "default line of the controllers, BAUD,DATA,PARITY,STOP,FRAMING\n"
+                       "(parity N/E/O, framing ASCII/RTU); default 9600,7,E,1,ASCII"},
+                      options.line, cmdline::LineSettings());
+    cmdline::AddValues(app,
+                       {"--controller", "FAMILY@ADDR[:LINE]",
+                        "a controller, e.g. rx2@1 or rx7@4:19200,8,N,1,RTU (families rx1, rx2,\n"
+                        "rx5, rx7; addresses 1..247, each one once; LINE: its own line instead of\n"
+                        "--line); may be given several times"},
+                       options.controllers,
+                       ValueKind<sim::ControllerEntry>{[](const std::string& text) { return sim::ParseControllerEntry(text); },
+                                                       "FAMILY@ADDR[:LINE], e.g. rx2@1 or rx7@4:19200,8,N,1,RTU"},
+                       kMaxAddress)
+        ->required();
+    cmdline::AddValue(app, {"--latency-ms", "N", "reply latency after a complete request, 0..10000 ms (default 5)"},
+                      options.latencyMs, cmdline::WholeNumber(0, 10000, "a number of milliseconds"));
+    cmdline::AddFlag(app,
+                     {"--line-timing", "",
+                      "with --pty, bytes take their time on the wire at the baud rate: a\n"
+                      "request arrives, and a reply leaves, one character time per byte\n"
+                      "(a serial device already paces its bytes)"},
+                     options.lineTiming);
+    cmdline::AddValues(app,
+                       {"--fault", "ADDR:KIND[:RATE]",
+                        "the controller at ADDR shows a fault on a share RATE (0..1, default 1)\n"
+                        "of its requests; KIND is silence (no answer, nothing done), bad-check\n"
+                        "(wrong LRC/CRC), exception (refusal, code 4), garbage (noise before the\n"
+                        "reply), wrong-address (reply from ADDR + 1), truncated (half a reply)\n"
+                        "or slow (reply 3 s late); may be given several times"},
+                       options.faults,
+                       ValueKind<sim::FaultOption>{[](const std::string& text) { return sim::ParseFaultOption(text); },
+                                                   "ADDR:KIND[:RATE], e.g. 3:silence or 2:bad-check:0.25 (kinds silence, "
+                                                   "bad-check, exception, garbage, wrong-address, truncated, slow)"},
+                       std::numeric_limits<std::size_t>::max());
+    cmdline::AddValue(app, {"--speed", "FACTOR", "the processes run FACTOR times faster than real time, 0.01..1000"},
+                      options.speed,
+                      cmdline::Decimal([](double f) { return f >= 0.01 && f <= 1000; }, "a factor 0.01..1000"));
+    cmdline::AddValue(app, {"--seed", "N", "seed of the process noise and the fault draws (a session replays)"},
+                      options.seed,
+                      cmdline::WholeNumber<std::uint64_t>(0, std::numeric_limits<std::uint64_t>::max(), "a whole number"));
 }
 
-std::optional<double> parseDouble(std::string_view text) {
-    const std::string copy(text);
-    char* end = nullptr;
-    const double value = copy.empty() ? 0.0 : std::strtod(copy.c_str(), &end);
-    if (copy.empty() || end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
+// What holds between options: one controller per address, and faults only where a controller is.
+void CheckTogether(const Options& options) {
+    std::map<int, const sim::ControllerEntry*> byAddress;
+    for (const sim::ControllerEntry& c : options.controllers) {
+        const auto [it, added] = byAddress.emplace(c.address, &c);
+        if (!added) {
+            throw cmdline::UsageError("--controller: two controllers at address " + std::to_string(c.address) + " (" +
+                                      sim::FamilyName(it->second->family) + " and " + sim::FamilyName(c.family) + ")");
+        }
+    }
+    for (const sim::FaultOption& f : options.faults) {
+        if (byAddress.count(f.address) == 0)
+            throw cmdline::UsageError("--fault names address " + std::to_string(f.address) + ", where no controller is");
+    }
 }
 
-// Accepts "--name value" and "--name=value".
-std::optional<ParseError> parseArguments(int argc, char** argv, Options& options) {
-    bool pty = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        std::optional<std::string_view> inlineValue;
-        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-            inlineValue = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-        }
-        auto value = [&]() -> std::optional<std::string_view> {
-            if (inlineValue) return inlineValue;
-            if (i + 1 < argc) return std::string_view(argv[++i]);
-            return std::nullopt;
-        };
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--pty") {
-            pty = true;
-        } else if (arg == "--device") {
-            const auto v = value();
-            if (!v || v->empty()) return ParseError{"--device needs a path"};
-            options.device = std::string(*v);
-        } else if (arg == "--line") {
-            const auto v = value();
-            const auto line = v ? serial::parseLineConfig(*v) : std::nullopt;
-            if (!line) return ParseError{"--line needs BAUD,DATA,PARITY,STOP,FRAMING, e.g. 9600,7,E,1,ASCII"};
-            options.line = *line;
-        } else if (arg == "--controller") {
-            const auto v = value();
-            const auto controller = v ? sim::ParseControllerSpec(*v) : std::nullopt;
-            if (!controller) {
-                return ParseError{"--controller needs FAMILY@ADDRESS[:LINE], e.g. rx2@1 or rx7@4:19200,8,N,1,RTU" +
-                                  (v ? " (got \"" + std::string(*v) + "\")" : std::string())};
-            }
-            options.controllers.push_back(*controller);
-        } else if (arg == "--latency-ms") {
-            const auto v = value();
-            const auto ms = v ? parseInt(*v) : std::nullopt;
-            if (!ms || *ms < 0 || *ms > 10000) return ParseError{"--latency-ms needs a number of milliseconds, 0..10000"};
-            options.latencyMs = *ms;
-        } else if (arg == "--line-timing") {
-            options.lineTiming = true;
-        } else if (arg == "--fault") {
-            const auto v = value();
-            const auto fault = v ? sim::ParseFaultOption(*v) : std::nullopt;
-            if (!fault) {
-                return ParseError{"--fault needs ADDR:KIND[:RATE], e.g. 3:silence or 2:bad-check:0.25 (kinds silence, "
-                                  "bad-check, exception, garbage, wrong-address, truncated, slow)"};
-            }
-            options.faults.push_back(*fault);
-        } else if (arg == "--speed") {
-            const auto v = value();
-            const auto factor = v ? parseDouble(*v) : std::nullopt;
-            if (!factor || *factor < 0.01 || *factor > 1000) return ParseError{"--speed needs a factor, 0.01..1000"};
-            options.speed = *factor;
-        } else if (arg == "--seed") {
-            const auto v = value();
-            std::uint64_t seed = 0;
-            const bool ok = v && !v->empty() &&
-                            std::from_chars(v->data(), v->data() + v->size(), seed).ptr == v->data() + v->size();
-            if (!ok) return ParseError{"--seed needs a whole number"};
-            options.seed = seed;
-        } else {
-            return ParseError{"unknown argument \"" + std::string(argv[i]) + "\""};
-        }
+// The options; or, when the program ends here (help, version, refused arguments), its exit status.
+std::variant<Options, int> ParseArguments(int argc, char** argv) {
+    Options options;
+    CLI::App app(kDescription, "korvan-sim");
+    DeclareOptions(app, options);
+    cmdline::Describe(app, {kSynopsis, kDetails, kExitStatus}, "korvan-sim " KORVAN_VERSION);
+    try {
+        app.parse(argc, argv);
+        CheckTogether(options);
+    } catch (const CLI::ParseError& stop) {
+        return cmdline::Finish(app, stop, std::cout, std::cerr);
     }
-    if (options.help) return std::nullopt;
-    if (pty && options.device) return ParseError{"give either --pty or --device, not both"};
-    if (options.controllers.empty()) return ParseError{"no controller: give at least one --controller"};
-    for (const auto& f : options.faults) {
-        const bool known = std::any_of(options.controllers.begin(), options.controllers.end(),
-                                       [&f](const sim::ControllerSpec& c) { return c.address == f.address; });
-        if (!known) return ParseError{"--fault names address " + std::to_string(f.address) + ", where no controller is"};
-    }
-    return std::nullopt;
+    return options;
 }
 
 // Runs the bus on the loop: bytes in through feed(), replies out through `transmit` when due.
@@ -321,15 +299,9 @@ int serveDevice(platform::PosixEventLoop& loop, sim::Bus& bus, const std::string
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (const auto error = parseArguments(argc, argv, options)) {
-        std::fprintf(stderr, "korvan-sim: %s\n\n%s", error->message.c_str(), kUsage);
-        return 2;
-    }
-    if (options.help) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+    std::variant<Options, int> parsed = ParseArguments(argc, argv);
+    if (const int* exitStatus = std::get_if<int>(&parsed)) return *exitStatus;
+    const Options& options = std::get<Options>(parsed);
     ::signal(SIGPIPE, SIG_IGN);
 
     platform::PosixEventLoop loop;

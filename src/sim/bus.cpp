@@ -33,10 +33,10 @@ const char* FamilyName(Family family) {
     return "?";
 }
 
-std::optional<ControllerSpec> ParseControllerSpec(std::string_view text) {
+std::optional<ControllerEntry> ParseControllerEntry(std::string_view text) {
     const auto at = text.find('@');
     if (at == std::string_view::npos) return std::nullopt;
-    ControllerSpec controller;
+    ControllerEntry controller;
     const auto family = ParseFamily(text.substr(0, at));
     if (!family) return std::nullopt;
     controller.family = *family;
@@ -207,7 +207,7 @@ Bus::Bus(serial::LineConfig defaultLine) : impl_(std::make_unique<Impl>()) { imp
 
 Bus::~Bus() = default;
 
-Controller& Bus::add(const ControllerSpec& controller) {
+Controller& Bus::add(const ControllerEntry& controller) {
     Impl::Station station;
     station.controller = std::make_unique<Controller>(controller.family, controller.address, controller.ownLine.value_or(impl_->defaultLine));
     impl_->configure(*station.controller);

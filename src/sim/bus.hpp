@@ -24,13 +24,13 @@ const char* FamilyName(Family family);                      // "RX1".. "RX7"
 // The silence that ends an RTU frame on `line`: 3.5 characters, never under 2 ms.
 std::int64_t FrameSilenceMs(const serial::LineSettings& line);
 
-struct ControllerSpec {
+struct ControllerEntry {
     Family family = Family::RX2;
     int address = 1;
     std::optional<serial::LineConfig> ownLine;  // none: the bus's default line
 };
 // "rx7@4" or "rx7@4:19200,8,N,1,RTU"
-std::optional<ControllerSpec> ParseControllerSpec(std::string_view text);
+std::optional<ControllerEntry> ParseControllerEntry(std::string_view text);
 
 // Bytes a controller puts on the line toward the PC.
 struct Transmission {
@@ -48,7 +48,7 @@ public:
     Bus(const Bus&) = delete;
     Bus& operator=(const Bus&) = delete;
 
-    Controller& add(const ControllerSpec& spec);
+    Controller& add(const ControllerEntry& controller);
     std::vector<Controller*> controllers();
     Controller* find(int address);
 

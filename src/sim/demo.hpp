@@ -12,7 +12,7 @@ namespace korvan::sim {
 serial::LineConfig DefaultControllerLine();
 
 // RX1, RX2, RX5, RX7, RX2, RX7 at addresses 1 to 6.
-std::vector<ControllerSpec> DemoControllerSpecs();
+std::vector<ControllerEntry> DemoControllers();
 
 // A bus with the demo controllers, each with its own set value so that the processes differ.
 std::unique_ptr<Bus> MakeDemoBus();

@@ -1,35 +1,39 @@
 #pragma once
-// A korvan-cli command: its name, its options and what it does. korvan_cli_main.cpp keeps the
-// table of commands; a new command is one more entry there.
+// A korvan-cli command: its name, its usage text, and a function that declares its options and
+// returns what runs it. korvan_cli_main.cpp keeps the list of commands; a new command is one more
+// entry there.
+#include <CLI/CLI.hpp>
+#include <functional>
 #include <ostream>
-#include <span>
-#include <string>
 #include <string_view>
 
-#include "cli/options.hpp"
+#include "cmdline/usage.hpp"
 
 namespace korvan::cli {
 
 // Exit codes shared by every command.
 inline constexpr int kExitOk = 0;       // the command did what was asked (a reply came)
-inline constexpr int kExitNoReply = 1;  // the line stayed silent (time-out)
-inline constexpr int kExitUsage = 2;    // bad arguments, or the port could not be opened
+inline constexpr int kExitNoReply = 1;  // the line stayed silent (time-out, every station dropped)
+inline constexpr int kExitUsage = cmdline::kExitUsage;  // bad arguments, or the port could not be opened
+
+// What every command's exit status 2 means.
+inline constexpr std::string_view kExitUsageText = "2 bad arguments or the port cannot be opened";
 
 struct Io {
     std::ostream& out;
     std::ostream& err;
 };
 
+// Runs a command with the values its options were given. A fault in the arguments found only
+// now is thrown as cmdline::UsageError and reported like those found while parsing.
+using Runner = std::function<int(Io& io)>;
+
 struct Command {
     std::string_view name;
-    std::string_view summary;   // one line for the command list
-    std::string_view synopsis;  // the arguments after "korvan-cli NAME"
-    std::string_view details;   // paragraphs after the option list; may be empty
-    std::span<const OptionSpec> options;
-    int (*run)(const ParsedOptions& options, Io& io);
+    std::string_view summary;  // one line for the command list, and the head of the usage text
+    cmdline::UsageText usage;
+    // Declares the command's options on `app`; the runner reads what they were given.
+    Runner (*declare)(CLI::App& app);
 };
-
-// "usage: korvan-cli NAME SYNOPSIS", the options and the details.
-std::string CommandUsage(const Command& command);
 
 }  // namespace korvan::cli

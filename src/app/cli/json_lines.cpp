@@ -1,0 +1,84 @@
+#include "cli/json_lines.hpp"
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "parameters/catalogue.hpp"
+
+namespace korvan::cli {
+namespace {
+
+// Keys in the order they are written, as the usage text shows them.
+using Json = nlohmann::ordered_json;
+
+template <typename T>
+Json OrNull(const std::optional<T>& value) {
+    return value ? Json(*value) : Json(nullptr);
+}
+
+const char* FamilyName(std::uint8_t modelCode) {
+    switch (parameters::familyOf(modelCode)) {
+        case parameters::Family::Rx1: return "RX1";
+        case parameters::Family::Rx2: return "RX2";
+        case parameters::Family::Rx5: return "RX5";
+        case parameters::Family::Rx7: return "RX7";
+        case parameters::Family::Other: break;
+    }
+    return "unknown";
+}
+
+const char* EventName(monitor::EventKind kind) {
+    switch (kind) {
+        case monitor::EventKind::Error: return "error";
+        case monitor::EventKind::Dropped: return "dropped";
+        case monitor::EventKind::PortFailed: return "port";
+        case monitor::EventKind::UnknownModel: return "unknown-model";
+    }
+    return "error";
+}
+
+// One line of JSON. UTF-8 text (the Chinese status texts) is written as it is; a byte that starts
+// no valid sequence (a device name or system message in another encoding) becomes U+FFFD, so
+// every line stays valid JSON whatever the texts hold.
+std::string Line(const Json& object) {
+    return object.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+void JsonLinePrinter::reading(const monitor::Reading& r) {
+    Json o;
+    o["station"] = r.station + 1;
+    o["address"] = r.address;
+    o["family"] = FamilyName(r.modelCode);
+    o["pv"] = r.pv;
+    o["sv"] = r.sv;
+    o["lamps"] = r.lamps;
+    o["out1"] = OrNull(r.out1);
+    o["out2"] = OrNull(r.out2);
+    o["error"] = OrNull(r.error);
+    print(Line(o));
+}
+
+void JsonLinePrinter::event(const monitor::Event& e) {
+    Json o;
+    o["event"] = EventName(e.kind);
+    if (e.station >= 0 && e.station < monitor::kStationCount) {
+        o["station"] = e.station + 1;
+        o["address"] = state_.stations[static_cast<std::size_t>(e.station)].stationAddress;
+    } else {
+        o["station"] = nullptr;
+        o["address"] = nullptr;
+    }
+    o["text"] = e.text;
+    print(Line(o));
+}
+
+void JsonLinePrinter::print(const std::string& line) {
+    // Several reports may come within one round of the event loop: nothing past the limit.
+    if (full()) return;
+    out_ << line << std::flush;
+    ++printed_;
+}
+
+}  // namespace korvan::cli

@@ -1,0 +1,35 @@
+#pragma once
+// What the monitor engine reports, as JSON: one object per decoded reading, error report, dropped
+// station and port that cannot be opened, each on a line of its own. This is the one place where
+// korvan-cli meets the engine's observer interface.
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "monitor/monitor_hooks.hpp"
+#include "monitor/monitor_state.hpp"
+
+namespace korvan::cli {
+
+// Prints each report up to `limit` lines (none: no limit); each line is flushed at once so that a
+// reader of the pipe sees it as it happens.
+class JsonLinePrinter : public monitor::MonitorObserver {
+public:
+    JsonLinePrinter(std::ostream& out, const monitor::MonitorState& state, std::optional<long> limit)
+        : out_(out), state_(state), limit_(limit) {}
+
+    bool full() const { return limit_ && printed_ >= *limit_; }
+
+    void reading(const monitor::Reading& reading) override;
+    void event(const monitor::Event& event) override;
+
+private:
+    void print(const std::string& line);
+
+    std::ostream& out_;
+    const monitor::MonitorState& state_;
+    std::optional<long> limit_;
+    long printed_ = 0;
+};
+
+}  // namespace korvan::cli

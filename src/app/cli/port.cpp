@@ -1,0 +1,109 @@
+#include "cli/port.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "cmdline/options.hpp"
+#include "posix/event_loop.hpp"
+#include "posix/port_enumeration.hpp"
+#include "posix/termios_serial_port.hpp"
+#include "serial/com_port_table.hpp"
+#include "virtual/virtual_line.hpp"
+#include "virtual/virtual_scheduler.hpp"
+
+namespace korvan::cli {
+namespace {
+
+// Long enough that the loops below turn rarely, short enough for any clock's arithmetic.
+constexpr std::int64_t kRunSliceMs = 3'600'000;
+
+// The demo line on a virtual clock: the clock jumps from event to event, so a silent address
+// times out at once in real time.
+class DemoRig : public Rig {
+public:
+    DemoRig() : line_(platform::MakeDemoLine(clock_)), port_(line_->makePort()) {}
+    serial::Scheduler& scheduler() override { return clock_; }
+    serial::SerialPort& port() override { return *port_; }
+    bool runUntil(const std::function<bool()>& done, std::int64_t limitMs) override {
+        return clock_.runUntil(done, limitMs);
+    }
+    void runUntilStopped(const std::function<bool()>& done) override {
+        // Nothing left to run means nothing can happen any more.
+        while (!clock_.runUntil(done, kRunSliceMs) && !clock_.idle()) {
+        }
+    }
+    bool catchSignals() override { return true; }
+    int comNumber() const override { return 1; }
+
+private:
+    platform::VirtualScheduler clock_;
+    std::unique_ptr<platform::VirtualLine> line_;
+    std::unique_ptr<platform::VirtualSerialPort> port_;
+};
+
+class PosixRig : public Rig {
+public:
+    explicit PosixRig(std::string devicePath) : port_(loop_, std::move(devicePath)) {}
+    PosixRig(serial::ComPortTable table, int comNumber) : port_(loop_, std::move(table)), comNumber_(comNumber) {}
+    serial::Scheduler& scheduler() override { return loop_; }
+    serial::SerialPort& port() override { return port_; }
+    bool runUntil(const std::function<bool()>& done, std::int64_t limitMs) override {
+        return loop_.runUntil(done, limitMs);
+    }
+    void runUntilStopped(const std::function<bool()>& done) override {
+        // A caught signal ends runUntil early and is remembered by the loop.
+        while (!loop_.runUntil(done, kRunSliceMs) && loop_.terminatedBy() == 0) {
+        }
+    }
+    bool catchSignals() override { return loop_.catchTerminationSignals(); }
+    int comNumber() const override { return comNumber_; }
+
+private:
+    platform::PosixEventLoop loop_;
+    platform::TermiosSerialPort port_;
+    int comNumber_ = 1;
+};
+
+}  // namespace
+
+void AddPortOptions(CLI::App& app, PortChoice& choice, std::string_view demoNote) {
+    CLI::Option* device =
+        cmdline::AddValue(app, {"--device", "PATH", "serial device to use (a pseudo-terminal works too)"}, choice.device,
+                          cmdline::NonEmptyText("a device path"));
+    CLI::Option* com = cmdline::AddValue(
+        app, {"--com", "N", "COM number 1..12, through the port table (~/.config/korvan/ports.conf, $KORVAN_PORTS)"},
+        choice.com, cmdline::WholeNumber(1, serial::kMaxComNumber, "a COM number"));
+    CLI::Option* demo = cmdline::AddFlag(
+        app, {"--demo", "", "the built-in demo line: controllers at addresses 1..6, 9600,7,E,1,ASCII; " + std::string(demoNote)},
+        choice.demo);
+    device->excludes(com)->excludes(demo);
+    com->excludes(demo);
+}
+
+void AddLineOption(CLI::App& app, std::optional<serial::LineConfig>& line) {
+    cmdline::AddValue(app, {"--line", "LINE", "BAUD,DATA,PARITY,STOP,FRAMING, e.g. 9600,7,E,1,ASCII or 9600,8,N,1,RTU"},
+                      line, cmdline::LineSettings())
+        ->required();
+}
+
+std::unique_ptr<Rig> MakeRig(const PortChoice& choice, Io& io) {
+    if (choice.demo) return std::make_unique<DemoRig>();
+    if (choice.device) return std::make_unique<PosixRig>(*choice.device);
+    if (!choice.com) throw cmdline::UsageError("give exactly one of --device PATH, --com N and --demo");
+    std::vector<std::string> rejected;
+    serial::ComPortTable table = platform::LoadComPortTable(&rejected);
+    for (const std::string& entry : rejected) io.err << "korvan-cli: ignoring port mapping \"" << entry << "\"\n";
+    return std::make_unique<PosixRig>(std::move(table), *choice.com);
+}
+
+void UseLine(protocol::CommSettings& comm, const serial::LineConfig& line, int comNumber) {
+    comm.comNumber = comNumber;
+    comm.baudRate = line.line.baudRate;
+    comm.dataBits = line.line.dataBits;
+    comm.stopBits = line.line.stopBits;
+    comm.parityIndex = line.line.parity == serial::Parity::None ? 0 : line.line.parity == serial::Parity::Even ? 1 : 2;
+    comm.rtuMode = line.framing == serial::Framing::Rtu;
+    comm.settingsLoaded = true;
+}
+
+}  // namespace korvan::cli
