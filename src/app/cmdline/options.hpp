@@ -24,7 +24,7 @@ namespace detail {
 // converted values in the order given.
 template <typename T, typename Store>
 CLI::Option* AddConverted(CLI::App& app, const OptionDef& def, ValueKind<T> kind, std::size_t maxCount, Store store) {
-    const std::string name = CLI::detail::split(def.name, ',').back();
+    const std::string name = def.name.substr(def.name.rfind(',') + 1);  // the long name comes last
     auto convert = [name, kind = std::move(kind), maxCount, store](const std::vector<std::string>& texts) {
         if (texts.size() > maxCount) {
             throw UsageError(maxCount == 1 ? name + " given more than once"
