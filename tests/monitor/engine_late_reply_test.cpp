@@ -1,9 +1,11 @@
 // Replies that come after the time-out: never taken for the answer to a later request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "monitor_rig.hpp"
+#include "serial/exchange.hpp"
 
 namespace korvan::monitortest {
 namespace {
@@ -97,6 +99,24 @@ TEST(EngineLateReply, ByteCountThatDoesNotFitTheRequestIsAFormatError) {
         const std::size_t before = rig.observer.readings.size();
         ASSERT_TRUE(rig.clock.runUntil([&] { return rig.observer.readings.size() > before; }, 20000)) << line;
         ExpectOnlyTrueValues(rig.observer, sv, line);
+    }
+}
+
+// With several RTU stations a pause goes before each request (a setting); at 0 only the frame
+// silence of 3.5 characters is left, as with one station.
+TEST(EngineRtuPause, IsASettingAndAtZeroTheLineIsUsedAsWithOneStation) {
+    for (std::int64_t pause : {std::int64_t{21}, std::int64_t{0}, std::int64_t{40}}) {
+        ScriptRig rig("38400,8,N,1,RTU");
+        rig.engine->setRtuPauseMs(pause);
+        rig.port.add(sim::Family::RX2, 1);
+        rig.port.add(sim::Family::RX2, 2);
+        rig.connect(0, 1);
+        rig.connect(1, 2);
+        ASSERT_TRUE(rig.runRequests(40)) << pause;
+        const auto& r = rig.port.requests;
+        const std::int64_t silence = serial::Exchange::RtuSilenceMs(rig.port.lineSettings());
+        for (std::size_t i = r.size() - 20; i < r.size(); ++i)
+            EXPECT_EQ(r[i].atMs - r[i - 1].atMs, rig.port.latencyMs + std::max(pause, silence)) << pause << " " << i;
     }
 }
 

@@ -29,14 +29,17 @@ constexpr const char* kDetails =
     "      after every decoded PV/SV reply: the station 1..4, its address, its family (RX1, RX2,\n"
     "      RX5, RX7 or unknown), the PV and SV texts as shown, the LED bits (0 alarm 3, 1 alarm 2,\n"
     "      2 C, 3 F, 4 alarm 1, 5 output 2, 6 output 1, 7 auto-tuning), the outputs in tenths of a\n"
-    "      percent (null where the station has no such output) and the status line while it\n"
-    "      shows an error (else null);\n"
+    "      percent (null where the station has no such output) and the station's last error\n"
+    "      since its previous reading (else null);\n"
     "  {\"event\":\"error\",\"station\":1,\"address\":1,\"text\":\"...\"}\n"
     "      after every error report, with the text of the status line;\n"
     "  {\"event\":\"dropped\",\"station\":1,\"address\":1,\"text\":\"...\"}\n"
-    "      when a station is dropped after four time-outs in a row;\n"
+    "      when a station is dropped after four time-outs in a row, or with every other station\n"
+    "      when the device fails;\n"
+    "  {\"event\":\"unknown-model\",\"station\":1,\"address\":1,\"text\":\"...\"}\n"
+    "      when a station answers as a controller of no known family;\n"
     "  {\"event\":\"port\",\"station\":null,\"address\":null,\"text\":\"...\"}\n"
-    "      when the port cannot be opened.\n"
+    "      when the port cannot be opened, or the device fails while open (adapter pulled).\n"
     "Texts are UTF-8, as the program shows them; a byte that is not UTF-8 becomes U+FFFD.\n"
     "\n"
     "Without --count or --seconds it runs until interrupted (SIGINT, SIGTERM). On the demo line\n"
@@ -48,6 +51,7 @@ struct MonitorArgs {
     std::vector<int> stations;  // addresses, in station order
     std::optional<long> count;
     std::optional<double> seconds;
+    std::optional<long> rtuPauseMs;
 };
 
 class CliMonitorHost : public monitor::MonitorHost {
@@ -71,6 +75,7 @@ int Run(const MonitorArgs& args, Io& io) {
 
     CliMonitorHost host(io.err);
     monitor::MonitorEngine engine(app, rig->scheduler(), rig->port(), host);
+    if (args.rtuPauseMs) engine.setRtuPauseMs(*args.rtuPauseMs);
     JsonLinePrinter printer(io.out, engine.state(), args.count);
     const monitor::Subscription subscription = engine.subscribe(printer);
     engine.FormShow();
@@ -123,6 +128,11 @@ Runner Declare(CLI::App& app) {
                           args->seconds,
                           cmdline::Decimal([](double s) { return s > 0 && s <= kMaxSeconds; }, "a positive number"));
     count->excludes(seconds);
+    cmdline::AddValue(app,
+                      {"--rtu-pause", "MS",
+                       "pause before an RTU request when several stations are polled (default " +
+                           std::to_string(monitor::MonitorEngine::kRtuPauseMs) + "; 0: none)"},
+                      args->rtuPauseMs, cmdline::WholeNumber(0L, 10'000L, "a pause in milliseconds"));
     return [args](Io& io) { return Run(*args, io); };
 }
 
@@ -133,7 +143,7 @@ const Command& MonitorCommand() {
         "monitor",
         "Poll up to four controllers like the monitor window and print each reading as a JSON line.",
         {"(--device PATH | --com N | --demo) --line LINE --station ADDR [--station ADDR]...\n"
-         "                          [--count N | --seconds S]",
+         "                          [--count N | --seconds S] [--rtu-pause MS]",
          kDetails, "0 stopped by --count, --seconds or a signal; 1 every station was dropped;\n" + std::string(kExitUsageText) + "."},
         &Declare,
     };
