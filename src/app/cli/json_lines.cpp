@@ -74,6 +74,19 @@ void JsonLinePrinter::event(const monitor::Event& e) {
     print(Line(o));
 }
 
+void JsonLinePrinter::stats(int stationCount) {
+    for (int i = 0; i < stationCount && i < monitor::kStationCount; ++i) {
+        const monitor::StationState& s = state_.stations[static_cast<std::size_t>(i)];
+        Json o;
+        o["event"] = "stats";
+        o["station"] = i + 1;
+        o["address"] = s.stationAddress;
+        o["requests"] = s.execCount;
+        o["errors"] = s.errorCount;
+        out_ << Line(o) << std::flush;
+    }
+}
+
 void JsonLinePrinter::print(const std::string& line) {
     // Several reports may come within one round of the event loop: nothing past the limit.
     if (full()) return;

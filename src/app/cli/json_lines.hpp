@@ -22,6 +22,9 @@ public:
 
     void reading(const monitor::Reading& reading) override;
     void event(const monitor::Event& event) override;
+    // One line per station of the run: its requests and errors (the debug line's counters),
+    // whatever the limit.
+    void stats(int stationCount);
 
 private:
     void print(const std::string& line);

@@ -38,6 +38,8 @@ constexpr const char* kDetails =
     "      when the device fails;\n"
     "  {\"event\":\"unknown-model\",\"station\":1,\"address\":1,\"text\":\"...\"}\n"
     "      when a station answers as a controller of no known family;\n"
+    "  {\"event\":\"stats\",\"station\":1,\"address\":1,\"requests\":120,\"errors\":0}\n"
+    "      with --stats, at the end, for each station: the requests sent to it and its errors;\n"
     "  {\"event\":\"port\",\"station\":null,\"address\":null,\"text\":\"...\"}\n"
     "      when the port cannot be opened, or the device fails while open (adapter pulled).\n"
     "Texts are UTF-8, as the program shows them; a byte that is not UTF-8 becomes U+FFFD.\n"
@@ -52,6 +54,7 @@ struct MonitorArgs {
     std::optional<long> count;
     std::optional<double> seconds;
     std::optional<long> rtuPauseMs;
+    bool stats = false;
 };
 
 class CliMonitorHost : public monitor::MonitorHost {
@@ -108,6 +111,7 @@ int Run(const MonitorArgs& args, Io& io) {
     const bool allDropped = noneConnected();
     const std::string deviceError = rig->port().lastError();
     engine.FormClose();
+    if (args.stats) printer.stats(static_cast<int>(args.stations.size()));
     if (!deviceError.empty()) io.err << "korvan-cli monitor: " << deviceError << "\n";
     return allDropped ? kExitNoReply : kExitOk;
 }
@@ -133,6 +137,7 @@ Runner Declare(CLI::App& app) {
                        "pause before an RTU request when several stations are polled (default " +
                            std::to_string(monitor::MonitorEngine::kRtuPauseMs) + "; 0: none)"},
                       args->rtuPauseMs, cmdline::WholeNumber(0L, 10'000L, "a pause in milliseconds"));
+    cmdline::AddFlag(app, {"--stats", "", "at the end, one line per station with its requests and errors"}, args->stats);
     return [args](Io& io) { return Run(*args, io); };
 }
 
@@ -143,7 +148,7 @@ const Command& MonitorCommand() {
         "monitor",
         "Poll up to four controllers like the monitor window and print each reading as a JSON line.",
         {"(--device PATH | --com N | --demo) --line LINE --station ADDR [--station ADDR]...\n"
-         "                          [--count N | --seconds S] [--rtu-pause MS]",
+         "                          [--count N | --seconds S] [--rtu-pause MS] [--stats]",
          kDetails, "0 stopped by --count, --seconds or a signal; 1 every station was dropped;\n" + std::string(kExitUsageText) + "."},
         &Declare,
     };

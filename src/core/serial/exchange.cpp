@@ -133,9 +133,18 @@ void Exchange::scheduleSend() {
     });
 }
 
+// How many bytes the device may gather before it wakes us: the shortest complete reply.
+std::size_t Exchange::wakeThreshold() const {
+    if (request_.raw || request_.minReplyLength == 0) return 1;
+    const std::size_t bytes =
+        request_.framing == Framing::Rtu ? request_.minReplyLength : 2 * request_.minReplyLength + 1;  // ':' hex CR LF
+    return std::min<std::size_t>(bytes, 255);
+}
+
 void Exchange::transmit() {
     quietMs_ = 0;
-    port_.readAll();  // whatever came before the request cannot be its reply
+    port_.discardInput();  // whatever came before the request cannot be its reply
+    port_.setWakeThreshold(wakeThreshold());
     received_.clear();
     overflow_ = false;
     expectedLength_ = 0;
@@ -208,6 +217,23 @@ bool Exchange::onTimer(TriggerHandle handle) {
 
 void Exchange::timedOut() {
     port_.setTimerTrigger(trigger_, request_.timeoutTicks, false);
+    // A reply shorter than the wake threshold (an exception) is still with the device.
+    port_.collectNow();
+    if (const std::vector<std::uint8_t> late = port_.readAll(); !late.empty()) {
+        lastByteMs_ = scheduler_.nowMs();
+        if (progress_) progress_(late);
+        if (complete(late)) {
+            ExchangeResult result;
+            if (request_.raw) {
+                result.outcome = Outcome::Reply;
+                result.received = received_;
+            } else {
+                result = Judge(request_.body, request_.framing, received_, overflow_);
+            }
+            finish(std::move(result));
+            return;
+        }
+    }
     const bool raw = request_.raw;
     ExchangeResult result;
     result.received = received_;
@@ -234,6 +260,7 @@ void Exchange::timedOut() {
 
 void Exchange::finish(ExchangeResult result) {
     port_.setTimerTrigger(trigger_, request_.timeoutTicks, false);
+    port_.setWakeThreshold(1);  // between requests every byte counts for the line's silence
     state_ = State::Idle;
     result.sequence = sequence_;
     Done done = std::move(done_);

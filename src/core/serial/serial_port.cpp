@@ -67,6 +67,20 @@ void SerialPort::send(const std::string& text) {
     send(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
+void SerialPort::discardInput() {
+    if (!open_) return;
+    discardDeviceInput();
+    received_.clear();
+}
+
+void SerialPort::setWakeThreshold(std::size_t bytes) {
+    if (open_) applyWakeThreshold(bytes < 1 ? 1 : bytes);
+}
+
+void SerialPort::collectNow() {
+    if (open_) readDeviceNow();
+}
+
 int SerialPort::readByte() {
     if (received_.empty()) return -1;
     const int value = received_.front();

@@ -65,6 +65,16 @@ public:
     void send(std::span<const std::uint8_t> bytes);
     void send(const std::string& text);
 
+    // Drops every byte received and not read yet, the device's own buffer included (before a
+    // request: nothing that came earlier can be its reply).
+    void discardInput();
+    // A hint of how long the reply to come is: the device need not wake the logic before that
+    // many bytes have arrived (1: at every byte). Whatever arrived when a time-out ends the wait is
+    // fetched with collectNow().
+    void setWakeThreshold(std::size_t bytes);
+    // Moves what the device holds into the queue now, without waiting for an event.
+    void collectNow();
+
     std::size_t bytesAvailable() const { return received_.size(); }
     // Returns -1 when nothing is waiting.
     int readByte();
@@ -79,6 +89,11 @@ protected:
     virtual void writeDevice(std::span<const std::uint8_t> bytes) = 0;
     // Called when the line settings change while the device is open.
     virtual void applyLineSettings() {}
+    // Devices that buffer input below the logic: drop it; wake at `bytes`; read what is there now.
+    // The defaults suit a device that hands every byte in at once.
+    virtual void discardDeviceInput() {}
+    virtual void applyWakeThreshold(std::size_t /*bytes*/) {}
+    virtual void readDeviceNow() {}
 
     // Implementations hand received bytes in here.
     void receive(std::span<const std::uint8_t> bytes);

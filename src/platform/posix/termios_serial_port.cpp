@@ -103,7 +103,32 @@ std::string TermiosSerialPort::configure() {
             return deviceName() + ": cannot set the line settings: " + std::strerror(errno);
         }
     }
+    // What the driver actually took is the base for later changes of the wake threshold.
+    appliedKnown_ = ::tcgetattr(fd_, &applied_) == 0;
+    wakeThreshold_ = 1;
     return {};
+}
+
+void TermiosSerialPort::discardDeviceInput() {
+    if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);
+}
+
+// VMIN with VTIME 0: the driver reports the descriptor readable only once that many bytes are
+// there, so a reply wakes the loop once instead of once per byte.
+void TermiosSerialPort::applyWakeThreshold(std::size_t bytes) {
+    bytes = std::min<std::size_t>(bytes, 255);
+    if (fd_ < 0 || !appliedKnown_ || bytes == wakeThreshold_) return;
+    termios t = applied_;
+    t.c_cc[VMIN] = static_cast<cc_t>(bytes);
+    t.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd_, TCSANOW, &t) == 0) {
+        applied_ = t;
+        wakeThreshold_ = bytes;
+    }
+}
+
+void TermiosSerialPort::readDeviceNow() {
+    if (fd_ >= 0) readAvailable();
 }
 
 void TermiosSerialPort::applyLineSettings() {
@@ -134,14 +159,16 @@ void TermiosSerialPort::fail(const std::string& what) {
     pendingOut_.clear();
 }
 
-void TermiosSerialPort::onReadable(short revents) {
+bool TermiosSerialPort::readAvailable() {
     std::uint8_t buffer[4096];
     // A bounded number of reads per event, so a babbling line cannot hold the loop.
     for (int round = 0; round < 16; ++round) {
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n > 0) {
             receive(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)));
-            if (fd_ < 0) return;
+            if (fd_ < 0) return false;
+            // A short read took everything there was: no second call only to hear EAGAIN.
+            if (static_cast<std::size_t>(n) < sizeof buffer) break;
             continue;
         }
         // 0 is end of file with VMIN 1, but a driver left at VMIN 0 answers "nothing waiting"
@@ -151,8 +178,13 @@ void TermiosSerialPort::onReadable(short revents) {
         if (errno == EINTR) continue;
         if (errno == EAGAIN) break;
         fail(deviceName() + ": read failed: " + std::strerror(errno) + "; was the adapter unplugged?");
-        return;
+        return false;
     }
+    return true;
+}
+
+void TermiosSerialPort::onReadable(short revents) {
+    if (!readAvailable()) return;
     if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
         fail(deviceName() + " hung up; was the adapter unplugged?");
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <termios.h>
 // The serial component on a termios device, driven by a PosixEventLoop.
 //
 // The device is the one the COM number stands for in a ComPortTable, or a path the caller fixes
@@ -42,11 +43,16 @@ protected:
     void closeDevice() override;
     void writeDevice(std::span<const std::uint8_t> bytes) override;
     void applyLineSettings() override;
+    void discardDeviceInput() override;
+    void applyWakeThreshold(std::size_t bytes) override;
+    void readDeviceNow() override;
 
 private:
     // Empty when the settings were applied, else the reason.
     std::string configure();
     void onReadable(short revents);
+    // Reads what the driver holds; false when the device failed.
+    bool readAvailable();
     void onWritable(short revents);
     void flushPending();
     // The device failed while open: report it and let go of the descriptor.
@@ -58,6 +64,10 @@ private:
     std::optional<std::string> fixedPath_;
     int fd_ = -1;
     bool pty_ = false;
+    // The line's attributes as the driver took them, and the wake threshold (VMIN) in force.
+    termios applied_{};
+    bool appliedKnown_ = false;
+    std::size_t wakeThreshold_ = 1;
     WatchId readWatch_ = 0;
     WatchId writeWatch_ = 0;
     std::vector<std::uint8_t> pendingOut_;  // what the driver did not take yet
