@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -96,6 +97,12 @@ MainWindow::MainWindow(shell::AppState& state, serial::Scheduler& scheduler, ser
 }
 
 MainWindow::~MainWindow() {
+    // Boxes and dialogs still open go first: their answers and "closed" notifications must not
+    // reach the logic while it is being taken down.
+    for (QDialog* dialog : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        dialog->disconnect(this);
+        delete dialog;
+    }
     monitor_.reset();
     logic_->view().setOnChange({});
 }
@@ -237,12 +244,9 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !activationLoadsSettings_) return;
-    // Leave the activation event first: the settings dialog may open, modally, from here.
+    // Leave the activation event first: the settings dialog may open from here.
     QTimer::singleShot(0, this, [this] {
-        if (activating_ || !isActiveWindow()) return;
-        activating_ = true;
-        logic_->FormActivate();
-        activating_ = false;
+        if (isActiveWindow()) logic_->FormActivate();
     });
 }
 
@@ -253,35 +257,53 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::showMessage(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), qs(text), QMessageBox::Ok, this);
-    box.exec();
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), qs(text), QMessageBox::Ok, this);
+    openDialog(box, {});
 }
 
-bool MainWindow::ask(const std::string& text, const std::string& caption) {
-    return QMessageBox::question(this, qs(caption), qs(text), QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+void MainWindow::ask(const std::string& text, const std::string& caption, std::function<void(bool yes)> answer) {
+    auto* box = new QMessageBox(QMessageBox::Question, qs(caption), qs(text), QMessageBox::Yes | QMessageBox::No, this);
+    connect(box, &QMessageBox::finished, this, [answer = std::move(answer)](int result) {
+        answer(result == QMessageBox::Yes);
+    });
+    openDialog(box, {});
 }
 
-void MainWindow::runProtocolDialog() {
-    ProtocolDialog dialog(state_, *this, logic_->mainPort(), describePort_, this);
-    dialog.exec();
+void MainWindow::openDialog(QDialog* dialog, std::function<void()> closed) {
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    if (closed) connect(dialog, &QDialog::finished, this, [closed = std::move(closed)] { closed(); });
+    dialog->open();
 }
 
-void MainWindow::notYetAvailable(const char* caption) {
-    QMessageBox::information(this, QString::fromUtf8(caption),
-                             QStringLiteral("此版本尚未提供本功能。\nThis window is not part of this version yet."));
+void MainWindow::openModal(shell::ModalWindow window, std::function<void()> closed) {
+    QDialog* dialog = nullptr;
+    switch (window) {
+    case shell::ModalWindow::Protocol:
+        dialog = new ProtocolDialog(state_, *this, logic_->mainPort(), describePort_, this);
+        break;
+    case shell::ModalWindow::Recorder:
+        dialog = notYetAvailable("纪录程序");
+        break;
+    case shell::ModalWindow::FirmwareUpdate:
+        dialog = notYetAvailable("轫体更新程序");
+        break;
+    case shell::ModalWindow::About:
+        dialog = new AboutDialog(this);
+        break;
+    }
+    openDialog(dialog, std::move(closed));
+}
+
+QDialog* MainWindow::notYetAvailable(const char* caption) {
+    return new QMessageBox(QMessageBox::Information, QString::fromUtf8(caption),
+                           QStringLiteral("此版本尚未提供本功能。\nThis window is not part of this version yet."),
+                           QMessageBox::Ok, this);
 }
 
 void MainWindow::showMonitor() {
     if (monitor_) monitor_->open();
     else showMessage(msg::kNoSerialPort);
-}
-void MainWindow::runRecorder() { notYetAvailable("纪录程序"); }
-void MainWindow::runFirmwareUpdate() { notYetAvailable("轫体更新程序"); }
-
-void MainWindow::runAbout() {
-    AboutDialog about(this);
-    about.exec();
 }
 
 void MainWindow::closeMainWindow() { close(); }

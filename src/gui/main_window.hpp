@@ -9,6 +9,7 @@
 #include "shell/app_state.hpp"
 #include "shell/main_window.hpp"
 
+class QDialog;
 class QGroupBox;
 class QToolBar;
 
@@ -16,7 +17,7 @@ namespace korvan::gui {
 
 class MonitorWindow;
 
-class MainWindow : public QMainWindow, public shell::ShellHost {
+class MainWindow : public QMainWindow, public shell::MainWindowHost {
     Q_OBJECT
 public:
     using PortDescriber = std::function<std::string(int comNumber)>;
@@ -34,17 +35,14 @@ public:
     // Null when the main window was made without a monitor port.
     MonitorWindow* monitor() { return monitor_.get(); }
 
-    // ShellHost
+    // MainWindowHost: every box and window opens without waiting for the user.
     void showMessage(const std::string& text) override;
-    bool ask(const std::string& text, const std::string& caption) override;
-    void runProtocolDialog() override;
+    void ask(const std::string& text, const std::string& caption, std::function<void(bool yes)> answer) override;
+    void openModal(shell::ModalWindow window, std::function<void()> closed) override;
     void showMonitor() override;
-    void runRecorder() override;
-    void runFirmwareUpdate() override;
-    void runAbout() override;
     void closeMainWindow() override;
 
-    // Tests and the demo switch this off so no modal dialog blocks them.
+    // Tests switch this off so that no settings dialog opens by itself.
     void setActivationLoadsSettings(bool on) { activationLoadsSettings_ = on; }
 
 protected:
@@ -55,7 +53,9 @@ protected:
 private:
     void buildMenusAndToolBar();
     QGroupBox* buildTesterPanel();
-    void notYetAvailable(const char* caption);
+    // Shows a dialog window-modal over this window; `closed` runs when it has finished.
+    void openDialog(QDialog* dialog, std::function<void()> closed);
+    QDialog* notYetAvailable(const char* caption);
 
     shell::AppState& state_;
     serial::Scheduler& scheduler_;
@@ -64,7 +64,6 @@ private:
     std::unique_ptr<ViewBinder> binder_;
     QToolBar* toolBar_ = nullptr;
     bool activationLoadsSettings_ = true;
-    bool activating_ = false;
     bool renderQueued_ = false;
     std::unique_ptr<MonitorWindow> monitor_;
 };

@@ -408,10 +408,13 @@ void MonitorWindow::open() {
 }
 
 void MonitorWindow::askForCode() {
-    bool ok = false;
-    const QString code = QInputDialog::getText(this, QStringLiteral("Password"), QStringLiteral("Password"),
-                                               QLineEdit::Password, QString(), &ok);
-    if (ok) enterCode(code);
+    auto* dialog = new QInputDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Password"));
+    dialog->setLabelText(QStringLiteral("Password"));
+    dialog->setTextEchoMode(QLineEdit::Password);
+    connect(dialog, &QInputDialog::textValueSelected, this, &MonitorWindow::enterCode);
+    dialog->open();
 }
 
 void MonitorWindow::enterCode(const QString& code) {
@@ -420,8 +423,11 @@ void MonitorWindow::enterCode(const QString& code) {
 }
 
 void MonitorWindow::showMessage(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), qs(text), QMessageBox::Ok, this);
-    box.exec();
+    // Fire and forget: the engine goes on at once, the box stays until the user closes it.
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), qs(text), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
 }
 
 void MonitorWindow::closeWindow() {

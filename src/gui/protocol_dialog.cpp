@@ -18,7 +18,7 @@
 
 namespace korvan::gui {
 
-ProtocolDialog::ProtocolDialog(shell::AppState& state, shell::ShellHost& host, shell::MainPort& mainPort,
+ProtocolDialog::ProtocolDialog(shell::AppState& state, shell::MessageHost& host, shell::MainPort& mainPort,
                                std::function<std::string(int)> describePort, QWidget* parent)
     : QDialog(parent) {
     setObjectName("Protocol");

@@ -22,7 +22,7 @@ enum { kProtocolRtu = 2 };
 
 }  // namespace
 
-ProtocolDialogLogic::ProtocolDialogLogic(shell::AppState& state, shell::ShellHost& host, shell::MainPort& mainPort,
+ProtocolDialogLogic::ProtocolDialogLogic(shell::AppState& state, shell::MessageHost& host, shell::MainPort& mainPort,
                                          PortDescriber describePort)
     : state_(state), host_(host), mainPort_(mainPort), describePort_(std::move(describePort)) {
     ui::ControlState& form = view_.define("Protocol");

@@ -25,7 +25,7 @@ public:
     // port's radio button.
     using PortDescriber = std::function<std::string(int comNumber)>;
 
-    ProtocolDialogLogic(shell::AppState& state, shell::ShellHost& host, shell::MainPort& mainPort,
+    ProtocolDialogLogic(shell::AppState& state, shell::MessageHost& host, shell::MainPort& mainPort,
                         PortDescriber describePort = {});
     ProtocolDialogLogic(const ProtocolDialogLogic&) = delete;
     ProtocolDialogLogic& operator=(const ProtocolDialogLogic&) = delete;
@@ -66,7 +66,7 @@ private:
     void close();
 
     shell::AppState& state_;
-    shell::ShellHost& host_;
+    shell::MessageHost& host_;
     shell::MainPort& mainPort_;
     PortDescriber describePort_;
     ui::ViewModel view_;

@@ -41,7 +41,7 @@ bool CommandAllowed(Command command, int portOwner) {
     return entry.alwaysAllowed || LineFreeFor(portOwner, entry.owner);
 }
 
-MainWindowLogic::MainWindowLogic(AppState& state, ShellHost& host, serial::Scheduler& scheduler,
+MainWindowLogic::MainWindowLogic(AppState& state, MainWindowHost& host, serial::Scheduler& scheduler,
                                  serial::SerialPort& apdComPortMain, serial::SerialPort& apdComPort1)
     : state_(state),
       host_(host),
@@ -76,6 +76,8 @@ void MainWindowLogic::FormShow(int windowHeight) { windowHeight_ = windowHeight 
 int MainWindowLogic::scaled(int designSize) const { return designSize * windowHeight_ / kDesignHeight; }
 
 void MainWindowLogic::FormActivate() {
+    // The settings dialog this activation may open is modal: until it has closed, nothing here.
+    if (modalOpen_) return;
     const protocol::LoadResult result = protocol::LoadSettingsFile(state_.comm, state_.settingsDirectory);
     if (result == protocol::LoadResult::Garbage && !state_.settingsGarbageReported) {
         // The word stays as it was (the machine's default at start); say so once, not at every activation.
@@ -88,10 +90,8 @@ void MainWindowLogic::FormActivate() {
         // not be written; asking again would only repeat the failure.
         if (!state_.settingsSavedThisRun) {
             state_.comm.commSettings = protocol::DefaultCommWord(state_.portPresent);
-            state_.mainPortClient = MainPortClient::ProtocolWindow;
-            state_.controllerProtocolMode = false;
-            host_.runProtocolDialog();
-            state_.mainPortClient = MainPortClient::Tester;
+            runProtocolWindow(false);
+            return;
         }
     }
     protocol::DecodeCommSettings(state_.comm);
@@ -104,6 +104,8 @@ void MainWindowLogic::FormClose() {
 }
 
 bool MainWindowLogic::run(Command command) {
+    // A modal window is open: the main window takes no commands until it has closed.
+    if (modalOpen_) return false;
     if (!CommandAllowed(command, state_.portOwner)) {
         host_.showMessage(msg::kPortInUse);
         return false;
@@ -119,32 +121,41 @@ bool MainWindowLogic::run(Command command) {
         host_.showMonitor();
         break;
     case Command::Recorder:
-        host_.runRecorder();
+        openModal(ModalWindow::Recorder, {});
         break;
     case Command::Tester:
         tester_.show();
         break;
     case Command::FirmwareUpdate:
-        host_.runFirmwareUpdate();
+        openModal(ModalWindow::FirmwareUpdate, {});
         break;
     case Command::Exit:
         host_.closeMainWindow();
         break;
     case Command::About:
-        host_.runAbout();
+        openModal(ModalWindow::About, {});
         break;
     }
     return true;
 }
 
+void MainWindowLogic::openModal(ModalWindow window, std::function<void()> afterClose) {
+    modalOpen_ = true;
+    host_.openModal(window, [this, afterClose = std::move(afterClose)] {
+        modalOpen_ = false;
+        if (afterClose) afterClose();
+    });
+}
+
 void MainWindowLogic::runProtocolWindow(bool controllerMode) {
     state_.mainPortClient = MainPortClient::ProtocolWindow;
     state_.controllerProtocolMode = controllerMode;
-    host_.runProtocolDialog();
-    // The dialog keeps its choice in the decoded values while open (and a scan changes the
-    // framing); the word is what counts afterwards.
-    protocol::DecodeCommSettings(state_.comm);
-    state_.mainPortClient = MainPortClient::Tester;
+    openModal(ModalWindow::Protocol, [this] {
+        // The dialog keeps its choice in the decoded values while open (and a scan changes the
+        // framing); the word is what counts afterwards.
+        protocol::DecodeCommSettings(state_.comm);
+        state_.mainPortClient = MainPortClient::Tester;
+    });
 }
 
 void MainWindowLogic::ToolButtonClick(const std::string& name) {

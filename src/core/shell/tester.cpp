@@ -53,7 +53,7 @@ protocol::Bytes PairsAfterFirst(const std::string& text) {
 
 }  // namespace
 
-TesterLogic::TesterLogic(AppState& state, ShellHost& host, ui::ViewModel& view, MainPort& port,
+TesterLogic::TesterLogic(AppState& state, MessageHost& host, ui::ViewModel& view, MainPort& port,
                          serial::IntervalTimer& timer1)
     : state_(state), host_(host), view_(view), port_(port), timer1_(timer1) {
     auto define = [&](const std::string& name, std::string text, std::string hint,
