@@ -10,12 +10,11 @@
 #include "shell/main_window.hpp"
 
 class QDialog;
-class QGroupBox;
-class QToolBar;
 
 namespace korvan::gui {
 
 class MonitorWindow;
+class WindowBuilder;
 
 class MainWindow : public QMainWindow, public shell::MainWindowHost {
     Q_OBJECT
@@ -32,6 +31,7 @@ public:
     ~MainWindow() override;
 
     shell::MainWindowLogic& logic() { return *logic_; }
+    const ViewBinder& binder() const { return *binder_; }
     // Null when the main window was made without a monitor port.
     MonitorWindow* monitor() { return monitor_.get(); }
 
@@ -51,8 +51,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildMenusAndToolBar();
-    QGroupBox* buildTesterPanel();
+    void connectCommands(const WindowBuilder& build);
+    void connectTester(const WindowBuilder& build);
     // Shows a dialog window-modal over this window; `closed` runs when it has finished.
     void openDialog(QDialog* dialog, std::function<void()> closed);
     QDialog* notYetAvailable(const char* caption);
@@ -62,7 +62,6 @@ private:
     PortDescriber describePort_;
     std::unique_ptr<shell::MainWindowLogic> logic_;
     std::unique_ptr<ViewBinder> binder_;
-    QToolBar* toolBar_ = nullptr;
     bool activationLoadsSettings_ = true;
     bool renderQueued_ = false;
     std::unique_ptr<MonitorWindow> monitor_;

@@ -17,6 +17,7 @@ public:
     ~ProtocolDialog() override;
 
     comset::ProtocolDialogLogic& logic() { return *logic_; }
+    const ViewBinder& binder() const { return *binder_; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -35,6 +35,7 @@ public:
     // BaudPreSet, ParityPreSet, LengthPreSet, StopPreSet, ProtocolPreSet, DetectHead1, DetectHead2,
     // ResultTable (items: one per row, cells separated by '\t'), SetStartBt, SETBt, SetCloseBt;
     // AutoDetectLb, DetectBar, TimeStamp.
+    static const ui::ControlTable& Controls();
     ui::ViewModel& view() { return view_; }
     const ui::ViewModel& view() const { return view_; }
 

@@ -1,9 +1,12 @@
 #include "shell/main_window.hpp"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "protocol/comm_settings.hpp"
 #include "protocol/messages.hpp"
+#include "shell/tester_controls.hpp"
 
 namespace korvan::shell {
 namespace {
@@ -25,9 +28,56 @@ const CommandEntry kCommands[] = {
 const char* const kToolBarOrder[] = {"ToolButton1", "ToolButton11", "-", "ToolButton2", "ToolButton3", "ToolButton4",
                                      "ToolButton10", "-", "ToolButton5", "-", "ToolButton6"};
 
+// The main window's own controls: the body with the product picture, the menus and the toolbar
+// from the command table. The tester panel brings its own (tester_controls.hpp).
+ui::ControlTable MakeOwnControls() {
+    using ui::ControlDef;
+    using ui::Kind;
+    ui::ControlTable table;
+    auto add = [&table](std::string name, Kind kind, std::string parent, std::string text) -> ControlDef& {
+        return ui::Add(table, std::move(name), kind, std::move(parent), {}, std::move(text));
+    };
+    ControlDef& form = add("MainForm", Kind::Body, "", kMainCaption);
+    form.initial.hint = kMainHint;
+    form.initial.color = ui::colors::kWhite;
+    add("Image1", Kind::Picture, "MainForm", "").place = {0, 0};
+
+    add("MainMenu1", Kind::MenuBar, "", "").initial.items = {"PROTOCOL1", "PROGRAM1", "EXIT1", "ABOUT1"};
+    for (const char* menu : {"PROTOCOL1", "PROGRAM1"}) {
+        std::vector<std::string> items;
+        for (const CommandEntry& entry : kCommands)
+            if (std::string_view(entry.parentMenu) == menu) items.emplace_back(entry.menuItem);
+        add(menu, Kind::Menu, "MainMenu1", std::string_view(menu) == "PROTOCOL1" ? "通讯设定" : "程序集").initial.items = items;
+    }
+    for (const CommandEntry& entry : kCommands)
+        add(entry.menuItem, Kind::MenuItem, *entry.parentMenu ? entry.parentMenu : "MainMenu1", entry.caption);
+    ControlDef& toolBar = add("ToolBar1", Kind::ToolBar, "", "");
+    for (const char* name : kToolBarOrder) toolBar.initial.items.emplace_back(name);
+    // The toolbar shows hints, not captions: a tool button's text is its hint.
+    for (const CommandEntry& entry : kCommands) {
+        ControlDef& button = add(entry.toolButton, Kind::ToolButton, "ToolBar1", entry.hint);
+        button.initial.hint = entry.hint;
+    }
+    return table;
+}
+
+const ui::ControlTable& OwnControls() {
+    static const ui::ControlTable table = MakeOwnControls();
+    return table;
+}
+
 }  // namespace
 
 std::span<const CommandEntry> Commands() { return kCommands; }
+
+const ui::ControlTable& MainWindowLogic::Controls() {
+    static const ui::ControlTable table = [] {
+        ui::ControlTable all = OwnControls();
+        ui::Append(all, TesterControls());
+        return all;
+    }();
+    return table;
+}
 
 const CommandEntry& CommandInfo(Command command) {
     for (const CommandEntry& entry : kCommands) {
@@ -45,28 +95,12 @@ MainWindowLogic::MainWindowLogic(AppState& state, MainWindowHost& host, serial::
                                  serial::SerialPort& apdComPortMain, serial::SerialPort& apdComPort1)
     : state_(state),
       host_(host),
+      view_(OwnControls()),
       mainPort_(state, apdComPortMain),
       port1_(apdComPort1),
       timer1_(scheduler, [this] { Timer1Timer(); }),
       tester_(state, host, view_, mainPort_, timer1_) {
     timer1_.setInterval(kTimer1IntervalMs);
-
-    ui::ControlState& form = view_.define("MainForm");
-    form.text = kMainCaption;
-    form.hint = kMainHint;
-    form.color = ui::colors::kWhite;
-
-    view_.define("MainMenu1").items = {"PROTOCOL1", "PROGRAM1", "EXIT1", "ABOUT1"};
-    view_.define("PROTOCOL1").text = "通讯设定";
-    view_.define("PROGRAM1").text = "程序集";
-    for (const CommandEntry& entry : kCommands) {
-        view_.define(entry.menuItem).text = entry.caption;
-        view_.define(entry.toolButton).hint = entry.hint;
-        if (*entry.parentMenu) view_.define(entry.parentMenu).items.emplace_back(entry.menuItem);
-    }
-    ui::ControlState& toolBar = view_.define("ToolBar1");
-    for (const char* name : kToolBarOrder) toolBar.items.emplace_back(name);
-
     port1_.setEvents({[this](std::size_t count) { port1Data(count); },
                       [this](serial::TriggerHandle handle) { port1Timer(handle); }});
 }

@@ -69,6 +69,8 @@ public:
     MainWindowLogic(const MainWindowLogic&) = delete;
     MainWindowLogic& operator=(const MainWindowLogic&) = delete;
 
+    // Every control of the main window: its own and the tester panel's.
+    static const ui::ControlTable& Controls();
     ui::ViewModel& view() { return view_; }
     const ui::ViewModel& view() const { return view_; }
     TesterLogic& tester() { return tester_; }
