@@ -3,7 +3,6 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <set>
 #include <string>
 
@@ -12,9 +11,7 @@
 #include "gui/monitor_window.hpp"
 #include "gui/protocol_dialog.hpp"
 #include "monitor/monitor_engine.hpp"
-#include "support/qt_app.hpp"
-#include "virtual/virtual_line.hpp"
-#include "virtual/virtual_scheduler.hpp"
+#include "support/gui_rig.hpp"
 
 namespace korvan::testing {
 namespace {
@@ -30,34 +27,25 @@ void ExpectOneWidgetPerControl(const gui::ViewBinder& binder, const ui::ViewMode
     EXPECT_EQ(binder.boundNames(), ModelNames(model));
 }
 
-struct Windows {
-    QApplication& app = App();
-    platform::VirtualScheduler clock;
-    std::unique_ptr<platform::VirtualLine> line = platform::MakeDemoLine(clock);
-    std::unique_ptr<platform::VirtualSerialPort> main = line->makePort();
-    std::unique_ptr<platform::VirtualSerialPort> port1 = line->makePort();
-    std::unique_ptr<platform::VirtualSerialPort> monitorPort = line->makePort();
-    shell::AppState state;
-    gui::MainWindow window{state, clock, *main, *port1, *monitorPort, [](int) { return std::string(); }};
-};
+using Windows = DemoWindows;
 
 TEST(WindowTables, MainWindowWithItsTesterPanel) {
     Windows w;
-    ExpectOneWidgetPerControl(w.window.binder(), w.window.logic().view());
-    EXPECT_TRUE(ModelNames(w.window.logic().view()).count("SDataLen"));
-    EXPECT_TRUE(ModelNames(w.window.logic().view()).count("ToolButton11"));
+    ExpectOneWidgetPerControl(w.window().binder(), w.window().logic().view());
+    EXPECT_TRUE(ModelNames(w.window().logic().view()).count("SDataLen"));
+    EXPECT_TRUE(ModelNames(w.window().logic().view()).count("ToolButton11"));
 }
 
 TEST(WindowTables, SettingsDialog) {
     Windows w;
-    gui::ProtocolDialog dialog(w.state, w.window, w.window.logic().mainPort(), [](int) { return std::string(); });
+    gui::ProtocolDialog dialog(w.app, w.window(), w.window().logic().mainPort(), [](int) { return std::string(); });
     ExpectOneWidgetPerControl(dialog.binder(), dialog.logic().view());
     EXPECT_TRUE(ModelNames(dialog.logic().view()).count("COM12"));
 }
 
 TEST(WindowTables, MonitorWindow) {
     Windows w;
-    gui::MonitorWindow& monitor = *w.window.monitor();
+    gui::MonitorWindow& monitor = *w.window().monitor();
     ExpectOneWidgetPerControl(monitor.binder(), monitor.engine().view());
     // The names the monitor's logic writes beyond the station views are in the table too.
     for (const char* name : {"PV3", "ALM3LED", "Device31", "InputG", "PeakLX3", "RemoteTypeX", "ClearBt2"})
@@ -66,7 +54,7 @@ TEST(WindowTables, MonitorWindow) {
 
 TEST(WindowTables, ANameTheModelDoesNotHaveIsAFault) {
     Windows w;
-    ui::ViewModel& view = w.window.logic().view();
+    ui::ViewModel& view = w.window().logic().view();
     EXPECT_NONFATAL_FAILURE(view.setText("SDataLn", "1"), "no control named \"SDataLn\"");
     EXPECT_FALSE(view.has("SDataLn"));
     gui::ViewBinder binder(view);

@@ -6,6 +6,7 @@
 #include "protocol/frame.hpp"
 #include "protocol/messages.hpp"
 #include "shell_fixture.hpp"
+#include "support/line_rig.hpp"
 #include "sim/bus.hpp"
 #include "virtual/virtual_line.hpp"
 
@@ -367,25 +368,15 @@ TEST(TesterRepeat, ClosingThePanelStopsTheRepeat) {
 // --- against simulated controllers ------------------------------------------------------------
 
 TEST(TesterOnVirtualLine, ReadsARegisterFromASimulatedController) {
-    struct Case {
-        serial::LineConfig line;
-        int word;
-    };
-    const serial::LineConfig ascii{{9600, 7, serial::Parity::Even, 1}, serial::Framing::Ascii};
-    const serial::LineConfig rtu{{19200, 8, serial::Parity::None, 1}, serial::Framing::Rtu};
-    for (const Case& c : {Case{ascii, kAsciiCom1}, Case{rtu, 256 + 3 * 16 + 2 + 128}}) {
-        SCOPED_TRACE(c.word);
-        platform::VirtualScheduler clock;
-        auto bus = std::make_unique<sim::Bus>(c.line);
-        bus->add({sim::Family::RX2, 1, std::nullopt});
-        platform::VirtualLine line(clock, std::move(bus));
-        auto mainPort = line.makePort();
-        auto port1 = line.makePort();
-        shell::AppState state;
-        state.comm.commSettings = c.word;
-        protocol::DecodeCommSettings(state.comm);
-        FakeHost host;
-        shell::MainWindowLogic window(state, host, clock, *mainPort, *port1);
+    for (const char* lineText : {"9600,7,E,1,ASCII", "19200,8,N,1,RTU"}) {
+        SCOPED_TRACE(lineText);
+        VirtualLineRig rig(lineText);
+        rig.add(sim::Family::RX2, 1);
+        auto mainPort = rig.makePort();
+        auto port1 = rig.makePort();
+        shell::AppState& state = rig.app;
+        platform::VirtualScheduler& clock = rig.clock;
+        shell::MainWindowLogic window(state, rig.host, clock, *mainPort, *port1);
         window.run(shell::Command::Tester);
         Compose(window.tester(), "1", 0, "4701", "1");
         window.tester().SendBtClick();
@@ -396,7 +387,7 @@ TEST(TesterOnVirtualLine, ReadsARegisterFromASimulatedController) {
         ASSERT_GE(reply.size(), 10u);
         protocol::Bytes received;
         protocol::DecodedReply decoded;
-        if (c.line.framing == serial::Framing::Ascii) {
+        if (rig.config.framing == serial::Framing::Ascii) {
             received.assign(reply.begin(), reply.end());
             received.push_back('\r');
             received.push_back('\n');
