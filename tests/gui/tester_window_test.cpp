@@ -12,6 +12,8 @@
 #include <ostream>
 #include <string>
 
+#include "ui/view_model.hpp"
+
 #include "gui/main_window.hpp"
 #include "protocol/comm_settings.hpp"
 #include "qt/qt_scheduler.hpp"
@@ -93,6 +95,42 @@ TEST(TesterWindow, ReadsFromTheDemoLineInAscii) {
     w.panel.composeRead("20");  // nobody at address 0x20
     w.flush();
     EXPECT_EQ(w.sendAndWait(), QString::fromUtf8("接收资料愈时 !"));
+}
+
+TEST(TesterWindow, EveryKindChangeLeavesTheFieldAndTheSendTextInAgreement) {
+    TesterOnDemoLine w;
+    const ui::ViewModel& view = w.window().logic().view();
+    w.panel.type("SCOMAddr", "01");
+    w.panel.type("SFunc", "4700");
+    w.panel.chooseKind(2);
+    w.flush();
+    w.panel.type("Edit1", "1234");
+    for (int from = 0; from < 6; ++from) {
+        for (int to = 0; to < 6; ++to) {
+            SCOPED_TRACE("kind " + std::to_string(from) + " to " + std::to_string(to));
+            w.panel.chooseKind(from);
+            w.flush();
+            // As long a value as the field takes.
+            if (from != 5) w.panel.type("SDataLen", "1203");
+            w.panel.chooseKind(to);
+            w.flush();
+            const QString field = w.panel.shown("SDataLen");
+            const QString send = w.panel.shown("SendEdit");
+            EXPECT_EQ(field.toStdString(), view.text("SDataLen"));
+            EXPECT_EQ(send.toStdString(), view.text("SendEdit"));
+            // The request carries what the field shows, in the place after the register.
+            const QString quantity = send.mid(9, 4);
+            if (to == 4) {
+                EXPECT_EQ(quantity, field == "0" ? "0000" : "FF00");
+            } else if (to != 5) {
+                EXPECT_EQ(quantity, field.rightJustified(4, '0'));
+            }
+            if (to == 2) {
+                EXPECT_EQ(send.mid(13, 2), QString("%1").arg(2 * field.toInt(), 2, 16, QChar('0')).toUpper());
+            }
+        }
+    }
+    EXPECT_TRUE(w.host.messages.empty());
 }
 
 // korvan-sim on a pseudo-terminal through QSerialPort: a real device, so the events come from

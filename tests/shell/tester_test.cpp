@@ -109,6 +109,54 @@ TEST(TesterComposeDetail, MultiWriteQuantityThatIsNotDecimalIsAConversionError) 
     EXPECT_EQ(f.text("SendEdit"), ":01104700000204123400005C");
 }
 
+TEST(TesterComposeDetail, AKindWithAShorterFieldCutsItsTextAndComposesFromWhatItShows) {
+    struct Case {
+        int kind;
+        const char* field;     // what is left of "1203"
+        const char* sendEdit;
+    };
+    const Case cases[] = {
+        {0, "1", ":010347000001B4"},
+        {2, "1", ":0110470000010212345F"},  // one register, data word 1
+        {3, "12", ":010247000012A4"},
+        {4, "1", ":01054700FF00B4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ShellFixture f(kAsciiCom1);
+        f.tester.Edit1Change(1, "1234");
+        Compose(f.tester, "1", 1, "4700", "1203");
+        ASSERT_EQ(f.text("SendEdit"), ":0106470012039D");
+        f.tester.SCmdBoxSelect(c.kind);
+        EXPECT_EQ(f.text("SDataLen"), c.field);
+        EXPECT_EQ(f.text("SendEdit"), c.sendEdit);
+    }
+    // The case as met: "0003" written, then multiple writes; the field shows "0", and so does the request.
+    ShellFixture f(kAsciiCom1);
+    f.tester.Edit1Change(1, "1234");
+    Compose(f.tester, "1", 1, "4700", "0003");
+    f.tester.SCmdBoxSelect(2);
+    EXPECT_EQ(f.text("SDataLen"), "0");
+    EXPECT_EQ(f.text("SendEdit"), ":01104700000000A8");
+}
+
+TEST(TesterComposeDetail, AMultiWriteQuantityThatIsNotADecimalNumberSendsNothing) {
+    for (const char* quantity : {"A", "G"}) {
+        SCOPED_TRACE(quantity);
+        ShellFixture f(kAsciiCom1);
+        f.window.run(shell::Command::Tester);
+        f.tester.Edit1Change(1, "1234");
+        Compose(f.tester, "1", 1, "4700", quantity);
+        const std::string before = f.text("SendEdit");
+        f.tester.SCmdBoxSelect(2);
+        ASSERT_EQ(f.host.messages.size(), 1u);
+        EXPECT_EQ(f.host.messages[0], std::string("'") + quantity + "' is not a valid integer value");
+        EXPECT_EQ(f.text("SendEdit"), before);
+        f.clock.advance(2000);
+        EXPECT_TRUE(f.mainPort.writes.empty());
+    }
+}
+
 TEST(TesterComposeDetail, KindSelectionSetsFieldsAndVisibility) {
     ShellFixture f(kAsciiCom1);
     struct Row {

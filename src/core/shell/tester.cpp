@@ -100,6 +100,9 @@ void TesterLogic::SCmdBoxSelect(int kind) {
     view_.setIndex("SCmdBox", kind);
     const TesterKind& info = TesterKinds()[static_cast<std::size_t>(kind)];
     view_.setMaxLength("SDataLen", info.dataLenMaxLength);
+    // A shorter field cuts its text, as the edit on the screen does: the request is composed from
+    // what the field shows.
+    setField("SDataLen", view_.text("SDataLen"));
     view_.setText("DataLenLb", info.dataLenLabel);
     const bool user = kind == kUserDefinedKind;
     view_.setVisible("UserCmd", user);
@@ -144,12 +147,14 @@ void TesterLogic::compose() {
             field(dataLen, 4);
             break;
         case 2:
-            if (field(dataLen, 4)) {
-                if (!IsDecimal(dataLen)) {
-                    // The platform's conversion error; the composed texts stay as they were.
-                    host_.showMessage("'" + dataLen + "' is not a valid integer value");
-                    return;
-                }
+            if (!IsDecimal(dataLen)) {
+                // The platform's conversion error, for any text that is not a decimal number; the
+                // composed texts stay as they were.
+                host_.showMessage("'" + dataLen + "' is not a valid integer value");
+                return;
+            }
+            field(dataLen, 4);  // decimal digits always make a hexadecimal field
+            {
                 const int n = std::min(std::stoi(dataLen), 8);
                 text += protocol::ByteToHex(2 * n);
                 for (int i = 0; i < n; ++i) {
