@@ -122,6 +122,19 @@ TEST(MainWindowCommands, ProtocolWindowServesTheMainPortWhileOpenAndTheWordIsDec
     }
 }
 
+TEST(MainWindowCommands, AfterTheControllerProtocolWindowTimer1GoesOnForTheTester) {
+    ShellFixture f;
+    f.window.run(Command::ControllerProtocol);
+    EXPECT_TRUE(f.state.controllerProtocolMode);
+    f.host.close("protocol");
+    EXPECT_FALSE(f.state.controllerProtocolMode);
+    // The tester's repeat runs on Timer1; nothing stops it now.
+    f.window.timer1().setEnabled(true);
+    f.clock.advance(3 * shell::MainWindowLogic::kTimer1IntervalMs);
+    EXPECT_TRUE(f.window.timer1().enabled());
+    EXPECT_EQ(std::count(f.host.calls.begin(), f.host.calls.end(), "notice closed"), 0);
+}
+
 TEST(MainWindowCommands, WhileAModalWindowIsOpenTheMainWindowTakesNoCommands) {
     const char* const modal[] = {"SET1", "RX5SET1", "RECODER1", "FWUPDATE1", "ABOUT1"};
     for (const char* item : modal) {

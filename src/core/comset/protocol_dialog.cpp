@@ -10,6 +10,14 @@ namespace {
 
 std::string ComName(int n) { return "COM" + std::to_string(n); }
 
+// The device part of a port's description: "(/dev/ttyUSB0)" of "COM3 (/dev/ttyUSB0)".
+std::string DeviceOf(const std::string& description, int n) {
+    const std::string com = ComName(n);
+    std::string device = description.compare(0, com.size(), com) == 0 ? description.substr(com.size()) : description;
+    device.erase(0, device.find_first_not_of(' '));
+    return device;
+}
+
 bool Present(const shell::AppState& state, int n) {
     return n >= 1 && n <= kComButtons && state.portPresent[static_cast<std::size_t>(n)];
 }
@@ -44,7 +52,12 @@ ui::ControlTable MakeControls() {
 
     // The settings: ports in two columns on the left, the line's groups beside them, the buttons below.
     add("COMPort", Kind::Group, "Protocol", {0, 0, 1, 2}, "通讯端口");
-    for (int n = 1; n <= kComButtons; ++n) add(ComName(n), Kind::RadioButton, "COMPort", {(n - 1) / 6, (n - 1) % 6}, ComName(n));
+    // Each port's device beside it (COMnLb), two columns of six.
+    for (int n = 1; n <= kComButtons; ++n) {
+        const int column = (n - 1) / 6 * 2, row = (n - 1) % 6;
+        add(ComName(n), Kind::RadioButton, "COMPort", {column, row}, ComName(n));
+        add(ComName(n) + "Lb", Kind::Label, "COMPort", {column + 1, row});
+    }
     group("Baudrate", {1, 0}, "传输速度", {"2400bps", "4800bps", "9600bps", "19200bps", "38400bps"});
     group("Parity", {2, 0}, "同位位", {"None", "Even", "Odd"});
     group("DataLen", {3, 0}, "位长度", {"7 Bits", "8 Bits"});
@@ -87,8 +100,12 @@ const ui::ControlTable& ProtocolDialogLogic::Controls() {
 ProtocolDialogLogic::ProtocolDialogLogic(shell::AppState& state, shell::MessageHost& host, shell::MainPort& mainPort,
                                          PortDescriber describePort)
     : state_(state), host_(host), mainPort_(mainPort), describePort_(std::move(describePort)), view_(Controls()) {
-    if (describePort_)
-        for (int n = 1; n <= kComButtons; ++n) view_.setHint(ComName(n), describePort_(n));
+    if (!describePort_) return;
+    for (int n = 1; n <= kComButtons; ++n) {
+        const std::string description = describePort_(n);
+        view_.setHint(ComName(n), description);
+        view_.setText(ComName(n) + "Lb", DeviceOf(description, n));
+    }
 }
 
 void ProtocolDialogLogic::setGroupIndex(const std::string& group, int index) {

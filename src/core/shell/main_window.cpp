@@ -189,6 +189,9 @@ void MainWindowLogic::runProtocolWindow(bool controllerMode) {
         // framing); the word is what counts afterwards.
         protocol::DecodeCommSettings(state_.comm);
         state_.mainPortClient = MainPortClient::Tester;
+        // The controller-protocol job ends with its window: Timer1 must not go on closing the
+        // update notice and stopping the tester's repeat.
+        state_.controllerProtocolMode = false;
     });
 }
 
