@@ -75,7 +75,7 @@ MainWindow::MainWindow(shell::AppState& state, serial::Scheduler& scheduler, ser
     picture->setMaximumSize(420, 420);
     QGridLayout* body = build.grid("MainForm");
     body->setColumnStretch(0, 1);
-    body->setAlignment(build.get<QWidget>("TESTPL"), Qt::AlignTop);
+    body->setRowStretch(1, 1);  // under the tester panel
 
     // Render after every change, once per event-loop turn.
     logic_->view().setOnChange([this] {

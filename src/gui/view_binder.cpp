@@ -85,7 +85,10 @@ void ViewBinder::apply(const std::string& name, const ui::ControlState& modelSta
     QObject* object = it->second.object.data();
     const QSignalBlocker blocker(object);  // rendering is not a user event
     ui::ControlState state = modelState;
-    if (it->second.use == ui::Use::Disabled) state.enabled = false;
+    if (it->second.use == ui::Use::Disabled) {
+        state.enabled = false;
+        state.checked = false;  // it stands for nothing yet
+    }
     if (it->second.use == ui::Use::Hidden) state.visible = false;
 
     if (auto* action = qobject_cast<QAction*>(object)) {

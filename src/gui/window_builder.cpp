@@ -27,6 +27,20 @@ namespace {
 
 using ui::Kind;
 
+// Menus, tool bars and their entries belong to the window's frame; everything else but the body
+// sits in a container.
+bool SitsInAContainer(Kind kind) {
+    switch (kind) {
+    case Kind::Body:
+    case Kind::MenuBar:
+    case Kind::Menu:
+    case Kind::MenuItem:
+    case Kind::ToolBar:
+    case Kind::ToolButton: return false;
+    default: return true;
+    }
+}
+
 // Columns of a table: the cells of its first row.
 int ColumnCount(const ui::ControlState& state) {
     if (state.items.empty()) return 1;
@@ -59,8 +73,7 @@ void WindowBuilder::build(const ui::ControlTable& table) {
         // A menu is rendered through the action that shows it in its menu bar or menu.
         if (auto* menu = qobject_cast<QMenu*>(object)) binder_.bind(def.name, menu->menuAction(), def.use);
         else binder_.bind(def.name, object, def.use);
-        if (auto* widget = qobject_cast<QWidget*>(object); widget && def.kind != Kind::Body && parent &&
-                                                            def.kind != Kind::MenuBar && def.kind != Kind::ToolBar)
+        if (auto* widget = qobject_cast<QWidget*>(object); widget && parent && SitsInAContainer(def.kind))
             place(def, widget, parent);
     }
     for (const ui::ControlDef& def : table)

@@ -3,6 +3,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QMenu>
+#include <QMenuBar>
 #include <set>
 #include <string>
 
@@ -50,6 +52,18 @@ TEST(WindowTables, MonitorWindow) {
     // The names the monitor's logic writes beyond the station views are in the table too.
     for (const char* name : {"PV3", "ALM3LED", "Device31", "InputG", "PeakLX3", "RemoteTypeX", "ClearBt2"})
         EXPECT_TRUE(ModelNames(monitor.engine().view()).count(name)) << name;
+}
+
+TEST(WindowTables, MenusStayInTheirMenuBarUntilOpened) {
+    Windows w;
+    w.window().logic().MenuItemClick("MONITOR1");
+    w.flush();
+    for (QWidget* window : {static_cast<QWidget*>(&w.window()), static_cast<QWidget*>(&w.monitor())}) {
+        const auto menus = window->findChildren<QMenu*>();
+        EXPECT_FALSE(menus.empty());
+        for (QMenu* menu : menus) EXPECT_FALSE(menu->isVisible()) << menu->objectName().toStdString();
+        EXPECT_EQ(window->findChild<QMenuBar*>()->layout(), nullptr);
+    }
 }
 
 TEST(WindowTables, ANameTheModelDoesNotHaveIsAFault) {

@@ -87,6 +87,9 @@ ui::ControlTable MakeControls() {
     add("SetStartBt", Kind::Button, "DetectPL", {0, 8}, msg::kStart);
     add("SETBt", Kind::Button, "DetectPL", {1, 8}, "设定").initial.enabled = false;
     add("SetCloseBt", Kind::Button, "DetectPL", {2, 8}, "关闭");
+    // Labels take the window's colour.
+    for (ControlDef& def : table)
+        if (def.kind == Kind::Label) def.initial.color = ui::colors::kYellow;
     return table;
 }
 

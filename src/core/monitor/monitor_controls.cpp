@@ -170,7 +170,7 @@ void DebugLine(Table& t) {
         {"冷接点温度", "ColdShow"}, {"输入电压", "UV"}, {"冷接点电压", "ColdmVShow"}};
     int column = 0;
     for (const auto& [caption, name] : readings) {
-        t.text(std::string(name) + "Lb", Kind::Label, "DebugPL", {column++, 0}, caption);
+        t.text(std::string(name) + "Lb", Kind::Label, "DebugPL", {column++, 0}, caption).initial.color = colors::kSilver;
         t.text(name, Kind::Label, "DebugPL", {column++, 0}, "").width = 44;
     }
     ++column;  // the gap between the readings and the counters

@@ -40,7 +40,8 @@ ui::ControlTable MakeOwnControls() {
     ControlDef& form = add("MainForm", Kind::Body, "", kMainCaption);
     form.initial.hint = kMainHint;
     form.initial.color = ui::colors::kWhite;
-    add("Image1", Kind::Picture, "MainForm", "").place = {0, 0};
+    // The picture over the whole height, the tester panel beside it at the top.
+    add("Image1", Kind::Picture, "MainForm", "").place = {0, 0, 1, 2};
 
     add("MainMenu1", Kind::MenuBar, "", "").initial.items = {"PROTOCOL1", "PROGRAM1", "EXIT1", "ABOUT1"};
     for (const char* menu : {"PROTOCOL1", "PROGRAM1"}) {
