@@ -12,27 +12,8 @@
 namespace korvan::gui {
 namespace {
 
-// Places on the panel's design grid. The lamps sit where the RX1 front has them; on the other
-// front the view model shifts three of them (their `position`).
-struct LampPlace {
-    const char* name;
-    const char* legend;
-    int x, y;      // centre
-    int diameter;
-    Lamp::Shape shape;
-};
-constexpr int kLampRowY = 166;
-const LampPlace kLampPlaces[] = {
-    {"ATLED", "AT", 35, kLampRowY, 11, Lamp::Shape::Circle},
-    {"O1LED", "OUT1", 85, kLampRowY, 11, Lamp::Shape::Circle},
-    {"O2LED", "OUT2", 110, kLampRowY, 11, Lamp::Shape::Circle},
-    {"ALM1LED", "AL1", 150, kLampRowY, 11, Lamp::Shape::Circle},
-    {"ALM2LED", "AL2", 195, kLampRowY, 11, Lamp::Shape::Circle},
-    {"ALM3LED", "AL3", 230, kLampRowY, 11, Lamp::Shape::Circle},
-    {"DegC", "\u00B0C", 30, 54, 8, Lamp::Shape::Square},
-    {"DegF", "\u00B0F", 30, 80, 8, Lamp::Shape::Square},
-};
 constexpr int kLegendUnits = 9;
+// The display windows the fronts draw behind PVDisp and SVDisp.
 const QRect kPvDisplay(52, 24, 186, 66);
 const QRect kSvDisplay(72, 100, 166, 46);
 const QRect kFace(10, 10, 240, 240);
@@ -76,11 +57,10 @@ void Lamp::setDiameter(int diameter) {
     update();
 }
 
-void Lamp::setLegend(const QString& legend, int pixelSize) {
+void Lamp::setTextBelow(int pixelSize) {
     pixelSize = std::max(6, pixelSize);
-    if (legend == legend_ && pixelSize == legendPixels_) return;
-    legend_ = legend;
-    legendPixels_ = pixelSize;
+    if (pixelSize == belowPixels_) return;
+    belowPixels_ = pixelSize;
     updateGeometry();
     update();
 }
@@ -90,25 +70,22 @@ QPoint Lamp::centre() const { return {width() / 2, diameter_ / 2 + 1}; }
 QSize Lamp::sizeHint() const {
     int w = diameter_ + 2;
     int h = diameter_ + 2;
-    if (!text_.isEmpty()) {
-        w += fontMetrics().horizontalAdvance(text_) + diameter_ / 2 + 4;
-        h = std::max(h, fontMetrics().height());
-    }
-    if (!legend_.isEmpty()) {
+    if (text_.isEmpty()) return {w, h};
+    if (belowPixels_ > 0) {
         QFont f = font();
-        f.setPixelSize(legendPixels_);
+        f.setPixelSize(belowPixels_);
         const QFontMetrics m(f);
-        w = std::max(w, m.horizontalAdvance(legend_) + 4);
-        h += m.height();
+        return {std::max(w, m.horizontalAdvance(text_) + 4), h + m.height()};
     }
-    return {w, h};
+    return {w + fontMetrics().horizontalAdvance(text_) + diameter_ / 2 + 4, std::max(h, fontMetrics().height())};
 }
 
 void Lamp::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    // Under a legend the lamp sits at the top; beside a caption at the left; alone in the middle.
-    const QPoint c = !legend_.isEmpty() ? centre()
+    // Over its legend the lamp sits at the top; beside a caption at the left; alone in the middle.
+    const bool legend = belowPixels_ > 0 && !text_.isEmpty();
+    const QPoint c = legend             ? centre()
                      : !text_.isEmpty() ? QPoint(diameter_ / 2 + 1, height() / 2)
                                         : QPoint(width() / 2, height() / 2);
     const QRectF body(c.x() - diameter_ / 2.0, c.y() - diameter_ / 2.0, diameter_, diameter_);
@@ -116,18 +93,18 @@ void Lamp::paintEvent(QPaintEvent*) {
     p.setBrush(color_);
     if (shape_ == Shape::Circle) p.drawEllipse(body);
     else p.drawRect(body);
-    if (!text_.isEmpty()) {
+    if (!text_.isEmpty() && !legend) {
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(QRectF(body.right() + diameter_ / 2.0 + 2, 0, width() - body.right(), height()),
                    Qt::AlignLeft | Qt::AlignVCenter, text_);
     }
-    if (!legend_.isEmpty()) {
+    if (legend) {
         QFont f = font();
-        f.setPixelSize(legendPixels_);
+        f.setPixelSize(belowPixels_);
         p.setFont(f);
         p.setPen(QColor(215, 215, 220));
         p.drawText(QRectF(0, body.bottom() + 1, width(), height() - body.bottom() - 1), Qt::AlignHCenter | Qt::AlignTop,
-                   legend_);
+                   text_);
     }
 }
 
@@ -253,48 +230,29 @@ void FrontPicture::paintEvent(QPaintEvent*) {
 
 // ---- FrontPanel ---------------------------------------------------------------------------------
 
-FrontPanel::FrontPanel(double scale, QWidget* parent) : QWidget(parent), scale_(scale) {
-    setObjectName("RX11");
+FrontPanel::FrontPanel(QSize size, QWidget* parent) : QWidget(parent), size_(size) {
     // The pictures live in a layer of their own, so that bringing one to the front never covers
     // the displays and lamps.
     pictures_ = new QWidget(this);
     pictures_->setObjectName("FrontPictures");
-    pictureA_ = new FrontPicture(FrontPicture::Style::Rx1, pictures_);
-    pictureA_->setObjectName("ImeA1");
-    pictureB_ = new FrontPicture(FrontPicture::Style::Others, pictures_);
-    pictureB_->setObjectName("ImeB1");
-    parts_.emplace_back("ImeA1", pictureA_);
-    parts_.emplace_back("ImeB1", pictureB_);
-
-    auto display = [this](const char* name) {
-        auto* label = new QLabel(this);
-        label->setObjectName(name);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setFont(QFont("Monospace"));
-        parts_.emplace_back(name, label);
-        return label;
-    };
-    pvDisp_ = display("PVDisp");
-    svDisp_ = display("SVDisp");
-    for (const LampPlace& place : kLampPlaces) {
-        auto* lamp = new Lamp(place.shape, place.diameter, this);
-        lamp->setObjectName(place.name);
-        lamp->setLegend(QString::fromUtf8(place.legend), kLegendUnits);
-        parts_.emplace_back(place.name, lamp);
-    }
     setMinimumSize(sizeHint() * 0.8);
 }
 
-QSize FrontPanel::sizeHint() const {
-    return {static_cast<int>(kDesignWidth * scale_), static_cast<int>(kDesignHeight * scale_)};
+void FrontPanel::addPart(QWidget* part, const ui::ControlDef& def) {
+    if (qobject_cast<FrontPicture*>(part)) part->setParent(pictures_);
+    if (auto* lamp = qobject_cast<Lamp*>(part)) lamp->setTextBelow(kLegendUnits);
+    if (auto* display = qobject_cast<QLabel*>(part)) display->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    parts_.push_back({part, def.place, def.width});
+    part->show();
+    place();
 }
+
+QSize FrontPanel::sizeHint() const { return size_; }
 
 FrontPicture::Style FrontPanel::shownStyle() const {
     // Siblings paint in the order of the children list: the last one is in front.
-    for (auto it = pictures_->children().crbegin(); it != pictures_->children().crend(); ++it) {
-        if (*it == pictureA_) return FrontPicture::Style::Rx1;
-        if (*it == pictureB_) return FrontPicture::Style::Others;
-    }
+    for (auto it = pictures_->children().crbegin(); it != pictures_->children().crend(); ++it)
+        if (auto* picture = qobject_cast<FrontPicture*>(*it)) return picture->style();
     return FrontPicture::Style::Others;
 }
 
@@ -310,22 +268,24 @@ void FrontPanel::resizeEvent(QResizeEvent* event) {
 
 void FrontPanel::place() {
     pictures_->setGeometry(rect());
-    pictureA_->setGeometry(pictures_->rect());
-    pictureB_->setGeometry(pictures_->rect());
     pictures_->lower();
     const double s = std::min(width() / double(kDesignWidth), height() / double(kDesignHeight));
     const QPointF origin((width() - kDesignWidth * s) / 2, (height() - kDesignHeight * s) / 2);
-    pvDisp_->setGeometry(scaled(kPvDisplay, s, origin).toRect());
-    svDisp_->setGeometry(scaled(kSvDisplay, s, origin).toRect());
-    for (const auto& [name, widget] : parts_) {
-        auto* lamp = qobject_cast<Lamp*>(widget);
-        if (!lamp) continue;
-        const LampPlace* place = std::find_if(std::begin(kLampPlaces), std::end(kLampPlaces),
-                                              [&](const LampPlace& l) { return name == l.name; });
-        lamp->setDiameter(static_cast<int>(std::lround(place->diameter * s)));
-        lamp->setLegend(QString::fromUtf8(place->legend), static_cast<int>(std::lround(kLegendUnits * s)));
+    for (const Part& part : parts_) {
+        const QRectF designRect(part.place.x, part.place.y, part.place.w, part.place.h);
+        if (qobject_cast<FrontPicture*>(part.widget)) {
+            part.widget->setGeometry(pictures_->rect());
+            continue;
+        }
+        auto* lamp = qobject_cast<Lamp*>(part.widget);
+        if (!lamp) {
+            part.widget->setGeometry(scaled(designRect, s, origin).toRect());
+            continue;
+        }
+        lamp->setDiameter(static_cast<int>(std::lround(part.diameter * s)));
+        lamp->setTextBelow(static_cast<int>(std::lround(kLegendUnits * s)));
         const QSize size = lamp->sizeHint();
-        const QPointF centre = origin + QPointF((place->x + lamp->position()) * s, place->y * s);
+        const QPointF centre = origin + QPointF((part.place.x + lamp->position()) * s, part.place.y * s);
         lamp->setGeometry(static_cast<int>(centre.x()) - size.width() / 2,
                           static_cast<int>(centre.y()) - lamp->centre().y(), size.width(), size.height());
     }

@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
-class QLabel;
+#include "gui/window_builder.hpp"
+#include "ui/control_def.hpp"
 
 namespace korvan::gui {
 
-// A lamp: a circle or a square in its colour, with an optional caption to its right (`text`) and
-// an optional legend printed under it (part of the front it sits on, not of the view model). For
-// lamps of the front panel `position` is a horizontal shift from the lamp's design place, in
-// design units.
+// A lamp: a circle or a square in its colour, with an optional caption (`text`) to its right, or,
+// on the front panel, printed under it as the front's legend. For lamps of the front panel
+// `position` is a horizontal shift from the lamp's design place, in design units.
 class Lamp : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor color READ color WRITE setColor)
@@ -35,8 +35,9 @@ public:
     QString text() const { return text_; }
     void setText(const QString& text);
     void setDiameter(int diameter);
-    void setLegend(const QString& legend, int pixelSize);
-    // Where the centre of a lamp with a legend is, from its top left.
+    // The text goes under the lamp, in pixels of this size (the legend of a front).
+    void setTextBelow(int pixelSize);
+    // Where the centre of a lamp with its text below is, from its top left.
     QPoint centre() const;
 
     QSize sizeHint() const override;
@@ -51,8 +52,7 @@ private:
     QColor color_{Qt::gray};
     int position_ = 0;
     QString text_;
-    QString legend_;
-    int legendPixels_ = 0;
+    int belowPixels_ = 0;  // 0: the text is beside the lamp
 };
 
 // A bar gauge over 0..1000 (tenths of a percent) in its fore colour, with the percentage written
@@ -115,20 +115,19 @@ private:
 
 // The big panel `RX11`: both front pictures stacked (the one in front is the selected station's
 // family), the PV and SV displays and the lamps, all placed on one design grid that scales with
-// the panel. The window binds the parts by name.
-class FrontPanel : public QWidget {
+// the panel. Its parts come from the window's control table, placed in the front's design units.
+class FrontPanel : public QWidget, public PartPlacer {
     Q_OBJECT
 public:
     // The design grid of the panel, in design units.
     static constexpr int kDesignWidth = 260;
     static constexpr int kDesignHeight = 260;
 
-    // `scale` is the window's scale over its design height: the panel's size at design scale
-    // times it.
-    FrontPanel(double scale, QWidget* parent = nullptr);
+    // `size`: the panel's size as the window shows it.
+    explicit FrontPanel(QSize size, QWidget* parent = nullptr);
 
-    // Name and widget of every part, for binding: ImeA1, ImeB1, PVDisp, SVDisp and the lamps.
-    const std::vector<std::pair<std::string, QWidget*>>& parts() const { return parts_; }
+    // A picture, a display or a lamp of the front, at its design place.
+    void addPart(QWidget* part, const ui::ControlDef& def) override;
     // The picture now in front.
     FrontPicture::Style shownStyle() const;
 
@@ -142,13 +141,14 @@ protected:
 private:
     void place();
 
-    double scale_;
+    struct Part {
+        QWidget* widget;
+        ui::Place place;
+        int diameter;  // lamps
+    };
+    QSize size_;
     QWidget* pictures_;
-    FrontPicture* pictureA_;
-    FrontPicture* pictureB_;
-    QLabel* pvDisp_;
-    QLabel* svDisp_;
-    std::vector<std::pair<std::string, QWidget*>> parts_;
+    std::vector<Part> parts_;
 };
 
 }  // namespace korvan::gui

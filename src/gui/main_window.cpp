@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,16 +20,16 @@
 
 #include "gui/about_dialog.hpp"
 #include "gui/monitor_window.hpp"
-#include "gui/product_picture.hpp"
 #include "gui/protocol_dialog.hpp"
+#include "gui/window_builder.hpp"
 #include "protocol/messages.hpp"
+#include "shell/tester_controls.hpp"
 
 namespace korvan::gui {
 namespace {
 
 // Edits that force upper case as the user types, like the tester's hexadecimal fields.
-QLineEdit* upperCaseEdit(QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
+void ForceUpperCase(QLineEdit* edit) {
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
         const QString upper = text.toUpper();
         if (upper != text) {
@@ -37,17 +38,20 @@ QLineEdit* upperCaseEdit(QWidget* parent) {
             edit->setCursorPosition(cursor);
         }
     });
-    return edit;
 }
 
-QIcon commandIcon(QStyle* style, const std::string& toolButton) {
-    static const std::map<std::string, QStyle::StandardPixmap> kIcons = {
-        {"ToolButton1", QStyle::SP_ComputerIcon},      {"ToolButton11", QStyle::SP_DriveNetIcon},
-        {"ToolButton2", QStyle::SP_DesktopIcon},       {"ToolButton3", QStyle::SP_DialogSaveButton},
-        {"ToolButton4", QStyle::SP_FileDialogDetailedView}, {"ToolButton10", QStyle::SP_ArrowUp},
-        {"ToolButton5", QStyle::SP_DialogCloseButton}, {"ToolButton6", QStyle::SP_MessageBoxInformation}};
-    auto it = kIcons.find(toolButton);
-    return it == kIcons.end() ? QIcon() : style->standardIcon(it->second);
+QIcon CommandIcon(QStyle* style, shell::Command command) {
+    switch (command) {
+    case shell::Command::PcSettings: return style->standardIcon(QStyle::SP_ComputerIcon);
+    case shell::Command::ControllerProtocol: return style->standardIcon(QStyle::SP_DriveNetIcon);
+    case shell::Command::Monitor: return style->standardIcon(QStyle::SP_DesktopIcon);
+    case shell::Command::Recorder: return style->standardIcon(QStyle::SP_DialogSaveButton);
+    case shell::Command::Tester: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+    case shell::Command::FirmwareUpdate: return style->standardIcon(QStyle::SP_ArrowUp);
+    case shell::Command::Exit: return style->standardIcon(QStyle::SP_DialogCloseButton);
+    case shell::Command::About: return style->standardIcon(QStyle::SP_MessageBoxInformation);
+    }
+    return {};
 }
 
 }  // namespace
@@ -58,23 +62,20 @@ MainWindow::MainWindow(shell::AppState& state, serial::Scheduler& scheduler, ser
     setObjectName("MainForm");
     logic_ = std::make_unique<shell::MainWindowLogic>(state, *this, scheduler, apdComPortMain, apdComPort1);
     binder_ = std::make_unique<ViewBinder>(logic_->view());
-
-    setWindowTitle(qs(shell::kMainCaption));
-    setToolTip(qs(shell::kMainHint));
     setStyleSheet("QMainWindow { background: white; }");
 
-    buildMenusAndToolBar();
+    WindowBuilder build(this, *binder_);
+    build.build(shell::MainWindowLogic::Controls());
+    connectCommands(build);
+    connectTester(build);
 
-    auto* central = new QWidget(this);
-    central->setObjectName("MainBody");
-    central->setStyleSheet("#MainBody { background: white; }");
-    auto* layout = new QHBoxLayout(central);
-    auto* picture = new ProductPicture(central);
+    centralWidget()->setStyleSheet("#MainFormBody { background: white; }");
+    auto* picture = build.get<QWidget>("Image1");
     picture->setMinimumSize(220, 220);
     picture->setMaximumSize(420, 420);
-    layout->addWidget(picture, 1);
-    layout->addWidget(buildTesterPanel(), 0, Qt::AlignTop);
-    setCentralWidget(central);
+    QGridLayout* body = build.grid("MainForm");
+    body->setColumnStretch(0, 1);
+    body->setRowStretch(1, 1);  // under the tester panel
 
     // Render after every change, once per event-loop turn.
     logic_->view().setOnChange([this] {
@@ -88,6 +89,42 @@ MainWindow::MainWindow(shell::AppState& state, serial::Scheduler& scheduler, ser
     binder_->renderAll();
 }
 
+void MainWindow::connectCommands(const WindowBuilder& build) {
+    for (const shell::CommandEntry& entry : shell::Commands()) {
+        const std::string item = entry.menuItem;
+        const std::string tool = entry.toolButton;
+        connect(build.get<QAction>(item), &QAction::triggered, this, [this, item] { logic_->MenuItemClick(item); });
+        auto* toolAction = build.get<QAction>(tool);
+        toolAction->setIcon(CommandIcon(style(), entry.command));
+        connect(toolAction, &QAction::triggered, this, [this, tool] { logic_->ToolButtonClick(tool); });
+    }
+    build.get<QToolBar>("ToolBar1")->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+}
+
+void MainWindow::connectTester(const WindowBuilder& build) {
+    shell::TesterLogic& tester = logic_->tester();
+    // Every edit of the panel forces upper case; those the user types into tell the logic.
+    for (const ui::ControlDef& def : shell::TesterControls())
+        if (def.kind == ui::Kind::Edit) ForceUpperCase(build.get<QLineEdit>(def.name));
+    auto onEdit = [&](const std::string& name, std::function<void(const std::string&)> handler) {
+        QLineEdit* edit = build.get<QLineEdit>(name);
+        connect(edit, &QLineEdit::textEdited, this, [edit, handler] { handler(ss(edit->text())); });
+    };
+    onEdit("SCOMAddr", [&tester](const std::string& t) { tester.SCOMAddrChange(t); });
+    onEdit("UserCmd", [&tester](const std::string& t) { tester.UserCmdChange(t); });
+    onEdit("SFunc", [&tester](const std::string& t) { tester.SFuncChange(t); });
+    onEdit("SDataLen", [&tester](const std::string& t) { tester.SDataLenChange(t); });
+    onEdit("SendEdit", [&tester](const std::string& t) { tester.SendEditChange(t); });
+    for (int number = 1; number <= 8; ++number)
+        onEdit("Edit" + std::to_string(number), [&tester, number](const std::string& t) { tester.Edit1Change(number, t); });
+    connect(build.get<QComboBox>("SCmdBox"), &QComboBox::activated, this, [&tester](int index) { tester.SCmdBoxSelect(index); });
+    connect(build.get<QPushButton>("SendBt"), &QPushButton::clicked, this, [&tester] { tester.SendBtClick(); });
+    connect(build.get<QPushButton>("RSendBt"), &QPushButton::clicked, this, [&tester] { tester.RSendBtClick(); });
+    connect(build.get<QPushButton>("SClearBt"), &QPushButton::clicked, this, [&tester] { tester.SClearBtClick(); });
+    connect(build.get<QPushButton>("SExitBt"), &QPushButton::clicked, this, [&tester] { tester.SExitBtClick(); });
+    build.get<QLineEdit>("SendEdit")->setFont(QFont("Monospace"));
+}
+
 MainWindow::MainWindow(shell::AppState& state, serial::Scheduler& scheduler, serial::SerialPort& apdComPortMain,
                        serial::SerialPort& apdComPort1, serial::SerialPort& monitorPort, PortDescriber describePort,
                        QWidget* parent)
@@ -96,132 +133,14 @@ MainWindow::MainWindow(shell::AppState& state, serial::Scheduler& scheduler, ser
 }
 
 MainWindow::~MainWindow() {
+    // Boxes and dialogs still open go first: their answers and "closed" notifications must not
+    // reach the logic while it is being taken down.
+    for (QDialog* dialog : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        dialog->disconnect(this);
+        delete dialog;
+    }
     monitor_.reset();
     logic_->view().setOnChange({});
-}
-
-void MainWindow::buildMenusAndToolBar() {
-    const auto& view = logic_->view();
-    std::map<std::string, QMenu*> menus;
-    for (const std::string& top : view["MainMenu1"].items) {
-        if (view[top].items.empty()) continue;  // a command of its own, added below
-        QMenu* menu = menuBar()->addMenu(qs(view[top].text));
-        menu->setObjectName(qs(top));
-        menus[top] = menu;
-    }
-    std::map<std::string, QAction*> toolActions;
-    for (const shell::CommandEntry& entry : shell::Commands()) {
-        const std::string item = entry.menuItem;
-        const std::string tool = entry.toolButton;
-        auto* menuAction = new QAction(qs(view[item].text), this);
-        menuAction->setObjectName(qs(item));
-        connect(menuAction, &QAction::triggered, this, [this, item] { logic_->MenuItemClick(item); });
-        if (*entry.parentMenu) menus[entry.parentMenu]->addAction(menuAction);
-        else menuBar()->addAction(menuAction);
-        binder_->bind(item, menuAction);
-
-        auto* toolAction = new QAction(commandIcon(style(), tool), qs(view[tool].hint), this);
-        toolAction->setObjectName(qs(tool));
-        connect(toolAction, &QAction::triggered, this, [this, tool] { logic_->ToolButtonClick(tool); });
-        toolActions[tool] = toolAction;
-        binder_->bind(tool, toolAction);
-    }
-    // The toolbar shows hints, not captions: the view model's text of a tool button is its hint.
-    for (const auto& [name, action] : toolActions) logic_->view().setText(name, view[name].hint);
-
-    toolBar_ = addToolBar(QStringLiteral("ToolBar1"));
-    toolBar_->setObjectName("ToolBar1");
-    toolBar_->setMovable(false);
-    toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (const std::string& name : view["ToolBar1"].items) {
-        if (name == "-") toolBar_->addSeparator();
-        else toolBar_->addAction(toolActions[name]);
-    }
-    binder_->bind("ToolBar1", toolBar_);
-}
-
-QGroupBox* MainWindow::buildTesterPanel() {
-    auto* panel = new QGroupBox(this);
-    panel->setObjectName("TESTPL");
-    binder_->bind("TESTPL", panel);
-    auto& tester = logic_->tester();
-    auto* grid = new QGridLayout(panel);
-
-    auto label = [&](const std::string& name) {
-        auto* l = new QLabel(panel);
-        l->setObjectName(qs(name));
-        binder_->bind(name, l);
-        return l;
-    };
-    auto edit = [&](const std::string& name, std::function<void(const std::string&)> onEdit) {
-        QLineEdit* e = upperCaseEdit(panel);
-        e->setObjectName(qs(name));
-        connect(e, &QLineEdit::textEdited, this, [e, onEdit] { onEdit(ss(e->text())); });
-        binder_->bind(name, e);
-        return e;
-    };
-
-    grid->addWidget(label("SCOMAddrLabel"), 0, 0);
-    grid->addWidget(edit("SCOMAddr", [&tester](const std::string& t) { tester.SCOMAddrChange(t); }), 0, 1);
-    grid->addWidget(label("SCmdBoxLabel"), 1, 0);
-    auto* commandRow = new QHBoxLayout;
-    auto* box = new QComboBox(panel);
-    box->setObjectName("SCmdBox");
-    binder_->bind("SCmdBox", box);
-    connect(box, &QComboBox::activated, this, [&tester](int index) { tester.SCmdBoxSelect(index); });
-    commandRow->addWidget(box, 1);
-    QLineEdit* user = edit("UserCmd", [&tester](const std::string& t) { tester.UserCmdChange(t); });
-    user->setMaximumWidth(48);
-    commandRow->addWidget(user);
-    grid->addLayout(commandRow, 1, 1);
-    grid->addWidget(label("SFuncLabel"), 2, 0);
-    grid->addWidget(edit("SFunc", [&tester](const std::string& t) { tester.SFuncChange(t); }), 2, 1);
-    grid->addWidget(label("DataLenLb"), 3, 0);
-    grid->addWidget(edit("SDataLen", [&tester](const std::string& t) { tester.SDataLenChange(t); }), 3, 1);
-
-    auto* words = new QGroupBox(panel);
-    words->setObjectName("MutiWrBox");
-    binder_->bind("MutiWrBox", words);
-    auto* wordGrid = new QGridLayout(words);
-    wordGrid->addWidget(label("MutiWrBoxLabel"), 0, 0, 1, 2);
-    // Left column Edit1..Edit4; right column, top to bottom, Edit6, Edit7, Edit5, Edit8.
-    const int rightColumn[4] = {6, 7, 5, 8};
-    for (int row = 0; row < 4; ++row) {
-        for (int column = 0; column < 2; ++column) {
-            const int number = column == 0 ? row + 1 : rightColumn[row];
-            wordGrid->addWidget(edit("Edit" + std::to_string(number),
-                                     [&tester, number](const std::string& t) { tester.Edit1Change(number, t); }),
-                                row + 1, column);
-        }
-    }
-    grid->addWidget(words, 4, 0, 1, 2);
-
-    grid->addWidget(label("SChkSumLabel"), 5, 0);
-    grid->addWidget(edit("SChkSum", [](const std::string&) {}), 5, 1);
-    grid->addWidget(label("SendEditLabel"), 6, 0);
-    QLineEdit* send = edit("SendEdit", [&tester](const std::string& t) { tester.SendEditChange(t); });
-    send->setMinimumWidth(320);
-    send->setFont(QFont("Monospace"));
-    grid->addWidget(send, 6, 1);
-    grid->addWidget(label("RcvEditLabel"), 7, 0);
-    QLineEdit* receive = edit("RcvEdit", [](const std::string&) {});
-    receive->setReadOnly(true);
-    grid->addWidget(receive, 7, 1);
-
-    auto* buttons = new QHBoxLayout;
-    auto button = [&](const std::string& name, std::function<void()> onClick) {
-        auto* b = new QPushButton(panel);
-        b->setObjectName(qs(name));
-        connect(b, &QPushButton::clicked, this, onClick);
-        binder_->bind(name, b);
-        buttons->addWidget(b);
-    };
-    button("SendBt", [&tester] { tester.SendBtClick(); });
-    button("RSendBt", [&tester] { tester.RSendBtClick(); });
-    button("SClearBt", [&tester] { tester.SClearBtClick(); });
-    button("SExitBt", [&tester] { tester.SExitBtClick(); });
-    grid->addLayout(buttons, 8, 0, 1, 2);
-    return panel;
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -237,12 +156,9 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !activationLoadsSettings_) return;
-    // Leave the activation event first: the settings dialog may open, modally, from here.
+    // Leave the activation event first: the settings dialog may open from here.
     QTimer::singleShot(0, this, [this] {
-        if (activating_ || !isActiveWindow()) return;
-        activating_ = true;
-        logic_->FormActivate();
-        activating_ = false;
+        if (isActiveWindow()) logic_->FormActivate();
     });
 }
 
@@ -253,35 +169,56 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::showMessage(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), qs(text), QMessageBox::Ok, this);
-    box.exec();
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), qs(text), QMessageBox::Ok, this);
+    openDialog(box, {});
 }
 
-bool MainWindow::ask(const std::string& text, const std::string& caption) {
-    return QMessageBox::question(this, qs(caption), qs(text), QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+void MainWindow::ask(const std::string& text, const std::string& caption, std::function<void(bool yes)> answer) {
+    auto* box = new QMessageBox(QMessageBox::Question, qs(caption), qs(text), QMessageBox::Yes | QMessageBox::No, this);
+    connect(box, &QMessageBox::finished, this, [answer = std::move(answer)](int result) {
+        answer(result == QMessageBox::Yes);
+    });
+    openDialog(box, {});
 }
 
-void MainWindow::runProtocolDialog() {
-    ProtocolDialog dialog(state_, *this, logic_->mainPort(), describePort_, this);
-    dialog.exec();
+void MainWindow::openDialog(QDialog* dialog, std::function<void()> closed) {
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    if (closed) connect(dialog, &QDialog::finished, this, [closed = std::move(closed)] { closed(); });
+    dialog->open();
 }
 
-void MainWindow::notYetAvailable(const char* caption) {
-    QMessageBox::information(this, QString::fromUtf8(caption),
-                             QStringLiteral("此版本尚未提供本功能。\nThis window is not part of this version yet."));
+void MainWindow::openModal(shell::ModalWindow window, std::function<void()> closed) {
+    QDialog* dialog = nullptr;
+    switch (window) {
+    case shell::ModalWindow::Protocol:
+        // The window's controller-protocol job (changing a controller's own settings) is not
+        // part of this version: that command says so instead of opening the PC settings.
+        if (state_.controllerProtocolMode) dialog = notYetAvailable("RX5通讯协议设定");
+        else dialog = new ProtocolDialog(state_, *this, logic_->mainPort(), describePort_, this);
+        break;
+    case shell::ModalWindow::Recorder:
+        dialog = notYetAvailable("纪录程序");
+        break;
+    case shell::ModalWindow::FirmwareUpdate:
+        dialog = notYetAvailable("轫体更新程序");
+        break;
+    case shell::ModalWindow::About:
+        dialog = new AboutDialog(this);
+        break;
+    }
+    openDialog(dialog, std::move(closed));
+}
+
+QDialog* MainWindow::notYetAvailable(const char* caption) {
+    return new QMessageBox(QMessageBox::Information, QString::fromUtf8(caption),
+                           QStringLiteral("此版本尚未提供本功能。\nThis window is not part of this version yet."),
+                           QMessageBox::Ok, this);
 }
 
 void MainWindow::showMonitor() {
     if (monitor_) monitor_->open();
     else showMessage(msg::kNoSerialPort);
-}
-void MainWindow::runRecorder() { notYetAvailable("纪录程序"); }
-void MainWindow::runFirmwareUpdate() { notYetAvailable("轫体更新程序"); }
-
-void MainWindow::runAbout() {
-    AboutDialog about(this);
-    about.exec();
 }
 
 void MainWindow::closeMainWindow() { close(); }

@@ -9,14 +9,14 @@
 #include "shell/app_state.hpp"
 #include "shell/main_window.hpp"
 
-class QGroupBox;
-class QToolBar;
+class QDialog;
 
 namespace korvan::gui {
 
 class MonitorWindow;
+class WindowBuilder;
 
-class MainWindow : public QMainWindow, public shell::ShellHost {
+class MainWindow : public QMainWindow, public shell::MainWindowHost {
     Q_OBJECT
 public:
     using PortDescriber = std::function<std::string(int comNumber)>;
@@ -31,20 +31,18 @@ public:
     ~MainWindow() override;
 
     shell::MainWindowLogic& logic() { return *logic_; }
+    const ViewBinder& binder() const { return *binder_; }
     // Null when the main window was made without a monitor port.
     MonitorWindow* monitor() { return monitor_.get(); }
 
-    // ShellHost
+    // MainWindowHost: every box and window opens without waiting for the user.
     void showMessage(const std::string& text) override;
-    bool ask(const std::string& text, const std::string& caption) override;
-    void runProtocolDialog() override;
+    void ask(const std::string& text, const std::string& caption, std::function<void(bool yes)> answer) override;
+    void openModal(shell::ModalWindow window, std::function<void()> closed) override;
     void showMonitor() override;
-    void runRecorder() override;
-    void runFirmwareUpdate() override;
-    void runAbout() override;
     void closeMainWindow() override;
 
-    // Tests and the demo switch this off so no modal dialog blocks them.
+    // Tests switch this off so that no settings dialog opens by itself.
     void setActivationLoadsSettings(bool on) { activationLoadsSettings_ = on; }
 
 protected:
@@ -53,18 +51,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildMenusAndToolBar();
-    QGroupBox* buildTesterPanel();
-    void notYetAvailable(const char* caption);
+    void connectCommands(const WindowBuilder& build);
+    void connectTester(const WindowBuilder& build);
+    // Shows a dialog window-modal over this window; `closed` runs when it has finished.
+    void openDialog(QDialog* dialog, std::function<void()> closed);
+    QDialog* notYetAvailable(const char* caption);
 
     shell::AppState& state_;
     serial::Scheduler& scheduler_;
     PortDescriber describePort_;
     std::unique_ptr<shell::MainWindowLogic> logic_;
     std::unique_ptr<ViewBinder> binder_;
-    QToolBar* toolBar_ = nullptr;
     bool activationLoadsSettings_ = true;
-    bool activating_ = false;
     bool renderQueued_ = false;
     std::unique_ptr<MonitorWindow> monitor_;
 };

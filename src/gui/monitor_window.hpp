@@ -21,6 +21,7 @@ class QMenu;
 namespace korvan::gui {
 
 class FrontPanel;
+class WindowBuilder;
 
 class MonitorWindow : public QMainWindow, public monitor::MonitorHost {
     Q_OBJECT
@@ -35,6 +36,7 @@ public:
     monitor::MonitorEngine& engine() { return *engine_; }
     FrontPanel& frontPanel() { return *frontPanel_; }
     double scale() const { return scale_; }
+    const ViewBinder& binder() const { return *binder_; }
 
     // Shows the window maximized, or brings it to the front when it is shown already.
     void open();
@@ -53,10 +55,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildMenus();
-    QWidget* buildStationView(int i);
-    QWidget* buildBigPanel();
-    QWidget* buildDebugLine();
+    void arrange(const WindowBuilder& build);
+    void connectEvents(const WindowBuilder& build);
     void askForCode();
     int px(double designUnits) const;
 

@@ -12,11 +12,12 @@ namespace korvan::gui {
 class ProtocolDialog : public QDialog {
     Q_OBJECT
 public:
-    ProtocolDialog(shell::AppState& state, shell::ShellHost& host, shell::MainPort& mainPort,
+    ProtocolDialog(shell::AppState& state, shell::MessageHost& host, shell::MainPort& mainPort,
                    std::function<std::string(int)> describePort, QWidget* parent = nullptr);
     ~ProtocolDialog() override;
 
     comset::ProtocolDialogLogic& logic() { return *logic_; }
+    const ViewBinder& binder() const { return *binder_; }
 
 protected:
     void showEvent(QShowEvent* event) override;

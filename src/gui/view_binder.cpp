@@ -48,8 +48,27 @@ bool hasProperty(const QObject* object, const char* name) { return object->metaO
 
 }  // namespace
 
-void ViewBinder::bind(const std::string& name, QWidget* widget) { bound_[name] = widget; }
-void ViewBinder::bind(const std::string& name, QAction* action) { bound_[name] = action; }
+void ViewBinder::bind(const std::string& name, QObject* object, ui::Use use) {
+    if (!model_.has(name)) {
+        ui::ReportUnknownName(name);
+        return;
+    }
+    bound_[name] = {object, use};
+}
+
+std::set<std::string> ViewBinder::boundNames() const {
+    std::set<std::string> names;
+    for (const auto& [name, bound] : bound_)
+        if (!bound.object.isNull()) names.insert(name);
+    return names;
+}
+
+std::set<std::string> ViewBinder::unboundNames() const {
+    std::set<std::string> names;
+    for (const auto& [name, state] : model_.all())
+        if (!bound_.count(name) || bound_.at(name).object.isNull()) names.insert(name);
+    return names;
+}
 
 void ViewBinder::renderAll() {
     model_.takeChanged();
@@ -60,21 +79,34 @@ void ViewBinder::render() {
     for (const auto& name : model_.takeChanged()) apply(name, model_[name]);
 }
 
-void ViewBinder::apply(const std::string& name, const ui::ControlState& state) {
+void ViewBinder::apply(const std::string& name, const ui::ControlState& modelState) {
     auto it = bound_.find(name);
-    if (it == bound_.end() || it->second.isNull()) return;
-    QObject* object = it->second.data();
+    if (it == bound_.end() || it->second.object.isNull()) return;
+    QObject* object = it->second.object.data();
     const QSignalBlocker blocker(object);  // rendering is not a user event
+    ui::ControlState state = modelState;
+    if (it->second.use == ui::Use::Disabled) {
+        state.enabled = false;
+        state.checked = false;  // it stands for nothing yet
+    }
+    if (it->second.use == ui::Use::Hidden) state.visible = false;
 
     if (auto* action = qobject_cast<QAction*>(object)) {
         action->setText(qs(state.text));
         action->setToolTip(qs(state.hint.empty() ? state.text : state.hint));
         action->setEnabled(state.enabled);
         action->setVisible(state.visible);
+        if (action->isCheckable()) action->setChecked(state.checked);
         return;
     }
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget) return;
+    if (widget->isWindow()) {
+        // The window itself: its caption and hint; showing and closing it is the window's own business.
+        widget->setWindowTitle(qs(state.text));
+        if (!state.hint.empty()) widget->setToolTip(qs(state.hint));
+        return;
+    }
     widget->setVisible(state.visible);
     widget->setEnabled(state.enabled);
     if (!state.hint.empty()) widget->setToolTip(qs(state.hint));
@@ -111,7 +143,8 @@ void ViewBinder::apply(const std::string& name, const ui::ControlState& state) {
             }
         }
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        if (state.maxLength > 0) edit->setMaxLength(state.maxLength);
+        const int maxLength = state.maxLength > 0 ? state.maxLength : 32767;  // QLineEdit's "unlimited"
+        if (edit->maxLength() != maxLength) edit->setMaxLength(maxLength);
         if (edit->text() != qs(state.text)) edit->setText(qs(state.text));
         applyAlignment(edit, state.align);
         applyPalette(widget, state);

@@ -1,9 +1,11 @@
 #pragma once
-// Renders a window's view model onto its widgets, by control name. Windows only build widgets,
-// register them here under the names the logic uses, and forward user events to the logic.
+// Renders a window's view model onto its widgets, by control name. The window builder registers
+// here one widget (or action) per control of the window's table; a name the model does not have
+// is refused as unknown.
 #include <QPointer>
 #include <QString>
 #include <map>
+#include <set>
 #include <string>
 
 #include "ui/view_model.hpp"
@@ -27,8 +29,11 @@ public:
 
     explicit ViewBinder(ui::ViewModel& model) : model_(model) {}
 
-    void bind(const std::string& name, QWidget* widget);
-    void bind(const std::string& name, QAction* action);
+    // `use` keeps a control of a part not built yet out of the user's hands (ui::Use).
+    void bind(const std::string& name, QObject* object, ui::Use use = ui::Use::Live);
+    // The names with a widget, and the model's names without one.
+    std::set<std::string> boundNames() const;
+    std::set<std::string> unboundNames() const;
     // Renders the controls that changed since the last call (all of them the first time).
     void render();
     void renderAll();
@@ -39,7 +44,11 @@ public:
 private:
     void apply(const std::string& name, const ui::ControlState& state);
     ui::ViewModel& model_;
-    std::map<std::string, QPointer<QObject>> bound_;
+    struct Bound {
+        QPointer<QObject> object;
+        ui::Use use = ui::Use::Live;
+    };
+    std::map<std::string, Bound> bound_;
     double scale_ = 1.0;
 };
 

@@ -232,6 +232,21 @@ TEST_F(SettingsFile, SaveRule) {
     }
 }
 
+TEST_F(SettingsFile, AFileWithoutANumberIsWrittenAtTheNextSaveEvenWithTheSameWord) {
+    put("garbage");
+    CommSettings s;
+    s.commSettings = 804;
+    ASSERT_EQ(LoadSettingsFile(s, dir()), LoadResult::Garbage);
+    EXPECT_TRUE(SaveCommSettings(s, 804, dir()));
+    EXPECT_EQ(content(), "804");
+    EXPECT_EQ(LoadSettingsFile(s, dir()), LoadResult::Loaded);
+    // From a file that holds the number, the same word again writes nothing.
+    put(" 804");
+    ASSERT_EQ(LoadSettingsFile(s, dir()), LoadResult::Loaded);
+    EXPECT_TRUE(SaveCommSettings(s, 804, dir()));
+    EXPECT_EQ(content(), " 804");
+}
+
 TEST_F(SettingsFile, UnwritableDirectoryFailsAndKeepsTheWordInMemory) {
     // A regular file where the directory should be: no user, root included, can create below it.
     const fs::path notADir = dir_ / "plain-file";

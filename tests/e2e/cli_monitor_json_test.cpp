@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "process.hpp"
+#include "support/process.hpp"
 
 namespace korvan::e2e {
 namespace {
+
+using namespace korvan::testing;
 
 constexpr std::int64_t kCliMs = 15000;
 using Json = nlohmann::ordered_json;

@@ -17,12 +17,17 @@
 #include <variant>
 #include <vector>
 
-#include "process.hpp"
+#include "support/cli.hpp"
+#include "support/sim_process.hpp"
 
 namespace korvan::e2e {
 namespace {
 
-constexpr std::int64_t kStartMs = 5000;
+using testing::ChildProcess;
+using testing::KorvanSim;
+using testing::Lines;
+using testing::RunResult;
+
 // Bounds for a loaded machine, never reached when things work: the demo line runs in virtual
 // time (well under a second of real time), a pty run is bounded by --seconds.
 constexpr std::int64_t kCliMs = 15000;
@@ -124,13 +129,6 @@ private:
     std::size_t i_ = 0;
 };
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // Every line must be a JSON object; a line that is not fails the test.
 std::vector<Object> Parse(const std::string& out) {
     std::vector<Object> objects;
@@ -182,8 +180,8 @@ void ExpectPlausibleReading(const Object& o) {
 }
 
 RunResult Cli(std::vector<std::string> args) {
-    args.insert(args.begin(), {KORVAN_CLI_PATH, "monitor"});
-    return RunToEnd(args, kCliMs);
+    args.insert(args.begin(), "monitor");
+    return testing::RunCli(std::move(args), kCliMs);
 }
 
 std::vector<std::string> Stations(std::initializer_list<int> addresses) {
@@ -303,25 +301,6 @@ TEST(CliMonitorDemo, ASilentStationBesideAnAnsweringOneIsDroppedAndPollingGoesOn
 }
 
 // ---- korvan-sim on a pseudo-terminal ---------------------------------------------------------------
-
-class KorvanSim {
-public:
-    explicit KorvanSim(std::vector<std::string> args) {
-        args.insert(args.begin(), KORVAN_SIM_PATH);
-        child_ = std::make_unique<ChildProcess>(args);
-        if (auto first = child_->readLine(kStartMs)) device_ = *first;
-    }
-    ~KorvanSim() {
-        child_->signal(SIGTERM);
-        child_->waitExit(2000);  // the ChildProcess kills it if it is still there
-    }
-    const std::string& device() const { return device_; }
-    ChildProcess& process() { return *child_; }
-
-private:
-    std::unique_ptr<ChildProcess> child_;
-    std::string device_;
-};
 
 const std::vector<std::string> kFourFamiliesRtu = {"--pty", "--line", "9600,8,N,1,RTU", "--controller", "rx1@1",
                                                    "--controller", "rx2@2", "--controller", "rx5@3", "--controller", "rx7@4"};

@@ -13,28 +13,23 @@
 #include <string>
 #include <vector>
 
-#include "process.hpp"
+#include "support/cli.hpp"
+#include "support/sim_process.hpp"
 
 namespace korvan::e2e {
 namespace {
 
-constexpr std::int64_t kStartMs = 5000;
+using testing::ChildProcess;
+using testing::KorvanSim;
+using testing::Lines;
+using testing::RunResult;
+
 // A request ends after the tester's time-out (18 ticks, 990 ms) at the latest, plus the line's
 // time; the bound is generous for a loaded machine, never reached when things work.
 constexpr std::int64_t kCliMs = 8000;
 constexpr const char* kTimeoutLine = "reply: 接收资料愈时 !";
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-RunResult Cli(std::vector<std::string> args) {
-    args.insert(args.begin(), KORVAN_CLI_PATH);
-    return RunToEnd(args, kCliMs);
-}
+RunResult Cli(std::vector<std::string> args) { return testing::RunCli(std::move(args), kCliMs); }
 
 std::vector<std::string> Request(const std::string& source, const std::string& line, std::vector<std::string> fields) {
     std::vector<std::string> args = {"request"};
@@ -137,22 +132,10 @@ TEST(CliOnDemoLineTiming, ATimeOutCostsNoRealTime) {
 
 // --- korvan-sim on a pseudo-terminal --------------------------------------------------------------
 
-class KorvanSimProcess {
+// korvan-sim serving one RX2 at address 1 on a pseudo-terminal.
+class KorvanSimProcess : public KorvanSim {
 public:
-    explicit KorvanSimProcess(const std::string& line) {
-        child_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{KORVAN_SIM_PATH, "--pty", "--line", line, "--controller", "rx2@1"});
-        if (auto first = child_->readLine(kStartMs)) device_ = *first;
-    }
-    ~KorvanSimProcess() {
-        child_->signal(SIGTERM);
-        child_->waitExit(2000);  // the ChildProcess kills it if it is still there
-    }
-    const std::string& device() const { return device_; }
-
-private:
-    std::unique_ptr<ChildProcess> child_;
-    std::string device_;
+    explicit KorvanSimProcess(const std::string& line) : KorvanSim({"--pty", "--line", line, "--controller", "rx2@1"}) {}
 };
 
 TEST(CliOverPty, RtuRequestAndReplyAsHexPairs) {

@@ -13,33 +13,19 @@
 
 #include "posix/event_loop.hpp"
 #include "posix/termios_serial_port.hpp"
-#include "process.hpp"
+#include "support/process.hpp"
+#include "support/sim_process.hpp"
 #include "protocol/frame.hpp"
 
 namespace korvan::e2e {
 namespace {
 
-constexpr std::int64_t kStartMs = 5000;
+using testing::ChildProcess;
+using testing::KorvanSim;
+using testing::RunResult;
+using testing::RunToEnd;
+
 constexpr std::int64_t kToolMs = 5000;
-
-class KorvanSim {
-public:
-    explicit KorvanSim(std::vector<std::string> args) {
-        args.insert(args.begin(), KORVAN_SIM_PATH);
-        child_ = std::make_unique<ChildProcess>(args);
-        if (auto line = child_->readLine(kStartMs)) device_ = *line;
-    }
-    ~KorvanSim() {
-        child_->signal(SIGTERM);
-        child_->waitExit(2000);  // the ChildProcess kills it if it is still there
-    }
-    const std::string& device() const { return device_; }
-    ChildProcess& process() { return *child_; }
-
-private:
-    std::unique_ptr<ChildProcess> child_;
-    std::string device_;
-};
 
 // mbpoll, RTU, 8 data bits, 1 stop bit, PDU addressing (-0), one poll (-1); values to write
 // follow the device.
@@ -101,7 +87,7 @@ TEST(KorvanSimWithMbpoll, EachControllerAnswersOnlyOnItsOwnLine) {
     };
     for (const auto& c : cases) {
         const auto r = Mbpoll(sim.device(), c.address, c.baud, c.parity, {"-r", std::to_string(kSetValue)});
-        SCOPED_TRACE(testing::Message() << "address " << c.address << " at " << c.baud << " parity " << c.parity);
+        SCOPED_TRACE(::testing::Message() << "address " << c.address << " at " << c.baud << " parity " << c.parity);
         ASSERT_TRUE(r.exitCode.has_value()) << "mbpoll did not end";
         EXPECT_EQ(*r.exitCode == 0, c.answers) << r.out << r.err;
         EXPECT_EQ(RegisterValues(r.out).count(kSetValue), c.answers ? 1u : 0u) << r.out;

@@ -1,54 +1,26 @@
-// The monitor window opened from the real main window, on the demo line: what a user clicks and
-// sees, and that the line is given back when the window closes.
+// The monitor window opened from the real main window, on the demo line in virtual time: what a
+// user clicks and sees, and that the line is given back when the window closes.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
-#include <functional>
-#include <memory>
 #include <string>
 
 #include "gui/front_panel.hpp"
 #include "gui/main_window.hpp"
 #include "gui/monitor_window.hpp"
-#include "protocol/comm_settings.hpp"
-#include "qt/qt_scheduler.hpp"
-#include "virtual/virtual_line.hpp"
+#include "support/gui_rig.hpp"
 
+namespace korvan::testing {
 namespace {
-
-using namespace korvan;
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "gui_tests";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // One application object for every test of the process, whichever file made it first.
-    static QApplication* instance = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                        ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                        : new QApplication(argc, argv);
-    return *instance;
-}
-
-// Waits, bounded, for a condition that the event loop brings about.
-bool waitFor(const std::function<bool()>& condition, int limitMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > limitMs) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
 
 // A number as the PV field shows it ("35.8", "- 1.0"), not the "0" of a station never read.
 bool showsReading(const QString& text) {
@@ -58,23 +30,12 @@ bool showsReading(const QString& text) {
 
 // The main window with the monitor on the demo line (RX1, RX2, RX5, RX7 at addresses 1 to 4),
 // the monitor opened by its command.
-class MonitorOnDemoLine {
+class MonitorOnDemoLine : public DemoWindows {
 public:
     MonitorOnDemoLine() {
-        app();
-        // 9600 baud, even parity, 7 data bits, 1 stop bit, ASCII on COM1: the demo line's own.
-        state.comm.commSettings = protocol::ComposeCommWord(1, 2, 1, 0, 0, 0);
-        protocol::DecodeCommSettings(state.comm);
-        state.portPresent = protocol::PortPresentFromNames({"COM1"});
-        window = std::make_unique<gui::MainWindow>(state, scheduler, *main, *port1, *monitorPort,
-                                                   [](int) { return std::string(); });
-        window->setActivationLoadsSettings(false);
-        window->show();
-        window->logic().MenuItemClick("MONITOR1");
-        QApplication::processEvents();
+        window().logic().MenuItemClick("MONITOR1");
+        flush();
     }
-
-    gui::MonitorWindow& monitor() { return *window->monitor(); }
 
     template <typename W>
     W* find(const std::string& name) {
@@ -88,14 +49,7 @@ public:
         find<QSpinBox>("ComAddr" + std::to_string(station))->setValue(address);
         QTest::mouseClick(find<QPushButton>("RunBt" + std::to_string(station)), Qt::LeftButton);
     }
-
-    platform::QtScheduler scheduler;
-    std::unique_ptr<platform::VirtualLine> line = platform::MakeDemoLine(scheduler);
-    std::unique_ptr<platform::VirtualSerialPort> main = line->makePort();
-    std::unique_ptr<platform::VirtualSerialPort> port1 = line->makePort();
-    std::unique_ptr<platform::VirtualSerialPort> monitorPort = line->makePort();
-    shell::AppState state;
-    std::unique_ptr<gui::MainWindow> window;
+    shell::AppState& state = app;
 };
 
 TEST(MonitorWindow, OpensMaximizedWithItsCaptionAndLaterMenuItemsDisabled) {
@@ -104,10 +58,10 @@ TEST(MonitorWindow, OpensMaximizedWithItsCaptionAndLaterMenuItemsDisabled) {
     ASSERT_TRUE(monitor.isVisible());
     EXPECT_TRUE(monitor.isMaximized());
     EXPECT_EQ(monitor.windowTitle(), QString::fromUtf8("Korvan温度控制器监控程序"));
-    EXPECT_FALSE(rig.window->isHidden()) << "the monitor is not modal: the main window stays";
+    EXPECT_FALSE(rig.window().isHidden()) << "the monitor is not modal: the main window stays";
 
     rig.connect(0, 1);
-    ASSERT_TRUE(waitFor([&] { return showsReading(rig.text("PV0")); }));
+    ASSERT_TRUE(rig.runUntil([&] { return showsReading(rig.text("PV0")); }));
     // The identification enabled the parameter menus in the engine; their items have no handler
     // yet and stay disabled.
     for (const char* name : {"OPEN1", "SAVE1", "SAVEAS1", "UPLOAD1", "DOWNLOAD1", "WRITEALL", "RampSoakprogram1",
@@ -127,7 +81,7 @@ TEST(MonitorWindow, ConnectsTwoStationsShowsTheirValuesAndSwitchesTheFrontPanel)
     rig.connect(1, 2);  // RX2
     EXPECT_EQ(rig.state.portOwner, shell::kOwnerMonitor);
 
-    ASSERT_TRUE(waitFor([&] { return showsReading(rig.text("PV0")) && showsReading(rig.text("PV1")); }))
+    ASSERT_TRUE(rig.runUntil([&] { return showsReading(rig.text("PV0")) && showsReading(rig.text("PV1")); }))
         << rig.text("PV0").toStdString() << " / " << rig.text("PV1").toStdString();
     EXPECT_TRUE(showsReading(rig.text("SV0")));
     EXPECT_TRUE(showsReading(rig.text("SV1")));
@@ -147,32 +101,50 @@ TEST(MonitorWindow, ConnectsTwoStationsShowsTheirValuesAndSwitchesTheFrontPanel)
     // A click on the address label of station 1 selects it: the RX2 front with all six lamps,
     // and the big displays follow station 1 (the demo controllers have set values of their own).
     auto* bigSv = rig.find<QLabel>("SVDisp");
-    ASSERT_TRUE(waitFor([&] { return bigSv->text() == rig.text("SV0"); }));
+    ASSERT_TRUE(rig.runUntil([&] { return bigSv->text() == rig.text("SV0"); }));
     ASSERT_NE(rig.text("SV0"), rig.text("SV1"));
     auto* o1Lamp = rig.find<QWidget>("O1LED");
     const int o1OnRx1 = o1Lamp->geometry().center().x();
     QTest::mouseClick(rig.find<QLabel>("Adr1Lb"), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return bigSv->text() == rig.text("SV1"); }));
+    ASSERT_TRUE(rig.runUntil([&] { return bigSv->text() == rig.text("SV1"); }));
     EXPECT_EQ(panel.shownStyle(), gui::FrontPicture::Style::Others);
     EXPECT_TRUE(alarm3->isVisibleTo(&panel));
-    EXPECT_TRUE(waitFor([&] { return o1Lamp->geometry().center().x() < o1OnRx1; }))
+    EXPECT_TRUE(rig.runUntil([&] { return o1Lamp->geometry().center().x() < o1OnRx1; }))
         << "OUT1 sits further left on the larger front";
+}
+
+TEST(MonitorWindow, AStationRefusedWhileTheLineIsTakenIsReportedWithoutWaiting) {
+    MonitorOnDemoLine rig;
+    rig.state.portOwner = shell::kOwnerTester;
+    rig.connect(0, 1);  // returns: the message box waits for the user, the program does not
+    rig.flush();
+    QMessageBox* box = rig.monitor().findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), QString::fromUtf8("通讯端口使用中,请先结束其它程序!!!"));
+    EXPECT_EQ(rig.find<QPushButton>("RunBt0")->text(), QString::fromUtf8("开始联机"));
+    rig.advance(2000);
+    EXPECT_TRUE(rig.monitorPort->requests.empty()) << "nothing sent for a refused station";
+    box->button(QMessageBox::Ok)->click();
+    rig.flush();
+    EXPECT_EQ(rig.monitor().findChild<QMessageBox*>(), nullptr);
 }
 
 TEST(MonitorWindow, CtrlF3ConnectsAndDisconnectsStation3) {
     MonitorOnDemoLine rig;
     rig.monitor().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.monitor()));
+    rig.flush();
+    ASSERT_TRUE(rig.monitor().isActiveWindow());
     rig.find<QSpinBox>("ComAddr2")->setValue(3);
 
     QTest::keyClick(&rig.monitor(), Qt::Key_F3, Qt::ControlModifier);
-    ASSERT_TRUE(waitFor([&] { return showsReading(rig.text("PV2")); }));
+    ASSERT_TRUE(rig.runUntil([&] { return showsReading(rig.text("PV2")); }));
     EXPECT_EQ(rig.find<QPushButton>("RunBt2")->text(), QString::fromUtf8("取消联机"));
 
     QTest::keyClick(&rig.monitor(), Qt::Key_F3, Qt::ControlModifier);
-    ASSERT_TRUE(waitFor([&] { return rig.text("PV2") == "0"; }));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.text("PV2") == "0"; }));
     EXPECT_EQ(rig.find<QPushButton>("RunBt2")->text(), QString::fromUtf8("开始联机"));
-    ASSERT_TRUE(waitFor([&] { return rig.state.portOwner == shell::kOwnerNobody; }))
+    ASSERT_TRUE(rig.runUntil([&] { return rig.state.portOwner == shell::kOwnerNobody; }))
         << "the last station gone, the line is given back";
 }
 
@@ -184,39 +156,39 @@ TEST(MonitorWindow, DebugCodesShowAndHideTheDebugAndStatusLines) {
     EXPECT_FALSE(status->isVisible());
 
     rig.monitor().enterCode("mivok up");
-    ASSERT_TRUE(waitFor([&] { return debugLine->isVisible() && status->isVisible(); }));
+    ASSERT_TRUE(rig.runUntil([&] { return debugLine->isVisible() && status->isVisible(); }));
     EXPECT_EQ(status->text(), QString::fromUtf8("一切正常"));
 
     rig.connect(0, 4);
     auto* requests = rig.find<QLabel>("ExecCnt0");
-    ASSERT_TRUE(waitFor([&] { return requests->text().toInt() >= 3; })) << "the request counter runs";
+    ASSERT_TRUE(rig.runUntil([&] { return requests->text().toInt() >= 3; })) << "the request counter runs";
 
     rig.monitor().enterCode("Mivok up");  // the codes are exact
-    QTest::qWait(20);
+    rig.advance(20);
     EXPECT_TRUE(debugLine->isVisible());
     rig.monitor().enterCode("mivok dwn");
-    ASSERT_TRUE(waitFor([&] { return !debugLine->isVisible() && !status->isVisible(); }));
+    ASSERT_TRUE(rig.runUntil([&] { return !debugLine->isVisible() && !status->isVisible(); }));
 }
 
 TEST(MonitorWindow, ClosingWaitsForTheRequestInFlightAndGivesTheLineBack) {
     MonitorOnDemoLine rig;
     gui::MonitorWindow& monitor = rig.monitor();
     rig.connect(0, 2);
-    ASSERT_TRUE(waitFor([&] { return showsReading(rig.text("PV0")); }));
+    ASSERT_TRUE(rig.runUntil([&] { return showsReading(rig.text("PV0")); }));
     ASSERT_EQ(rig.state.portOwner, shell::kOwnerMonitor);
 
     // Between events the engine always has its next request out while a station is connected.
     ASSERT_TRUE(monitor.engine().state().requestBusy);
     monitor.close();
     EXPECT_TRUE(monitor.isVisible()) << "the window closes only when the reply or time-out has come";
-    ASSERT_TRUE(waitFor([&] { return !monitor.isVisible(); }));
+    ASSERT_TRUE(rig.runUntil([&] { return !monitor.isVisible(); }));
     EXPECT_EQ(rig.state.portOwner, shell::kOwnerNobody);
     EXPECT_FALSE(monitor.engine().portOpen());
 
     // Opened again, the window starts afresh; with nothing out, "关闭监控程序" closes at once.
-    rig.window->logic().MenuItemClick("MONITOR1");
+    rig.window().logic().MenuItemClick("MONITOR1");
     ASSERT_TRUE(monitor.isVisible());
-    QApplication::processEvents();
+    rig.flush();
     EXPECT_EQ(rig.find<QPushButton>("RunBt0")->text(), QString::fromUtf8("开始联机"));
     EXPECT_EQ(rig.text("PV0"), "0");
     auto* close = monitor.findChild<QAction*>("Close2");
@@ -227,3 +199,4 @@ TEST(MonitorWindow, ClosingWaitsForTheRequestInFlightAndGivesTheLineBack) {
 }
 
 }  // namespace
+}  // namespace korvan::testing

@@ -1,6 +1,6 @@
 #pragma once
-// The monitor engine in virtual time: on a simulated line with controllers of every family, or on
-// a scripted port whose replies a test can damage.
+// The monitor engine in virtual time: on a simulated line with controllers of every family (the
+// shared window-logic rig), or on a scripted port whose replies a test can damage.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,60 +17,24 @@
 #include "protocol/frame.hpp"
 #include "sim/bus.hpp"
 #include "sim/controller.hpp"
+#include "support/line_rig.hpp"
 #include "virtual/virtual_line.hpp"
 #include "virtual/virtual_scheduler.hpp"
 
 namespace korvan::monitortest {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// One request as it went out on the line.
-struct Request {
-    std::int64_t atMs = 0;
-    int address = 0;
-    int function = 0;
-    int reg = 0;
-    int value = 0;  // register count of a read, value of a write
-};
-
-inline serial::LineConfig Line(std::string_view text) {
-    auto config = serial::parseLineConfig(text);
-    EXPECT_TRUE(config.has_value()) << text;
-    return config.value_or(serial::LineConfig{});
-}
-
-// The PC settings word for a line, on COM1.
-inline int CommWordFor(const serial::LineConfig& config) {
-    int baudIndex = 2;
-    for (int i = 0; i < 5; ++i)
-        if (protocol::kBaudRates[i] == config.line.baudRate) baudIndex = i;
-    const int parity = config.line.parity == serial::Parity::None ? 0 : config.line.parity == serial::Parity::Even ? 1 : 2;
-    return protocol::ComposeCommWord(1, baudIndex, parity, config.line.dataBits == 8 ? 1 : 0,
-                                     config.line.stopBits == 2 ? 1 : 0, config.framing == serial::Framing::Rtu ? 1 : 0);
-}
+using testing::Bytes;
+using testing::CommWordFor;
+using testing::DecodeRequest;
+using testing::Line;
+using testing::RecordingPort;
+using testing::Request;
 
 inline Bytes Frame(serial::Framing framing, const Bytes& body) {
     if (framing == serial::Framing::Rtu) return protocol::BuildRtuRequest(body);
     const std::string text = protocol::BuildAsciiRequest(body);
     return Bytes(text.begin(), text.end());
 }
-
-inline std::optional<Request> DecodeRequest(serial::Framing framing, std::span<const std::uint8_t> frame,
-                                            std::int64_t atMs) {
-    const auto decoded =
-        framing == serial::Framing::Rtu ? protocol::DecodeRtuReply(frame) : protocol::DecodeAsciiReply(frame);
-    if (decoded.check != protocol::FrameCheck::Intact || decoded.bytes.size() < 6) return std::nullopt;
-    const Bytes& b = decoded.bytes;
-    return Request{atMs, b[0], b[1], b[2] << 8 | b[3], b[4] << 8 | b[5]};
-}
-
-class Host : public monitor::MonitorHost {
-public:
-    std::vector<std::string> messages;
-    int closed = 0;
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-    void closeWindow() override { ++closed; }
-};
 
 class Observer : public monitor::MonitorObserver {
 public:
@@ -83,24 +47,6 @@ public:
         for (const auto& e : events) n += e.kind == kind;
         return n;
     }
-};
-
-// A port on the virtual line that records every request it sends.
-class RecordingPort : public platform::VirtualSerialPort {
-public:
-    RecordingPort(platform::VirtualLine& line, serial::Scheduler& clock, serial::Framing framing)
-        : VirtualSerialPort(line), clock_(clock), framing_(framing) {}
-    std::vector<Request> requests;
-
-protected:
-    void writeDevice(std::span<const std::uint8_t> bytes) override {
-        if (auto r = DecodeRequest(framing_, bytes, clock_.nowMs())) requests.push_back(*r);
-        VirtualSerialPort::writeDevice(bytes);
-    }
-
-private:
-    serial::Scheduler& clock_;
-    serial::Framing framing_;
 };
 
 // A port with controllers right behind it (no line timing): each request is answered after
@@ -155,20 +101,14 @@ private:
 };
 
 // The engine on a simulated line (line timing on) with controllers at the line's settings.
-struct LineRig {
+struct LineRig : testing::VirtualLineRig {
     explicit LineRig(std::string_view lineText, platform::VirtualLineOptions options = {true, 1})
-        : config(Line(lineText)),
-          line(std::make_unique<platform::VirtualLine>(clock, std::make_unique<sim::Bus>(config), options)),
-          port(std::make_unique<RecordingPort>(*line, clock, config.framing)) {
-        app.comm.commSettings = CommWordFor(config);
-        protocol::DecodeCommSettings(app.comm);
+        : VirtualLineRig(lineText, options), port(makePort()) {
         engine = std::make_unique<monitor::MonitorEngine>(app, clock, *port, host);
         subscription = engine->subscribe(observer);
         engine->FormShow();
     }
 
-    sim::Controller& add(sim::Family family, int address) { return line->bus().add({family, address, std::nullopt}); }
-    sim::Controller& controller(int address) { return *line->bus().find(address); }
     void connect(int station, int address) {
         engine->ComAddr0Change(station, address);
         engine->RunBt0Click(station);
@@ -182,12 +122,7 @@ struct LineRig {
     const std::string& text(const std::string& name) const { return engine->view().text(name); }
     const ui::ControlState& control(const std::string& name) const { return engine->view()[name]; }
 
-    serial::LineConfig config;
-    platform::VirtualScheduler clock;
-    shell::AppState app;
-    std::unique_ptr<platform::VirtualLine> line;
-    std::unique_ptr<RecordingPort> port;
-    Host host;
+    std::unique_ptr<testing::RecordingPort> port;
     Observer observer;
     std::unique_ptr<monitor::MonitorEngine> engine;
     monitor::Subscription subscription;
@@ -217,7 +152,7 @@ struct ScriptRig {
     platform::VirtualScheduler clock;
     shell::AppState app;
     ScriptedPort port;
-    Host host;
+    testing::RecordingHost host;
     Observer observer;
     std::unique_ptr<monitor::MonitorEngine> engine;
     monitor::Subscription subscription;

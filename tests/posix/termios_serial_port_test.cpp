@@ -94,7 +94,7 @@ TEST_F(PtyPortTest, ASecondOpenOfTheSameDeviceIsRefused) {
     TermiosSerialPort other(loop_, pty_->slavePath());
     const auto result = other.open();
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message, pty_->slavePath() + " is in use by another program");
+    EXPECT_EQ(result.message, pty_->slavePath() + " 已被其它程序使用");
 
     // Once closed, the device is free again (the exclusive flag does not outlive us).
     port_->close();
@@ -127,7 +127,8 @@ TEST(TermiosSerialPort, PortOfAComNumberComesFromTheTable) {
     port.setComNumber(4);
     const auto result = port.open();
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message.rfind("COM4 has no serial device; is the adapter plugged in?", 0), 0u) << result.message;
+    EXPECT_EQ(result.message.rfind("COM4 没有对应的串行设备, 请检查转接器是否已插上", 0), 0u) << result.message;
+    EXPECT_NE(result.message.find("COM4=/dev/ttyUSB0"), std::string::npos) << result.message;
 }
 
 TEST(TermiosSerialPort, OpenFailuresNameTheDeviceAndTheFix) {
@@ -136,7 +137,7 @@ TEST(TermiosSerialPort, OpenFailuresNameTheDeviceAndTheFix) {
     missing.setComNumber(2);
     auto result = missing.open();
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message, "COM2 (/dev/ttyUSB97) does not exist; is the adapter plugged in?");
+    EXPECT_EQ(result.message, "COM2 (/dev/ttyUSB97) 不存在, 请检查转接器是否已插上");
     EXPECT_FALSE(missing.isOpen());
 
     char path[] = "/tmp/korvan-notatty-XXXXXX";
@@ -146,7 +147,7 @@ TEST(TermiosSerialPort, OpenFailuresNameTheDeviceAndTheFix) {
     TermiosSerialPort plainFile(loop, std::string(path));
     result = plainFile.open();
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message, std::string(path) + " is not a serial port");
+    EXPECT_EQ(result.message, std::string(path) + " 不是串行端口");
     std::remove(path);
 }
 
@@ -156,16 +157,12 @@ TEST(OpenErrorMessage, ByErrno) {
         int error;
         const char* expected;
     } cases[] = {
-        {ENOENT, "COM1 (/dev/ttyUSB0) does not exist; is the adapter plugged in?"},
-        {ENXIO, "COM1 (/dev/ttyUSB0) does not exist; is the adapter plugged in?"},
-        {EACCES,
-         "permission denied on /dev/ttyUSB0: add your user to the dialout group (sudo usermod -aG dialout $USER) "
-         "and log in again"},
-        {EPERM,
-         "permission denied on /dev/ttyUSB0: add your user to the dialout group (sudo usermod -aG dialout $USER) "
-         "and log in again"},
-        {EBUSY, "COM1 (/dev/ttyUSB0) is in use by another program"},
-        {EIO, "cannot open COM1 (/dev/ttyUSB0): Input/output error"},
+        {ENOENT, "COM1 (/dev/ttyUSB0) 不存在, 请检查转接器是否已插上"},
+        {ENXIO, "COM1 (/dev/ttyUSB0) 不存在, 请检查转接器是否已插上"},
+        {EACCES, "没有权限打开 /dev/ttyUSB0: 请将用户加入 dialout 组 (sudo usermod -aG dialout $USER) 后重新登录"},
+        {EPERM, "没有权限打开 /dev/ttyUSB0: 请将用户加入 dialout 组 (sudo usermod -aG dialout $USER) 后重新登录"},
+        {EBUSY, "COM1 (/dev/ttyUSB0) 已被其它程序使用"},
+        {EIO, "无法打开 COM1 (/dev/ttyUSB0): Input/output error"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(OpenErrorMessage(c.error, "COM1 (/dev/ttyUSB0)", "/dev/ttyUSB0"), c.expected) << c.error;

@@ -1,6 +1,6 @@
 #pragma once
-// Fakes for the shell's tests: a serial port driven byte by byte on the virtual clock, and a
-// host that records what the windows asked of the user interface.
+// Fakes for the shell's tests: a serial port driven byte by byte on the virtual clock, and the
+// shared recording host, which answers when the test tells it to.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +15,7 @@
 
 #include "serial/serial_port.hpp"
 #include "shell/app_state.hpp"
+#include "support/recording_host.hpp"
 #include "virtual/virtual_scheduler.hpp"
 
 namespace korvan::testing {
@@ -53,28 +54,7 @@ private:
     platform::VirtualScheduler& clock_;
 };
 
-class FakeHost : public shell::ShellHost {
-public:
-    std::vector<std::string> messages;
-    std::vector<std::string> calls;  // windows opened, in order
-    std::function<void()> protocolDialog;  // what the user does in the settings window
-
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-    bool ask(const std::string& text, const std::string&) override {
-        calls.push_back("ask:" + text);
-        return true;
-    }
-    void runProtocolDialog() override {
-        calls.push_back("protocol");
-        if (protocolDialog) protocolDialog();
-    }
-    void showMonitor() override { calls.push_back("monitor"); }
-    void runRecorder() override { calls.push_back("recorder"); }
-    void runFirmwareUpdate() override { calls.push_back("firmware"); }
-    void runAbout() override { calls.push_back("about"); }
-    void closeMainWindow() override { calls.push_back("exit"); }
-    void closeNoticeWindow() override { calls.push_back("notice closed"); }
-};
+using FakeHost = RecordingHost;
 
 // A fresh directory for the settings file, removed afterwards.
 class TempDir {

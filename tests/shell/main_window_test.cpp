@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "comset/protocol_dialog.hpp"
@@ -43,6 +44,8 @@ TEST(MainWindowCommands, OwnershipRuleRefusesWithAMessageAndChangesNothing) {
             EXPECT_EQ(shell::CommandAllowed(row.command, owner), allowed);
 
             f.window.MenuItemClick(row.menuItem);
+            // The user closes the window the command opened.
+            while (!f.host.open.empty()) f.host.close(f.host.open.back().name);
             EXPECT_EQ(f.state.portOwner, owner);
             EXPECT_EQ(f.state.mainPortClient, shell::MainPortClient::Tester);
             if (!allowed) {
@@ -100,22 +103,75 @@ TEST(MainWindowCommands, ProtocolWindowServesTheMainPortWhileOpenAndTheWordIsDec
         SCOPED_TRACE(controller);
         ShellFixture f(3 * 256 + 36);
         f.state.portOwner = controller ? shell::kOwnerProtocolWindow : shell::kOwnerNobody;
-        bool sawProtocolClient = false;
-        bool sawMode = !controller;
-        f.host.protocolDialog = [&] {
-            sawProtocolClient = f.state.mainPortClient == shell::MainPortClient::ProtocolWindow;
-            sawMode = f.state.controllerProtocolMode;
-            // The window keeps its choices in the decoded values; a scan changes the framing.
-            f.state.comm.comNumber = 9;
-            f.state.comm.rtuMode = true;
-        };
         f.window.run(controller ? Command::ControllerProtocol : Command::PcSettings);
-        EXPECT_TRUE(sawProtocolClient);
-        EXPECT_EQ(sawMode, controller);
+        ASSERT_TRUE(f.host.isOpen("protocol"));
+        EXPECT_EQ(f.state.mainPortClient, shell::MainPortClient::ProtocolWindow);
+        EXPECT_EQ(f.state.controllerProtocolMode, controller);
+        // The window keeps its choices in the decoded values; a scan changes the framing.
+        f.state.comm.comNumber = 9;
+        f.state.comm.rtuMode = true;
+        // Nothing is handed back before the window has closed.
+        f.clock.advance(10000);
+        EXPECT_EQ(f.state.mainPortClient, shell::MainPortClient::ProtocolWindow);
+        EXPECT_EQ(f.state.comm.comNumber, 9);
+
+        f.host.close("protocol");
         EXPECT_EQ(f.state.mainPortClient, shell::MainPortClient::Tester);
         EXPECT_EQ(f.state.comm.comNumber, 3);
         EXPECT_FALSE(f.state.comm.rtuMode);
     }
+}
+
+TEST(MainWindowCommands, AfterTheControllerProtocolWindowTimer1GoesOnForTheTester) {
+    ShellFixture f;
+    f.window.run(Command::ControllerProtocol);
+    EXPECT_TRUE(f.state.controllerProtocolMode);
+    f.host.close("protocol");
+    EXPECT_FALSE(f.state.controllerProtocolMode);
+    // The tester's repeat runs on Timer1; nothing stops it now.
+    f.window.timer1().setEnabled(true);
+    f.clock.advance(3 * shell::MainWindowLogic::kTimer1IntervalMs);
+    EXPECT_TRUE(f.window.timer1().enabled());
+    EXPECT_EQ(std::count(f.host.calls.begin(), f.host.calls.end(), "notice closed"), 0);
+}
+
+TEST(MainWindowCommands, WhileAModalWindowIsOpenTheMainWindowTakesNoCommands) {
+    const char* const modal[] = {"SET1", "RX5SET1", "RECODER1", "FWUPDATE1", "ABOUT1"};
+    for (const char* item : modal) {
+        SCOPED_TRACE(item);
+        ShellFixture f;
+        f.window.MenuItemClick(item);
+        ASSERT_EQ(f.host.open.size(), 1u);
+        const std::string window = f.host.open[0].name;
+        EXPECT_TRUE(f.window.modalOpen());
+
+        f.window.MenuItemClick("TESTER1");
+        f.window.MenuItemClick("ABOUT1");
+        f.window.ToolButtonClick("ToolButton2");
+        EXPECT_EQ(f.host.calls, std::vector<std::string>{window});
+        EXPECT_FALSE(f.view["TESTPL"].visible);
+        EXPECT_TRUE(f.host.messages.empty());
+
+        f.host.close(window);
+        EXPECT_FALSE(f.window.modalOpen());
+        f.window.MenuItemClick("TESTER1");
+        EXPECT_TRUE(f.view["TESTPL"].visible);
+    }
+}
+
+TEST(MainWindowHost, QuestionsWaitForTheUsersAnswer) {
+    // The fake answers nothing by itself: an answer arrives only when the test gives it.
+    FakeHost host;
+    std::vector<bool> answers;
+    host.ask("覆盖档案 : a.par", "Korvan", [&](bool yes) { answers.push_back(yes); });
+    host.ask("second", "Korvan", [&](bool yes) { answers.push_back(!yes); });
+    EXPECT_TRUE(answers.empty());
+    ASSERT_EQ(host.questions.size(), 2u);
+    EXPECT_EQ(host.questions[0].caption, "Korvan");
+    host.answer(true);
+    EXPECT_EQ(answers, std::vector<bool>{true});
+    host.answer(true);
+    EXPECT_EQ(answers, (std::vector<bool>{true, false}));
 }
 
 TEST(MainWindowShow, DesignSizesScaleWithTheWindowHeight) {
@@ -136,14 +192,23 @@ struct Activation : ShellFixture {
         state.portPresent[2] = true;
         state.portPresent[5] = true;
     }
-    // The user presses "储存" in the dialog, after choosing RTU.
-    void saveInDialog() {
-        host.protocolDialog = [this] {
-            comset::ProtocolDialogLogic dialog(state, host, window.mainPort());
-            dialog.FormShow();
+    // The user works in the open settings dialog and closes it with one of its buttons.
+    void inDialog(const std::function<void(comset::ProtocolDialogLogic&)>& act) {
+        ASSERT_TRUE(host.isOpen("protocol"));
+        comset::ProtocolDialogLogic dialog(state, host, window.mainPort());
+        dialog.setOnClose([this] { host.close("protocol"); });
+        dialog.FormShow();
+        act(dialog);
+    }
+    // "储存" after choosing RTU.
+    void userSaves() {
+        inDialog([](comset::ProtocolDialogLogic& dialog) {
             dialog.FormatClick(1);
             dialog.OKBtClick();
-        };
+        });
+    }
+    void userCancels() {
+        inDialog([](comset::ProtocolDialogLogic& dialog) { dialog.CancelBtClick(); });
     }
     int dialogs() const { return static_cast<int>(std::count(host.calls.begin(), host.calls.end(), "protocol")); }
     TempDir dir;
@@ -151,16 +216,14 @@ struct Activation : ShellFixture {
 
 TEST(MainWindowActivation, MissingFileOpensTheDialogWithTheDefaultWordUntilTheUserSaves) {
     Activation f;
-    shell::MainPortClient client = shell::MainPortClient::Tester;
-    int wordInDialog = 0;
-    f.host.protocolDialog = [&] {
-        client = f.state.mainPortClient;
-        wordInDialog = f.state.comm.commSettings;
-    };
     f.window.FormActivate();
     EXPECT_EQ(f.dialogs(), 1);
-    EXPECT_EQ(client, shell::MainPortClient::ProtocolWindow);
-    EXPECT_EQ(wordInDialog, 2 * 256 + 36);  // lowest present port: COM2
+    EXPECT_EQ(f.state.mainPortClient, shell::MainPortClient::ProtocolWindow);
+    EXPECT_EQ(f.state.comm.commSettings, 2 * 256 + 36);  // lowest present port: COM2
+    // Activations while the dialog is open change nothing and open no second one.
+    f.window.FormActivate();
+    EXPECT_EQ(f.dialogs(), 1);
+    f.userCancels();
     EXPECT_EQ(f.state.mainPortClient, shell::MainPortClient::Tester);
     EXPECT_FALSE(f.state.comm.settingsLoaded);
     EXPECT_EQ(f.state.comm.comNumber, 2);
@@ -168,10 +231,11 @@ TEST(MainWindowActivation, MissingFileOpensTheDialogWithTheDefaultWordUntilTheUs
     // Cancelled: asked again at the next activation.
     f.window.FormActivate();
     EXPECT_EQ(f.dialogs(), 2);
+    f.userCancels();
 
-    f.saveInDialog();
     f.window.FormActivate();
     EXPECT_EQ(f.dialogs(), 3);
+    f.userSaves();
     EXPECT_EQ(f.dir.read("SETRX.$$$"), std::to_string(2 * 256 + 36 + 128 + 2));
     EXPECT_TRUE(f.state.comm.rtuMode);
     f.window.FormActivate();
@@ -183,8 +247,8 @@ TEST(MainWindowActivation, MissingFileOpensTheDialogWithTheDefaultWordUntilTheUs
 TEST(MainWindowActivation, SaveThatCannotBeWrittenIsNotAskedForAgainAndTheWordStays) {
     Activation f;
     f.state.settingsDirectory = f.dir.str() + "/no-such-folder";
-    f.saveInDialog();
     f.window.FormActivate();
+    f.userSaves();
     EXPECT_EQ(f.host.messages, std::vector<std::string>{msg::kSettingsNotSaved});
     EXPECT_FALSE(f.dir.exists("no-such-folder"));
     const int saved = 2 * 256 + 36 + 128 + 2;

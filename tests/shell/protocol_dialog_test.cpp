@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "comset/protocol_dialog.hpp"
+#include "protocol/comm_settings.hpp"
 #include "protocol/messages.hpp"
+#include "shell/main_window.hpp"
 #include "shell_fixture.hpp"
 
 namespace korvan::testing {
@@ -60,6 +62,31 @@ TEST(ProtocolDialog, ShowsTheSavedWord) {
     EXPECT_EQ(g.selected("StopBit"), "2 Bits");
     EXPECT_EQ(g.selected("Format"), "RTU");
     EXPECT_FALSE(g.dialog.view()["DataLen"].enabled);
+}
+
+TEST(ProtocolDialog, EachPortsDeviceIsWrittenBesideIt) {
+    Dialog f(804);
+    EXPECT_EQ(f.dialog.view().text("COM1Lb"), "(/dev/ttyUSB0)");
+    EXPECT_EQ(f.dialog.view().text("COM12Lb"), "(/dev/ttyUSB11)");
+    // A number without a device has nothing beside it.
+    comset::ProtocolDialogLogic bare(f.state, f.host, f.window.mainPort(),
+                                     [](int n) { return "COM" + std::to_string(n) + (n == 1 ? " (demo line)" : ""); });
+    EXPECT_EQ(bare.view().text("COM1Lb"), "(demo line)");
+    EXPECT_EQ(bare.view().text("COM2Lb"), "");
+}
+
+TEST(ProtocolDialog, SavingAfterAFileWithoutANumberWritesTheFile) {
+    Dialog f(804);
+    f.dir.write("SETRX.$$$", "garbage");
+    f.window.FormActivate();
+    ASSERT_EQ(f.host.messages, std::vector<std::string>{shell::kSettingsGarbageText});
+    // The user saves the settings as they are: the file gets the number, and the next start reads it.
+    f.dialog.FormShow();
+    f.dialog.OKBtClick();
+    EXPECT_EQ(f.dir.read("SETRX.$$$"), "804");
+    protocol::CommSettings nextStart;
+    EXPECT_EQ(protocol::LoadSettingsFile(nextStart, f.dir.str()), protocol::LoadResult::Loaded);
+    EXPECT_EQ(nextStart.commSettings, 804);
 }
 
 TEST(ProtocolDialog, AbsentStoredPortFallsBackToTheLowestPresentOne) {

@@ -6,6 +6,7 @@
 #include "protocol/frame.hpp"
 #include "protocol/messages.hpp"
 #include "shell_fixture.hpp"
+#include "support/line_rig.hpp"
 #include "sim/bus.hpp"
 #include "virtual/virtual_line.hpp"
 
@@ -106,6 +107,54 @@ TEST(TesterComposeDetail, MultiWriteQuantityThatIsNotDecimalIsAConversionError) 
     ASSERT_EQ(f.host.messages.size(), 1u);
     EXPECT_NE(f.host.messages[0].find("'B'"), std::string::npos);
     EXPECT_EQ(f.text("SendEdit"), ":01104700000204123400005C");
+}
+
+TEST(TesterComposeDetail, AKindWithAShorterFieldCutsItsTextAndComposesFromWhatItShows) {
+    struct Case {
+        int kind;
+        const char* field;     // what is left of "1203"
+        const char* sendEdit;
+    };
+    const Case cases[] = {
+        {0, "1", ":010347000001B4"},
+        {2, "1", ":0110470000010212345F"},  // one register, data word 1
+        {3, "12", ":010247000012A4"},
+        {4, "1", ":01054700FF00B4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ShellFixture f(kAsciiCom1);
+        f.tester.Edit1Change(1, "1234");
+        Compose(f.tester, "1", 1, "4700", "1203");
+        ASSERT_EQ(f.text("SendEdit"), ":0106470012039D");
+        f.tester.SCmdBoxSelect(c.kind);
+        EXPECT_EQ(f.text("SDataLen"), c.field);
+        EXPECT_EQ(f.text("SendEdit"), c.sendEdit);
+    }
+    // The case as met: "0003" written, then multiple writes; the field shows "0", and so does the request.
+    ShellFixture f(kAsciiCom1);
+    f.tester.Edit1Change(1, "1234");
+    Compose(f.tester, "1", 1, "4700", "0003");
+    f.tester.SCmdBoxSelect(2);
+    EXPECT_EQ(f.text("SDataLen"), "0");
+    EXPECT_EQ(f.text("SendEdit"), ":01104700000000A8");
+}
+
+TEST(TesterComposeDetail, AMultiWriteQuantityThatIsNotADecimalNumberSendsNothing) {
+    for (const char* quantity : {"A", "G"}) {
+        SCOPED_TRACE(quantity);
+        ShellFixture f(kAsciiCom1);
+        f.window.run(shell::Command::Tester);
+        f.tester.Edit1Change(1, "1234");
+        Compose(f.tester, "1", 1, "4700", quantity);
+        const std::string before = f.text("SendEdit");
+        f.tester.SCmdBoxSelect(2);
+        ASSERT_EQ(f.host.messages.size(), 1u);
+        EXPECT_EQ(f.host.messages[0], std::string("'") + quantity + "' is not a valid integer value");
+        EXPECT_EQ(f.text("SendEdit"), before);
+        f.clock.advance(2000);
+        EXPECT_TRUE(f.mainPort.writes.empty());
+    }
 }
 
 TEST(TesterComposeDetail, KindSelectionSetsFieldsAndVisibility) {
@@ -367,25 +416,15 @@ TEST(TesterRepeat, ClosingThePanelStopsTheRepeat) {
 // --- against simulated controllers ------------------------------------------------------------
 
 TEST(TesterOnVirtualLine, ReadsARegisterFromASimulatedController) {
-    struct Case {
-        serial::LineConfig line;
-        int word;
-    };
-    const serial::LineConfig ascii{{9600, 7, serial::Parity::Even, 1}, serial::Framing::Ascii};
-    const serial::LineConfig rtu{{19200, 8, serial::Parity::None, 1}, serial::Framing::Rtu};
-    for (const Case& c : {Case{ascii, kAsciiCom1}, Case{rtu, 256 + 3 * 16 + 2 + 128}}) {
-        SCOPED_TRACE(c.word);
-        platform::VirtualScheduler clock;
-        auto bus = std::make_unique<sim::Bus>(c.line);
-        bus->add({sim::Family::RX2, 1, std::nullopt});
-        platform::VirtualLine line(clock, std::move(bus));
-        auto mainPort = line.makePort();
-        auto port1 = line.makePort();
-        shell::AppState state;
-        state.comm.commSettings = c.word;
-        protocol::DecodeCommSettings(state.comm);
-        FakeHost host;
-        shell::MainWindowLogic window(state, host, clock, *mainPort, *port1);
+    for (const char* lineText : {"9600,7,E,1,ASCII", "19200,8,N,1,RTU"}) {
+        SCOPED_TRACE(lineText);
+        VirtualLineRig rig(lineText);
+        rig.add(sim::Family::RX2, 1);
+        auto mainPort = rig.makePort();
+        auto port1 = rig.makePort();
+        shell::AppState& state = rig.app;
+        platform::VirtualScheduler& clock = rig.clock;
+        shell::MainWindowLogic window(state, rig.host, clock, *mainPort, *port1);
         window.run(shell::Command::Tester);
         Compose(window.tester(), "1", 0, "4701", "1");
         window.tester().SendBtClick();
@@ -396,7 +435,7 @@ TEST(TesterOnVirtualLine, ReadsARegisterFromASimulatedController) {
         ASSERT_GE(reply.size(), 10u);
         protocol::Bytes received;
         protocol::DecodedReply decoded;
-        if (c.line.framing == serial::Framing::Ascii) {
+        if (rig.config.framing == serial::Framing::Ascii) {
             received.assign(reply.begin(), reply.end());
             received.push_back('\r');
             received.push_back('\n');

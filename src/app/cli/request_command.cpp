@@ -59,17 +59,10 @@ struct RequestArgs {
 };
 
 // What the tester would show in a message box: here it goes to standard error.
-class CliHost : public shell::ShellHost {
+class CliHost : public shell::MessageHost {
 public:
     std::vector<std::string> messages;
     void showMessage(const std::string& text) override { messages.push_back(text); }
-    bool ask(const std::string&, const std::string&) override { return false; }
-    void runProtocolDialog() override {}
-    void showMonitor() override {}
-    void runRecorder() override {}
-    void runFirmwareUpdate() override {}
-    void runAbout() override {}
-    void closeMainWindow() override {}
 };
 
 bool IsHex(std::string_view text) {

@@ -10,6 +10,14 @@ namespace {
 
 std::string ComName(int n) { return "COM" + std::to_string(n); }
 
+// The device part of a port's description: "(/dev/ttyUSB0)" of "COM3 (/dev/ttyUSB0)".
+std::string DeviceOf(const std::string& description, int n) {
+    const std::string com = ComName(n);
+    std::string device = description.compare(0, com.size(), com) == 0 ? description.substr(com.size()) : description;
+    device.erase(0, device.find_first_not_of(' '));
+    return device;
+}
+
 bool Present(const shell::AppState& state, int n) {
     return n >= 1 && n <= kComButtons && state.portPresent[static_cast<std::size_t>(n)];
 }
@@ -20,57 +28,87 @@ enum { kParityOdd = 1, kParityEven = 2, kParityNone = 3 };
 enum { kStop1 = 1, kStop2 = 2 };
 enum { kProtocolRtu = 2 };
 
-}  // namespace
-
-ProtocolDialogLogic::ProtocolDialogLogic(shell::AppState& state, shell::ShellHost& host, shell::MainPort& mainPort,
-                                         PortDescriber describePort)
-    : state_(state), host_(host), mainPort_(mainPort), describePort_(std::move(describePort)) {
-    ui::ControlState& form = view_.define("Protocol");
-    form.text = kProtocolCaption;
-    form.color = ui::colors::kYellow;
-
-    view_.define("COMPort").text = "通讯端口";
-    for (int n = 1; n <= kComButtons; ++n) {
-        ui::ControlState& button = view_.define(ComName(n));
-        button.text = ComName(n);
-        if (describePort_) button.hint = describePort_(n);
-    }
-    auto group = [&](const char* name, const char* caption, std::vector<std::string> items) {
-        ui::ControlState& c = view_.define(name);
-        c.text = caption;
-        c.items = std::move(items);
-        c.index = 0;
+ui::ControlTable MakeControls() {
+    using ui::ControlDef;
+    using ui::Kind;
+    ui::ControlTable table;
+    auto add = [&table](std::string name, Kind kind, std::string parent, ui::Place place, std::string text = {}) -> ControlDef& {
+        return ui::Add(table, std::move(name), kind, std::move(parent), place, std::move(text));
     };
-    group("Baudrate", "传输速度", {"2400bps", "4800bps", "9600bps", "19200bps", "38400bps"});
-    group("Parity", "同位位", {"None", "Even", "Odd"});
-    group("DataLen", "位长度", {"7 Bits", "8 Bits"});
-    group("StopBit", "停止位", {"1 Bit", "2 Bits"});
-    group("Format", "通讯格式", {"ASCII", "RTU"});
-    view_.define("OKBt").text = "储存";
-    view_.define("CancelBt").text = msg::kCancel;
-    view_.define("AutoDetectBt").text = "侦测通讯协议";
+    // A radio group or a preset box, the first item chosen.
+    auto choice = [&add](Kind kind, const char* name, const char* parent, ui::Place place, const char* caption,
+                         std::vector<std::string> items) {
+        ControlDef& def = add(name, kind, parent, place, caption);
+        def.initial.items = std::move(items);
+        def.initial.index = 0;
+    };
+    auto group = [&choice](const char* name, ui::Place place, const char* caption, std::vector<std::string> items) {
+        choice(Kind::RadioGroup, name, "Protocol", place, caption, std::move(items));
+    };
+    auto preset = [&choice](const char* name, ui::Place place, std::vector<std::string> items) {
+        choice(Kind::Combo, name, "DetectPL", place, "", std::move(items));
+    };
+    add("Protocol", Kind::Body, "", {}, kProtocolCaption).initial.color = ui::colors::kYellow;
 
-    // The detection panel covers the settings and is hidden until asked for.
-    view_.define("DetectPL").visible = false;
-    group("AddrPreSet", "",
+    // The settings: ports in two columns on the left, the line's groups beside them, the buttons below.
+    add("COMPort", Kind::Group, "Protocol", {0, 0, 1, 2}, "通讯端口");
+    // Each port's device beside it (COMnLb), two columns of six.
+    for (int n = 1; n <= kComButtons; ++n) {
+        const int column = (n - 1) / 6 * 2, row = (n - 1) % 6;
+        add(ComName(n), Kind::RadioButton, "COMPort", {column, row}, ComName(n));
+        add(ComName(n) + "Lb", Kind::Label, "COMPort", {column + 1, row});
+    }
+    group("Baudrate", {1, 0}, "传输速度", {"2400bps", "4800bps", "9600bps", "19200bps", "38400bps"});
+    group("Parity", {2, 0}, "同位位", {"None", "Even", "Odd"});
+    group("DataLen", {3, 0}, "位长度", {"7 Bits", "8 Bits"});
+    group("StopBit", {1, 1}, "停止位", {"1 Bit", "2 Bits"});
+    group("Format", {2, 1}, "通讯格式", {"ASCII", "RTU"});
+    add("OKBt", Kind::Button, "Protocol", {1, 2}, "储存");
+    add("CancelBt", Kind::Button, "Protocol", {2, 2}, msg::kCancel);
+    add("AutoDetectBt", Kind::Button, "Protocol", {3, 2}, "侦测通讯协议");
+
+    // The detection panel covers the settings and is hidden until asked for. Headings over the
+    // preset boxes: address, baud rate, data bits; parity, stop bits, framing.
+    add("DetectPL", Kind::Panel, "Protocol", {0, 0, 4, 3}).initial.visible = false;
+    add("DetectHead1", Kind::Label, "DetectPL", {0, 0, 3, 1}, "通讯地址     传输速率      位长度");
+    preset("AddrPreSet", {0, 1},
           {"全部搜尋", "01H~10H", "11H~20H", "21H~30H", "31H~40H", "41H~50H", "51H~60H", "61H~70H", "71H~80H",
            "81H~90H", "91H~A0H", "A1H~B0H", "B1H~C0H", "C1H~D0H", "D1H~E0H", "E1H~F0H", "F1H~F7H"});
-    group("BaudPreSet", "", {"全部搜寻", "9600", "19200", "38400", "4800", "2400"});
-    group("ParityPreSet", "", {"全部搜尋", "奇同位Odd", "偶同位Even", "無同位位元"});
-    group("LengthPreSet", "", {"全部搜寻", "7 位元", "8 位元"});
-    group("StopPreSet", "", {"全部搜寻", "1 停止位", "2 停止位"});
-    group("ProtocolPreSet", "", {"全部搜寻", "ASCII", "RTU"});
-    view_.define("DetectHead1").text = "通讯地址     传输速率      位长度";
-    view_.define("DetectHead2").text = "同步位        停止位      传输格式";
-    view_.define("ResultTable").items.assign(kResultRows, "\t\t");
-    view_.define("SetStartBt").text = msg::kStart;
-    ui::ControlState& set = view_.define("SETBt");
-    set.text = "设定";
-    set.enabled = false;
-    view_.define("SetCloseBt").text = "关闭";
-    view_.define("AutoDetectLb").visible = false;
-    view_.define("DetectBar").visible = false;
-    view_.define("TimeStamp").visible = false;
+    preset("BaudPreSet", {1, 1}, {"全部搜寻", "9600", "19200", "38400", "4800", "2400"});
+    preset("LengthPreSet", {2, 1}, {"全部搜寻", "7 位元", "8 位元"});
+    add("DetectHead2", Kind::Label, "DetectPL", {0, 2, 3, 1}, "同步位        停止位      传输格式");
+    preset("ParityPreSet", {0, 3}, {"全部搜尋", "奇同位Odd", "偶同位Even", "無同位位元"});
+    preset("StopPreSet", {1, 3}, {"全部搜寻", "1 停止位", "2 停止位"});
+    preset("ProtocolPreSet", {2, 3}, {"全部搜寻", "ASCII", "RTU"});
+    add("AutoDetectLb", Kind::Label, "DetectPL", {0, 4, 3, 1}).initial.visible = false;
+    add("DetectBar", Kind::Progress, "DetectPL", {0, 5, 3, 1}).initial.visible = false;
+    add("TimeStamp", Kind::Label, "DetectPL", {0, 6, 3, 1}).initial.visible = false;
+    add("ResultTable", Kind::Table, "DetectPL", {0, 7, 3, 1}).initial.items.assign(kResultRows, "\t\t");
+    add("SetStartBt", Kind::Button, "DetectPL", {0, 8}, msg::kStart);
+    add("SETBt", Kind::Button, "DetectPL", {1, 8}, "设定").initial.enabled = false;
+    add("SetCloseBt", Kind::Button, "DetectPL", {2, 8}, "关闭");
+    // Labels take the window's colour.
+    for (ControlDef& def : table)
+        if (def.kind == Kind::Label) def.initial.color = ui::colors::kYellow;
+    return table;
+}
+
+}  // namespace
+
+const ui::ControlTable& ProtocolDialogLogic::Controls() {
+    static const ui::ControlTable table = MakeControls();
+    return table;
+}
+
+ProtocolDialogLogic::ProtocolDialogLogic(shell::AppState& state, shell::MessageHost& host, shell::MainPort& mainPort,
+                                         PortDescriber describePort)
+    : state_(state), host_(host), mainPort_(mainPort), describePort_(std::move(describePort)), view_(Controls()) {
+    if (!describePort_) return;
+    for (int n = 1; n <= kComButtons; ++n) {
+        const std::string description = describePort_(n);
+        view_.setHint(ComName(n), description);
+        view_.setText(ComName(n) + "Lb", DeviceOf(description, n));
+    }
 }
 
 void ProtocolDialogLogic::setGroupIndex(const std::string& group, int index) {

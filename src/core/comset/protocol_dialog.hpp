@@ -21,20 +21,22 @@ inline constexpr int kResultColumnWidths[3] = {50, 56, 125};
 
 class ProtocolDialogLogic {
 public:
-    // Describes a COM number for the user, e.g. "COM3 (/dev/ttyUSB0)"; shown as the hint of the
-    // port's radio button.
+    // Describes a COM number for the user, e.g. "COM3 (/dev/ttyUSB0)"; the hint of the port's
+    // radio button, and its device part ("(/dev/ttyUSB0)") is the text beside the button.
     using PortDescriber = std::function<std::string(int comNumber)>;
 
-    ProtocolDialogLogic(shell::AppState& state, shell::ShellHost& host, shell::MainPort& mainPort,
+    ProtocolDialogLogic(shell::AppState& state, shell::MessageHost& host, shell::MainPort& mainPort,
                         PortDescriber describePort = {});
     ProtocolDialogLogic(const ProtocolDialogLogic&) = delete;
     ProtocolDialogLogic& operator=(const ProtocolDialogLogic&) = delete;
 
-    // Controls: Protocol (the window), COMPort with COM1..COM12, Baudrate, Parity, DataLen, StopBit,
-    // Format, OKBt, CancelBt, AutoDetectBt; the detection panel DetectPL with AddrPreSet,
+    // Controls: Protocol (the window), COMPort with COM1..COM12 and their devices COM1Lb..COM12Lb,
+    // Baudrate, Parity, DataLen, StopBit, Format, OKBt, CancelBt, AutoDetectBt; the detection
+    // panel DetectPL with AddrPreSet,
     // BaudPreSet, ParityPreSet, LengthPreSet, StopPreSet, ProtocolPreSet, DetectHead1, DetectHead2,
     // ResultTable (items: one per row, cells separated by '\t'), SetStartBt, SETBt, SetCloseBt;
     // AutoDetectLb, DetectBar, TimeStamp.
+    static const ui::ControlTable& Controls();
     ui::ViewModel& view() { return view_; }
     const ui::ViewModel& view() const { return view_; }
 
@@ -66,7 +68,7 @@ private:
     void close();
 
     shell::AppState& state_;
-    shell::ShellHost& host_;
+    shell::MessageHost& host_;
     shell::MainPort& mainPort_;
     PortDescriber describePort_;
     ui::ViewModel view_;

@@ -6,15 +6,10 @@
 namespace korvan::monitor {
 
 namespace cat = korvan::parameters;
-using ui::ControlState;
 namespace colors = ui::colors;
-
-std::string Indexed(const char* base, int index) { return base + std::to_string(index); }
-std::string DeviceItem(int index) { return "Device" + std::to_string(index) + "1"; }
 
 namespace {
 
-const char* const kAlarmLabels[3] = {"警报一", "警报二", "警报三"};
 const char* const kBigLamps[6] = {"ATLED", "O1LED", "O2LED", "ALM1LED", "ALM2LED", "ALM3LED"};
 // Shift of ATLED, O1LED and ALM2LED on the RX2/RX5/RX7 front panel.
 const int kShiftOnPanelB[3] = {-5, -15, -5};
@@ -30,139 +25,11 @@ const char* const kFactoryControlsNotRx1[] = {"OutputType2", "OutType2LB", "mVOf
 std::uint16_t W(std::span<const std::uint16_t> w, std::size_t i) { return i < w.size() ? w[i] : 0; }
 std::uint8_t LowByte(std::uint32_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
 
-ControlState Text(std::string text) {
-    ControlState s;
-    s.text = std::move(text);
-    return s;
-}
-ControlState Lamp(ui::Rgb color, bool visible = true) {
-    ControlState s;
-    s.color = color;
-    s.visible = visible;
-    return s;
-}
-
 }  // namespace
 
 LiveDisplay::LiveDisplay(ui::ViewModel& view, MonitorState& state) : view_(view), state_(state) {}
 
-void LiveDisplay::defineControls() {
-    for (int i = 0; i < kStationCount; ++i) {
-        view_.define(Indexed("SelPanel", i), Lamp(colors::kSilver));
-        view_.define(Indexed("StatusBG", i), Lamp(colors::kNavy));
-        view_.define(Indexed("RunLED", i), Lamp(kLampOff));
-        ControlState adr = Text("通讯地址");
-        adr.color = colors::kGray;
-        view_.define("Adr" + std::to_string(i) + "Lb", adr);
-        view_.define(Indexed("ComAddr", i), Text("1"));
-        view_.define(Indexed("RunBt", i), Text(msg::kConnect));
-        view_.define(DeviceItem(i), Text(msg::kStationPrefix + std::to_string(i + 1)));
-
-        view_.define(Indexed("PVPL", i), Text(" PV"));
-        ControlState pv = Text("0");
-        pv.color = colors::kBlack;
-        pv.fontColor = colors::kRed;
-        pv.fontSize = kPvFontNormal;
-        view_.define(Indexed("PV", i), pv);
-        view_.define(Indexed("DegLb", i), Text("EU"));
-        view_.define(Indexed("SVPL", i), Text(" SV"));
-        ControlState sv = Text("0");
-        sv.color = colors::kBlack;
-        sv.fontColor = colors::kLime;
-        view_.define(Indexed("SV", i), sv);
-
-        view_.define(Indexed("AlarmPl", i));
-        for (int a = 0; a < 3; ++a) {
-            view_.define("ALM" + std::to_string(a + 1) + "LED" + std::to_string(i), Lamp(colors::kSilver, false));
-            ControlState label = Text(kAlarmLabels[a]);
-            label.visible = false;
-            view_.define("ALM" + std::to_string(a + 1) + "LB" + std::to_string(i), label);
-        }
-        view_.define(Indexed("StatusPl", i), Lamp(colors::kSilver, false));
-        for (int e = 0; e < 3; ++e) {
-            ControlState lamp = Lamp(colors::kSilver);
-            lamp.text = "Event " + std::to_string(e + 1);
-            view_.define("EV" + std::to_string(e + 1) + "LED" + std::to_string(i), lamp);
-        }
-        view_.define(Indexed("CT1Dev", i), Text("CT1 = 0A"));
-        view_.define(Indexed("CT2Dev", i), Text("CT2 = 0A"));
-        view_.define(Indexed("RemoteDev", i), Text(""));
-        for (int o = 1; o <= 2; ++o) {
-            ControlState bar;
-            bar.visible = false;
-            view_.define("OUT" + std::to_string(o) + std::to_string(i), bar);
-            ControlState label = Text(o == 1 ? msg::kOutput1 : msg::kOutput2);
-            label.visible = false;
-            view_.define("O" + std::to_string(o) + "Lb" + std::to_string(i), label);
-        }
-        view_.define(Indexed("ExecCnt", i), Text("0"));
-        view_.define(Indexed("ErrCnt", i), Text("0"));
-        view_.define(Indexed("ClrBt", i));
-    }
-
-    // The big front panel of the selected station.
-    view_.define("RX11");
-    view_.define("ImeA1");
-    view_.define("ImeB1");
-    ControlState pvDisp;
-    pvDisp.color = colors::kBlack;
-    pvDisp.fontColor = colors::kRed;
-    pvDisp.fontSize = kBigFontNormal;
-    pvDisp.align = ui::Align::Right;
-    view_.define("PVDisp", pvDisp);
-    ControlState svDisp;
-    svDisp.color = colors::kBlack;
-    svDisp.fontColor = colors::kGreen;
-    svDisp.fontSize = kBigFontNormal;
-    svDisp.align = ui::Align::Right;
-    view_.define("SVDisp", svDisp);
-    for (const char* lamp : kBigLamps) view_.define(lamp, Lamp(colors::kGray));
-    view_.define("DegC", Lamp(colors::kGray));
-    view_.define("DegF", Lamp(colors::kGray));
-    for (const char* name : {"Out1Qty", "Out2Qty"}) view_.define(name, Lamp(colors::kFuchsia, false));
-    ControlState o1 = Text(msg::kOutput1), o2 = Text(msg::kOutput2);
-    o1.visible = o2.visible = false;
-    view_.define("O1Lb", o1);
-    view_.define("O2Lb", o2);
-    view_.define("DrawIme", Lamp(colors::kBlack, false));
-    // The parameter panel's set value edit and its program display selector, which trade places
-    // while a program runs.
-    view_.define("SV");
-    ControlState progDisp;
-    progDisp.visible = false;
-    for (std::string_view item : cat::valueItems("ProgDisp")) progDisp.items.emplace_back(item);
-    view_.define("ProgDisp", progDisp);
-    view_.define("ParaPL", Lamp(colors::kSilver, false));
-
-    // Debug line and status line: shown only in the debug view.
-    view_.define("DebugPL", Lamp(colors::kSilver, false));
-    for (const char* name : {"UV", "ColdShow", "ColdmVShow"}) view_.define(name, Text(""));
-    ControlState status = Text(msg::kAllNormal);
-    status.visible = false;
-    status.fontColor = colors::kGreen;
-    view_.define("ErrMessage", status);
-
-    // Menus of the monitor window.
-    auto menu = [this](const char* name, const char* caption, bool enabled) {
-        ControlState item = Text(caption);
-        item.enabled = enabled;
-        view_.define(name, item);
-    };
-    menu("FILE1", "档案", false);
-    menu("PARAMETER1", "参数", false);
-    menu("VIEW1", "检视", false);
-    menu("SETTING1", "", true);
-    menu("RECORD1", "", true);
-    menu("SAVE1", "", false);
-    menu("SAVEAS1", "", false);
-    menu("DOWNLOAD1", "", false);
-    menu("WRITEALL", "", false);
-    menu("UPLOAD1", "", false);
-    menu("RampSoakprogram1", "", false);
-    menu("MenuLevelHide", "", false);
-    menu("Close2", "关闭监控程序", true);
-    menu("Cancel1", "继续监控", true);
-}
+void LiveDisplay::defineControls() { view_.define(MonitorControls()); }
 
 // ---- station views ------------------------------------------------------------------------------
 

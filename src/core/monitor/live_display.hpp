@@ -1,42 +1,25 @@
 #pragma once
 // The monitor window's live view: the four station views, the big front panel of the selected
 // station, the debug line and the monitor's menus, written into the window's view model by the
-// window's own control names. Also the live decoding of the status steps (2..10) into the
-// station table.
+// control names of its table (monitor_controls.hpp). Also the live decoding of the status steps
+// (2..10) into the station table.
 #include <cstdint>
 #include <span>
 #include <string>
 
 #include "monitor/display_rules.hpp"
+#include "monitor/monitor_controls.hpp"
 #include "monitor/monitor_hooks.hpp"
 #include "monitor/monitor_state.hpp"
 #include "ui/view_model.hpp"
 
 namespace korvan::monitor {
 
-inline constexpr const char* kMonitorCaption = "Korvan温度控制器监控程序";
-
-// "PV0".."PV3" and the like.
-std::string Indexed(const char* base, int index);
-// The station's menu item "Device01".."Device31".
-std::string DeviceItem(int index);
-
-// Run lamp colours.
-inline constexpr ui::Rgb kLampGood = ui::colors::kLime;
-inline constexpr ui::Rgb kLampFailed = ui::colors::kRed;
-inline constexpr ui::Rgb kLampParameters = ui::colors::kYellow;
-inline constexpr ui::Rgb kLampFactory = ui::colors::kBlue;
-inline constexpr ui::Rgb kLampOff = ui::colors::kGray;
-
-// The big panel's lamps that sit differently on the two front panels; their `position` is the
-// horizontal shift from the design position, in design units (negative: to the left).
-inline constexpr const char* kShiftedLamps[3] = {"ATLED", "O1LED", "ALM2LED"};
-
 class LiveDisplay {
 public:
     LiveDisplay(ui::ViewModel& view, MonitorState& state);
 
-    // Creates every control the monitor's logic writes, in its design state.
+    // Gives the view model every control of the monitor window, in its design state.
     void defineControls();
 
     // Live decoding of a good status reply (steps 2..10) of station s. Returns true when the

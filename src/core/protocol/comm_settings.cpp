@@ -82,6 +82,7 @@ std::string FormatSettingsText(int word) { return std::to_string(word); }
 
 LoadResult LoadSettingsFile(CommSettings& s, const std::string& directory) {
     std::ifstream in(SettingsPath(directory), std::ios::binary);
+    s.fileHoldsNoNumber = false;
     if (!in.is_open()) {
         s.settingsLoaded = false;
         return LoadResult::Missing;
@@ -91,7 +92,10 @@ LoadResult LoadSettingsFile(CommSettings& s, const std::string& directory) {
     in.read(content.data(), kMaxSettingsFileRead);
     content.resize(static_cast<std::size_t>(in.gcount()));
     const std::optional<int> word = ParseSettingsText(content);
-    if (!word) return LoadResult::Garbage;
+    if (!word) {
+        s.fileHoldsNoNumber = true;
+        return LoadResult::Garbage;
+    }
     s.commSettings = *word;
     return LoadResult::Loaded;
 }
@@ -105,9 +109,11 @@ bool WriteSettingsFile(int word, const std::string& directory) {
 }
 
 bool SaveCommSettings(CommSettings& s, int word, const std::string& directory) {
-    if (word == s.commSettings && s.settingsLoaded) return true;
+    if (word == s.commSettings && s.settingsLoaded && !s.fileHoldsNoNumber) return true;
     s.commSettings = word;
-    return WriteSettingsFile(word, directory);
+    const bool written = WriteSettingsFile(word, directory);
+    if (written) s.fileHoldsNoNumber = false;
+    return written;
 }
 
 PortPresent PortPresentFromNames(const std::vector<std::string>& names) {

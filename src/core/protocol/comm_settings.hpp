@@ -15,6 +15,9 @@ namespace korvan::protocol {
 struct CommSettings {
     int commSettings = 36;
     bool settingsLoaded = false;
+    // The settings file held no number at the last load: the next save writes it whatever the
+    // word, or the file would stay unreadable and be reported at every start.
+    bool fileHoldsNoNumber = false;
     // Decoded values; written by DecodeCommSettings (rtuMode also by the protocol window).
     int comNumber = 0;
     int baudRate = 9600;
@@ -49,7 +52,8 @@ enum class LoadResult { Loaded, Missing, Garbage };
 LoadResult LoadSettingsFile(CommSettings& s, const std::string& directory = {});
 // Writes the word; false when the file cannot be created or written.
 bool WriteSettingsFile(int word, const std::string& directory = {});
-// The save rule: when word differs or nothing was loaded, take the word and write the file.
+// The save rule: when word differs, nothing was loaded or the file held no number, take the word
+// and write the file.
 // Returns false only when a write was needed and failed (the word is kept in memory anyway).
 bool SaveCommSettings(CommSettings& s, int word, const std::string& directory = {});
 

@@ -1,6 +1,7 @@
 #pragma once
 // Process-wide state of the application and the services the windows ask of the user interface.
 // One instance of AppState lives from start-up to exit; every window logic gets it by reference.
+#include <functional>
 #include <string>
 
 #include "protocol/comm_settings.hpp"
@@ -43,21 +44,29 @@ inline bool LineFreeFor(int portOwner, PortOwner function) {
     return portOwner == kOwnerNobody || portOwner == function;
 }
 
-// What the windows need from the user interface: message boxes and the other windows. The GUI
-// implements it; tests use a recording fake.
-class ShellHost {
+// A window logic that only reports: message boxes, shown without waiting. The call returns at
+// once; the box stays until the user closes it.
+class MessageHost {
 public:
-    virtual ~ShellHost() = default;
+    virtual ~MessageHost() = default;
     virtual void showMessage(const std::string& text) = 0;
-    // A yes/no question; true for yes.
-    virtual bool ask(const std::string& text, const std::string& caption) = 0;
-    // The communication protocol window, modal: returns when it has closed. AppState tells the
-    // window which job it does (controllerProtocolMode).
-    virtual void runProtocolDialog() = 0;
+};
+
+// The windows the main window opens modally: while one is open the main window takes no commands.
+enum class ModalWindow { Protocol, Recorder, FirmwareUpdate, About };
+
+// What the main window's logic asks of the user interface. Nothing here waits for the user: a
+// question's answer and a window's closing come later, from the event loop, through the
+// callbacks given. The GUI implements it; tests use a recording fake that answers when the test
+// says so.
+class MainWindowHost : public MessageHost {
+public:
+    // A yes/no question; `answer(true)` for yes, called once when the user has answered.
+    virtual void ask(const std::string& text, const std::string& caption, std::function<void(bool yes)> answer) = 0;
+    // Opens a modal window (AppState tells the protocol window which job it does) and returns at
+    // once; `closed` runs once when the window has closed.
+    virtual void openModal(ModalWindow window, std::function<void()> closed) = 0;
     virtual void showMonitor() = 0;       // not modal
-    virtual void runRecorder() = 0;       // modal
-    virtual void runFirmwareUpdate() = 0; // modal
-    virtual void runAbout() = 0;          // modal
     virtual void closeMainWindow() = 0;   // ends the program
     // The firmware update's notice window, closed by Timer1 after an update or protocol change.
     virtual void closeNoticeWindow() {}

@@ -1,9 +1,12 @@
 #include "shell/main_window.hpp"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "protocol/comm_settings.hpp"
 #include "protocol/messages.hpp"
+#include "shell/tester_controls.hpp"
 
 namespace korvan::shell {
 namespace {
@@ -25,9 +28,57 @@ const CommandEntry kCommands[] = {
 const char* const kToolBarOrder[] = {"ToolButton1", "ToolButton11", "-", "ToolButton2", "ToolButton3", "ToolButton4",
                                      "ToolButton10", "-", "ToolButton5", "-", "ToolButton6"};
 
+// The main window's own controls: the body with the product picture, the menus and the toolbar
+// from the command table. The tester panel brings its own (tester_controls.hpp).
+ui::ControlTable MakeOwnControls() {
+    using ui::ControlDef;
+    using ui::Kind;
+    ui::ControlTable table;
+    auto add = [&table](std::string name, Kind kind, std::string parent, std::string text) -> ControlDef& {
+        return ui::Add(table, std::move(name), kind, std::move(parent), {}, std::move(text));
+    };
+    ControlDef& form = add("MainForm", Kind::Body, "", kMainCaption);
+    form.initial.hint = kMainHint;
+    form.initial.color = ui::colors::kWhite;
+    // The picture over the whole height, the tester panel beside it at the top.
+    add("Image1", Kind::Picture, "MainForm", "").place = {0, 0, 1, 2};
+
+    add("MainMenu1", Kind::MenuBar, "", "").initial.items = {"PROTOCOL1", "PROGRAM1", "EXIT1", "ABOUT1"};
+    for (const char* menu : {"PROTOCOL1", "PROGRAM1"}) {
+        std::vector<std::string> items;
+        for (const CommandEntry& entry : kCommands)
+            if (std::string_view(entry.parentMenu) == menu) items.emplace_back(entry.menuItem);
+        add(menu, Kind::Menu, "MainMenu1", std::string_view(menu) == "PROTOCOL1" ? "通讯设定" : "程序集").initial.items = items;
+    }
+    for (const CommandEntry& entry : kCommands)
+        add(entry.menuItem, Kind::MenuItem, *entry.parentMenu ? entry.parentMenu : "MainMenu1", entry.caption);
+    ControlDef& toolBar = add("ToolBar1", Kind::ToolBar, "", "");
+    for (const char* name : kToolBarOrder) toolBar.initial.items.emplace_back(name);
+    // The toolbar shows hints, not captions: a tool button's text is its hint.
+    for (const CommandEntry& entry : kCommands) {
+        ControlDef& button = add(entry.toolButton, Kind::ToolButton, "ToolBar1", entry.hint);
+        button.initial.hint = entry.hint;
+    }
+    return table;
+}
+
+const ui::ControlTable& OwnControls() {
+    static const ui::ControlTable table = MakeOwnControls();
+    return table;
+}
+
 }  // namespace
 
 std::span<const CommandEntry> Commands() { return kCommands; }
+
+const ui::ControlTable& MainWindowLogic::Controls() {
+    static const ui::ControlTable table = [] {
+        ui::ControlTable all = OwnControls();
+        ui::Append(all, TesterControls());
+        return all;
+    }();
+    return table;
+}
 
 const CommandEntry& CommandInfo(Command command) {
     for (const CommandEntry& entry : kCommands) {
@@ -41,32 +92,16 @@ bool CommandAllowed(Command command, int portOwner) {
     return entry.alwaysAllowed || LineFreeFor(portOwner, entry.owner);
 }
 
-MainWindowLogic::MainWindowLogic(AppState& state, ShellHost& host, serial::Scheduler& scheduler,
+MainWindowLogic::MainWindowLogic(AppState& state, MainWindowHost& host, serial::Scheduler& scheduler,
                                  serial::SerialPort& apdComPortMain, serial::SerialPort& apdComPort1)
     : state_(state),
       host_(host),
+      view_(OwnControls()),
       mainPort_(state, scheduler, apdComPortMain),
       port1_(apdComPort1),
       timer1_(scheduler, [this] { Timer1Timer(); }),
       tester_(state, host, view_, mainPort_, timer1_) {
     timer1_.setInterval(kTimer1IntervalMs);
-
-    ui::ControlState& form = view_.define("MainForm");
-    form.text = kMainCaption;
-    form.hint = kMainHint;
-    form.color = ui::colors::kWhite;
-
-    view_.define("MainMenu1").items = {"PROTOCOL1", "PROGRAM1", "EXIT1", "ABOUT1"};
-    view_.define("PROTOCOL1").text = "通讯设定";
-    view_.define("PROGRAM1").text = "程序集";
-    for (const CommandEntry& entry : kCommands) {
-        view_.define(entry.menuItem).text = entry.caption;
-        view_.define(entry.toolButton).hint = entry.hint;
-        if (*entry.parentMenu) view_.define(entry.parentMenu).items.emplace_back(entry.menuItem);
-    }
-    ui::ControlState& toolBar = view_.define("ToolBar1");
-    for (const char* name : kToolBarOrder) toolBar.items.emplace_back(name);
-
     port1_.setEvents({[this](std::size_t count) { port1Data(count); },
                       [this](serial::TriggerHandle handle) { port1Timer(handle); },
                       [this](const std::string& message) {
@@ -80,6 +115,8 @@ void MainWindowLogic::FormShow(int windowHeight) { windowHeight_ = windowHeight 
 int MainWindowLogic::scaled(int designSize) const { return designSize * windowHeight_ / kDesignHeight; }
 
 void MainWindowLogic::FormActivate() {
+    // The settings dialog this activation may open is modal: until it has closed, nothing here.
+    if (modalOpen_) return;
     const protocol::LoadResult result = protocol::LoadSettingsFile(state_.comm, state_.settingsDirectory);
     if (result == protocol::LoadResult::Garbage && !state_.settingsGarbageReported) {
         // The word stays as it was (the machine's default at start); say so once, not at every activation.
@@ -92,10 +129,8 @@ void MainWindowLogic::FormActivate() {
         // not be written; asking again would only repeat the failure.
         if (!state_.settingsSavedThisRun) {
             state_.comm.commSettings = protocol::DefaultCommWord(state_.portPresent);
-            state_.mainPortClient = MainPortClient::ProtocolWindow;
-            state_.controllerProtocolMode = false;
-            host_.runProtocolDialog();
-            state_.mainPortClient = MainPortClient::Tester;
+            runProtocolWindow(false);
+            return;
         }
     }
     protocol::DecodeCommSettings(state_.comm);
@@ -108,6 +143,8 @@ void MainWindowLogic::FormClose() {
 }
 
 bool MainWindowLogic::run(Command command) {
+    // A modal window is open: the main window takes no commands until it has closed.
+    if (modalOpen_) return false;
     if (!CommandAllowed(command, state_.portOwner)) {
         host_.showMessage(msg::kPortInUse);
         return false;
@@ -123,32 +160,44 @@ bool MainWindowLogic::run(Command command) {
         host_.showMonitor();
         break;
     case Command::Recorder:
-        host_.runRecorder();
+        openModal(ModalWindow::Recorder, {});
         break;
     case Command::Tester:
         tester_.show();
         break;
     case Command::FirmwareUpdate:
-        host_.runFirmwareUpdate();
+        openModal(ModalWindow::FirmwareUpdate, {});
         break;
     case Command::Exit:
         host_.closeMainWindow();
         break;
     case Command::About:
-        host_.runAbout();
+        openModal(ModalWindow::About, {});
         break;
     }
     return true;
 }
 
+void MainWindowLogic::openModal(ModalWindow window, std::function<void()> afterClose) {
+    modalOpen_ = true;
+    host_.openModal(window, [this, afterClose = std::move(afterClose)] {
+        modalOpen_ = false;
+        if (afterClose) afterClose();
+    });
+}
+
 void MainWindowLogic::runProtocolWindow(bool controllerMode) {
     state_.mainPortClient = MainPortClient::ProtocolWindow;
     state_.controllerProtocolMode = controllerMode;
-    host_.runProtocolDialog();
-    // The dialog keeps its choice in the decoded values while open (and a scan changes the
-    // framing); the word is what counts afterwards.
-    protocol::DecodeCommSettings(state_.comm);
-    state_.mainPortClient = MainPortClient::Tester;
+    openModal(ModalWindow::Protocol, [this] {
+        // The dialog keeps its choice in the decoded values while open (and a scan changes the
+        // framing); the word is what counts afterwards.
+        protocol::DecodeCommSettings(state_.comm);
+        state_.mainPortClient = MainPortClient::Tester;
+        // The controller-protocol job ends with its window: Timer1 must not go on closing the
+        // update notice and stopping the tester's repeat.
+        state_.controllerProtocolMode = false;
+    });
 }
 
 void MainWindowLogic::ToolButtonClick(const std::string& name) {

@@ -5,6 +5,7 @@
 // the closing of the update notice window.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -64,12 +65,14 @@ class MainWindowLogic {
 public:
     static constexpr std::int64_t kTimer1IntervalMs = 1500;
 
-    MainWindowLogic(AppState& state, ShellHost& host, serial::Scheduler& scheduler, serial::SerialPort& apdComPortMain,
+    MainWindowLogic(AppState& state, MainWindowHost& host, serial::Scheduler& scheduler, serial::SerialPort& apdComPortMain,
                     serial::SerialPort& apdComPort1);
     ~MainWindowLogic() { port1_.setEvents({}); }
     MainWindowLogic(const MainWindowLogic&) = delete;
     MainWindowLogic& operator=(const MainWindowLogic&) = delete;
 
+    // Every control of the main window: its own and the tester panel's.
+    static const ui::ControlTable& Controls();
     ui::ViewModel& view() { return view_; }
     const ui::ViewModel& view() const { return view_; }
     TesterLogic& tester() { return tester_; }
@@ -80,13 +83,17 @@ public:
     // The window is shown with this height; design sizes scale by height / 658.
     void FormShow(int windowHeight);
     int scaled(int designSize) const;
-    // Each time the window becomes active: load the settings, or ask for them when the file is missing.
+    // Each time the window becomes active: load the settings, or ask for them when the file is
+    // missing (the settings are decoded when that dialog has closed).
     void FormActivate();
     // The window closes: the serial components close with it.
     void FormClose();
 
-    // Runs a command unless the ownership rule refuses it (the user is told); false when refused.
+    // Runs a command unless the ownership rule refuses it (the user is told); false when refused
+    // or while a modal window is open (the main window takes no commands then).
     bool run(Command command);
+    // A window opened modally (the settings dialog, the recorder, the update, About) is open.
+    bool modalOpen() const { return modalOpen_; }
     // Toolbar buttons and menu items by their names; unknown names do nothing.
     void ToolButtonClick(const std::string& name);
     void MenuItemClick(const std::string& name);
@@ -101,11 +108,13 @@ public:
 
 private:
     void runProtocolWindow(bool controllerMode);
+    // Opens a modal window; `afterClose` runs when it has closed.
+    void openModal(ModalWindow window, std::function<void()> afterClose);
     void port1Data(std::size_t count);
     void port1Timer(serial::TriggerHandle handle);
 
     AppState& state_;
-    ShellHost& host_;
+    MainWindowHost& host_;
     ui::ViewModel view_;
     MainPort mainPort_;
     serial::SerialPort& port1_;
@@ -114,6 +123,7 @@ private:
     int windowHeight_ = kDesignHeight;
     Port1Client* recorder_ = nullptr;
     Port1Client* firmwareUpdate_ = nullptr;
+    bool modalOpen_ = false;
 };
 
 }  // namespace korvan::shell

@@ -9,25 +9,10 @@
 #include "protocol/frame.hpp"
 #include "protocol/messages.hpp"
 #include "protocol/text_conv.hpp"
+#include "shell/tester_controls.hpp"
 
 namespace korvan::shell {
 namespace {
-
-struct KindInfo {
-    const char* item;
-    const char* functionCode;  // empty: taken from UserCmd
-    int dataLenMaxLength;
-    const char* dataLenLabel;
-};
-
-const KindInfo kKinds[TesterLogic::kKindCount] = {
-    {"讀取暫存器", "03", 1, msg::kReadLength},
-    {"寫入暫存器", "06", 4, msg::kWriteValue},
-    {"多筆寫入", "10", 1, msg::kReadLength},
-    {"位元讀取", "02", 2, msg::kReadBitLength},
-    {"位元寫入", "05", 1, msg::kBitValue},
-    {"使用者定義", "", 1, msg::kUserData},
-};
 
 const char* const kRepeatCaption = msg::kRepeatSend;
 
@@ -53,48 +38,18 @@ protocol::Bytes PairsAfterFirst(const std::string& text) {
 
 }  // namespace
 
-TesterLogic::TesterLogic(AppState& state, ShellHost& host, ui::ViewModel& view, MainPort& port,
+TesterLogic::TesterLogic(AppState& state, MessageHost& host, ui::ViewModel& view, MainPort& port,
                          serial::IntervalTimer& timer1)
     : state_(state), host_(host), view_(view), port_(port), timer1_(timer1) {
-    auto define = [&](const std::string& name, std::string text, std::string hint,
-                      int maxLength = 0) -> ui::ControlState& {
-        ui::ControlState& c = view_.define(name);
-        c.text = std::move(text);
-        c.hint = std::move(hint);
-        c.maxLength = maxLength;
-        return c;
-    };
-    ui::ControlState& panel = define("TESTPL", "单一指令测试 (十六进制格式)", "");
-    panel.visible = false;
-
-    define("SCOMAddrLabel", "通讯地址", "");
-    define("SCOMAddr", "", "設定站號", 2);
-    define("SCmdBoxLabel", "通讯指令", "");
-    ui::ControlState& box = define("SCmdBox", "", "讀寫命令輸入選項");
-    for (const KindInfo& k : kKinds) box.items.emplace_back(k.item);
-    box.index = -1;
-    ui::ControlState& user = define("UserCmd", "03", "使用者自行輸入讀寫命令", 2);
-    user.visible = false;
-    user.front = false;
-    define("SFuncLabel", "功能地址", "");
-    define("SFunc", "", "暫存器位址", 4);
-    define("DataLenLb", msg::kReadLength, "");
-    define("SDataLen", "", "資料長度或內容", 4);
-    ui::ControlState& group = define("MutiWrBox", "多笔资料内容", "");
-    group.visible = false;
-    define("MutiWrBoxLabel", "资料1-4     资料 5-8", "");
-    for (int i = 1; i <= 8; ++i) define("Edit" + std::to_string(i), "", "", 4);
-    define("SChkSumLabel", "LRC检查码", "");
-    define("SChkSum", "", "檢查碼,根據通訊格式設定自行產生").enabled = false;
-    define("SendEditLabel", "传送字符串", "");
-    define("SendEdit", "", "要由電腦傳送的字串,可修改但不會計算檢查碼");
-    define("RcvEditLabel", "接收字符串", "");
-    define("RcvEdit", "", "由Korvan溫控器傳回的資料內容");
-    define("SendBt", "传送", "传送单一指令");
-    define("RSendBt", kRepeatCaption, "重复传送单一数据");
-    define("SClearBt", "清除", "清除接收字符串");
-    define("SExitBt", "关闭本窗口", "关闭本测试窗口");
-
+    // The panel's controls join the view model it is given (the main window's).
+    view_.define(TesterControls());
+    // The panel disables the toolbar of the window it sits on while it drives the line. Used on
+    // its own (the command-line tool) it has no such window: a stand-in takes those writes.
+    if (!view_.has("ToolBar1")) {
+        ui::ControlTable standIn;
+        ui::Add(standIn, "ToolBar1", ui::Kind::ToolBar, "");
+        view_.define(standIn);
+    }
     port_.setDeviceFailedHandler([this](const std::string& message) { deviceFailed(message); });
 }
 
@@ -143,8 +98,11 @@ void TesterLogic::SCmdBoxSelect(int kind) {
     if (kind < 0 || kind >= kKindCount) return;
     kind_ = kind;
     view_.setIndex("SCmdBox", kind);
-    const KindInfo& info = kKinds[kind];
+    const TesterKind& info = TesterKinds()[static_cast<std::size_t>(kind)];
     view_.setMaxLength("SDataLen", info.dataLenMaxLength);
+    // A shorter field cuts its text, as the edit on the screen does: the request is composed from
+    // what the field shows.
+    setField("SDataLen", view_.text("SDataLen"));
     view_.setText("DataLenLb", info.dataLenLabel);
     const bool user = kind == kUserDefinedKind;
     view_.setVisible("UserCmd", user);
@@ -177,7 +135,7 @@ void TesterLogic::compose() {
         if (kind_ == kUserDefinedKind) {
             whole = field(view_.text("UserCmd"), 2);
         } else {
-            text += kKinds[kind_].functionCode;
+            text += TesterKinds()[static_cast<std::size_t>(kind_)].functionCode;
         }
     }
     if (whole) whole = field(reg, 4);
@@ -189,12 +147,14 @@ void TesterLogic::compose() {
             field(dataLen, 4);
             break;
         case 2:
-            if (field(dataLen, 4)) {
-                if (!IsDecimal(dataLen)) {
-                    // The platform's conversion error; the composed texts stay as they were.
-                    host_.showMessage("'" + dataLen + "' is not a valid integer value");
-                    return;
-                }
+            if (!IsDecimal(dataLen)) {
+                // The platform's conversion error, for any text that is not a decimal number; the
+                // composed texts stay as they were.
+                host_.showMessage("'" + dataLen + "' is not a valid integer value");
+                return;
+            }
+            field(dataLen, 4);  // decimal digits always make a hexadecimal field
+            {
                 const int n = std::min(std::stoi(dataLen), 8);
                 text += protocol::ByteToHex(2 * n);
                 for (int i = 0; i < n; ++i) {

@@ -27,7 +27,7 @@ public:
     // bottom, Edit6, Edit7, Edit5, Edit8 (words 5..8).
     static constexpr std::array<int, 8> kWordOfEdit = {0, 1, 2, 3, 6, 4, 5, 7};
 
-    TesterLogic(AppState& state, ShellHost& host, ui::ViewModel& view, MainPort& port, serial::IntervalTimer& timer1);
+    TesterLogic(AppState& state, MessageHost& host, ui::ViewModel& view, MainPort& port, serial::IntervalTimer& timer1);
     TesterLogic(const TesterLogic&) = delete;
     TesterLogic& operator=(const TesterLogic&) = delete;
 
@@ -73,7 +73,7 @@ private:
     bool rtu() const { return state_.comm.rtuMode; }
 
     AppState& state_;
-    ShellHost& host_;
+    MessageHost& host_;
     ui::ViewModel& view_;
     MainPort& port_;
     serial::IntervalTimer& timer1_;

@@ -1,22 +1,53 @@
 #include "ui/view_model.hpp"
 
-namespace korvan::ui {
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
 
-ControlState& ViewModel::define(const std::string& name, ControlState initial) {
-    auto [it, inserted] = controls_.try_emplace(name, std::move(initial));
-    if (inserted) changed_.insert(name);
-    return it->second;
+namespace korvan::ui {
+namespace {
+
+UnknownNameHandler& Handler() {
+    static UnknownNameHandler handler = [](const std::string& name) {
+        std::fprintf(stderr, "korvan: no control named \"%s\"\n", name.c_str());
+#ifndef NDEBUG
+        std::abort();
+#endif
+    };
+    return handler;
+}
+
+}  // namespace
+
+UnknownNameHandler SetUnknownNameHandler(UnknownNameHandler handler) { return std::exchange(Handler(), std::move(handler)); }
+void ReportUnknownName(const std::string& name) {
+    if (Handler()) Handler()(name);
+}
+
+void ViewModel::define(const ControlTable& table) {
+    for (const ControlDef& def : table) {
+        // A second control of one name would leave one of two widgets without its state.
+        if (!controls_.try_emplace(def.name, def.initial).second) ReportUnknownName(def.name + " (defined twice)");
+        changed_.insert(def.name);
+    }
 }
 
 const ControlState& ViewModel::operator[](const std::string& name) const {
     static const ControlState kUnknown{};
     auto it = controls_.find(name);
-    return it == controls_.end() ? kUnknown : it->second;
+    if (it != controls_.end()) return it->second;
+    ReportUnknownName(name);
+    return kUnknown;
 }
 
 template <typename T>
 void ViewModel::assign(const std::string& name, T ControlState::*field, T value) {
-    ControlState& state = controls_[name];
+    auto it = controls_.find(name);
+    if (it == controls_.end()) {
+        ReportUnknownName(name);
+        return;
+    }
+    ControlState& state = it->second;
     if (state.*field == value) return;
     state.*field = std::move(value);
     changed_.insert(name);

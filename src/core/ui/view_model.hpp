@@ -2,49 +2,35 @@
 // The state of a window's named controls, written by the window's logic and rendered by the GUI.
 // Tests read the same names. Every setter records the control as changed only when the value
 // actually changes, so the GUI re-renders just what moved.
-#include <cstdint>
+//
+// The model knows exactly the controls of its tables. A name it was not given is a fault in the
+// caller (a typo): it goes to the unknown-name handler and changes nothing.
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
-#include <vector>
+
+#include "ui/control_def.hpp"
 
 namespace korvan::ui {
 
-// Horizontal alignment of a control's text.
-enum class Align { Left, Right, Center };
-
-// Colours as 0xRRGGBB.
-using Rgb = std::uint32_t;
-namespace colors {
-inline constexpr Rgb kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000, kLime = 0x00FF00, kYellow = 0xFFFF00,
-                     kBlue = 0x0000FF, kNavy = 0x000080, kGray = 0x808080, kSilver = 0xC0C0C0, kGreen = 0x008000,
-                     kSkyBlue = 0xA6CAF0, kFuchsia = 0xFF00FF, kAqua = 0x00FFFF, kMaroon = 0x800000;
-}
-
-struct ControlState {
-    std::string text;               // caption or edit text
-    std::string hint;
-    bool visible = true;
-    bool enabled = true;
-    bool checked = false;           // radio buttons, check boxes, lamps that are lit
-    int index = -1;                 // selected item of a combo box or radio group
-    int position = 0;               // bar gauges, progress, track bars
-    int maxLength = 0;              // edits; 0 = unlimited
-    std::vector<std::string> items; // combo boxes, radio groups, menus
-    Rgb color = colors::kWhite;     // background or lamp colour
-    Rgb fontColor = colors::kBlack;
-    bool front = true;              // z-order: in front of its siblings
-    int fontSize = 0;               // design size in points, scaled with the window; 0: the widget's own
-    Align align = Align::Left;
-};
+// Receives every name asked for that the model (or a GUI binding) does not have. The default
+// writes the name to standard error, and in a debug build aborts; tests install one that fails
+// the test.
+using UnknownNameHandler = std::function<void(const std::string& name)>;
+// Installs `handler` and returns the one it replaces.
+UnknownNameHandler SetUnknownNameHandler(UnknownNameHandler handler);
+void ReportUnknownName(const std::string& name);
 
 class ViewModel {
 public:
-    // Creates the control with its initial state if it does not exist yet.
-    ControlState& define(const std::string& name, ControlState initial = {});
+    ViewModel() = default;
+    explicit ViewModel(const ControlTable& table) { define(table); }
+
+    // Adds the table's controls in their initial state; a name defined twice is a fault.
+    void define(const ControlTable& table);
     bool has(const std::string& name) const { return controls_.count(name) != 0; }
-    // Read access; an unknown name gives a default state (and is a fault in the caller).
+    // Read access; an unknown name is reported and gives a default state.
     const ControlState& operator[](const std::string& name) const;
     const std::map<std::string, ControlState>& all() const { return controls_; }
 

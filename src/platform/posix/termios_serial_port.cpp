@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "posix/termios_util.hpp"
+#include "protocol/port_messages.hpp"
 
 namespace korvan::platform {
 namespace {
@@ -23,16 +24,15 @@ std::string OpenErrorMessage(int error, const std::string& deviceName, const std
         case ENOENT:
         case ENODEV:
         case ENXIO:
-            return deviceName + " does not exist; is the adapter plugged in?";
+            return msg::PortDeviceMissing(deviceName);
         case EACCES:
         case EPERM:
-            return "permission denied on " + path +
-                   ": add your user to the dialout group (sudo usermod -aG dialout $USER) and log in again";
+            return msg::PortPermissionDenied(path);
         case EBUSY:
         case EWOULDBLOCK:
-            return deviceName + " is in use by another program";
+            return msg::PortInUse(deviceName);
         default:
-            return "cannot open " + deviceName + ": " + std::strerror(error);
+            return msg::PortOpenFailed(deviceName, std::strerror(error));
     }
 }
 
@@ -57,10 +57,7 @@ std::optional<std::string> TermiosSerialPort::devicePath() const {
 serial::OpenResult TermiosSerialPort::openDevice() {
     const auto path = devicePath();
     if (!path) {
-        const std::string com = "COM" + std::to_string(comNumber());
-        return {false, com + " has no serial device; is the adapter plugged in? (a device can also be given its "
-                             "number in ~/.config/korvan/ports.conf or $KORVAN_PORTS, e.g. " +
-                             com + "=/dev/ttyUSB0)"};
+        return {false, msg::PortHasNoDevice("COM" + std::to_string(comNumber()))};
     }
     const int fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return {false, OpenErrorMessage(errno, deviceName(), *path)};
@@ -68,7 +65,7 @@ serial::OpenResult TermiosSerialPort::openDevice() {
     termios t{};
     if (::tcgetattr(fd, &t) != 0) {
         ::close(fd);
-        return {false, deviceName() + " is not a serial port"};
+        return {false, msg::PortNotSerial(deviceName())};
     }
     // TIOCEXCL keeps other programs out (root excepted); the flock also stops a second instance
     // of our own tools, whoever runs them.
@@ -92,15 +89,13 @@ serial::OpenResult TermiosSerialPort::openDevice() {
 
 std::string TermiosSerialPort::configure() {
     termios t{};
-    if (::tcgetattr(fd_, &t) != 0) return deviceName() + " is not a serial port";
-    if (!MakeRawTermios(t, lineSettings())) {
-        return deviceName() + ": the baud rate " + std::to_string(lineSettings().baudRate) + " is not supported";
-    }
+    if (::tcgetattr(fd_, &t) != 0) return msg::PortNotSerial(deviceName());
+    if (!MakeRawTermios(t, lineSettings())) return msg::PortBaudRateUnsupported(deviceName(), lineSettings().baudRate);
     if (::tcsetattr(fd_, TCSANOW, &t) != 0) {
         // A pseudo-terminal carries no parity and only 8 data bits; some kernels refuse the
         // request instead of ignoring those bits. The bytes pass all the same.
         if (!(errno == EINVAL && pty_)) {
-            return deviceName() + ": cannot set the line settings: " + std::strerror(errno);
+            return msg::PortLineSettingsRefused(deviceName(), std::strerror(errno));
         }
     }
     // What the driver actually took is the base for later changes of the wake threshold.

@@ -2,6 +2,8 @@
 
 #include <QSerialPort>
 
+#include "protocol/port_messages.hpp"
+
 namespace korvan::platform {
 
 QtSerialPort::QtSerialPort(serial::Scheduler& scheduler, std::function<std::string(int)> resolveDevice,
@@ -21,19 +23,17 @@ std::string QtSerialPort::deviceName() const { return resolveDevice_ ? resolveDe
 serial::OpenResult QtSerialPort::openDevice() {
     const std::string device = deviceName();
     const std::string com = "COM" + std::to_string(comNumber());
-    if (device.empty()) return {false, com + ": no serial device is assigned to this port number"};
+    if (device.empty()) return {false, msg::PortHasNoDevice(com)};
     port_->setPortName(QString::fromStdString(device));
     configure();
     if (!port_->open(QIODevice::ReadWrite)) {
-        const auto error = port_->error();
-        std::string message = com + " (" + device + "): ";
-        if (error == QSerialPort::PermissionError)
-            message += "permission denied or the port is in use by another program; on Linux add your user to "
-                       "the dialout group (sudo usermod -aG dialout $USER) and log in again";
-        else if (error == QSerialPort::DeviceNotFoundError)
-            message += "the device does not exist; is the adapter plugged in?";
-        else
-            message += port_->errorString().toStdString();
+        const std::string name = com + " (" + device + ")";
+        std::string message;
+        switch (port_->error()) {
+        case QSerialPort::PermissionError: message = msg::PortPermissionDeniedOrInUse(name); break;
+        case QSerialPort::DeviceNotFoundError: message = msg::PortDeviceMissing(name); break;
+        default: message = msg::PortOpenFailed(name, port_->errorString().toStdString()); break;
+        }
         port_->clearError();
         return {false, message};
     }
@@ -74,7 +74,8 @@ void QtSerialPort::onReadyRead() {
 
 void QtSerialPort::onError() {
     const auto error = port_->error();
-    if (error == QSerialPort::NoError) return;
+    // A failed open is reported by openDevice(), which reads the error itself.
+    if (error == QSerialPort::NoError || !port_->isOpen()) return;
     if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError || error == QSerialPort::WriteError) {
         // The device went away (cable pulled): stop touching it; the logic sees time-outs until it closes.
         reportDeviceError(deviceName() + ": " + port_->errorString().toStdString());

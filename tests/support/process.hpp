@@ -1,6 +1,6 @@
 #pragma once
-// Child processes for end-to-end tests: every wait is bounded, and a child still running when
-// its handle goes is killed and reaped.
+// Child processes for the tests that drive the programs: every wait is bounded, and a child still
+// running when its handle goes is killed and reaped.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace korvan::e2e {
+namespace korvan::testing {
 
 class ChildProcess {
 public:
@@ -49,4 +49,4 @@ struct RunResult {
 // Runs a command to its end, at most timeoutMs.
 RunResult RunToEnd(const std::vector<std::string>& argv, std::int64_t timeoutMs);
 
-}  // namespace korvan::e2e
+}  // namespace korvan::testing

@@ -1,4 +1,4 @@
-#include "process.hpp"
+#include "support/process.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace korvan::e2e {
+namespace korvan::testing {
 namespace {
 
 std::int64_t monotonicMs() {
@@ -140,4 +140,4 @@ RunResult RunToEnd(const std::vector<std::string>& argv, std::int64_t timeoutMs)
     return result;
 }
 
-}  // namespace korvan::e2e
+}  // namespace korvan::testing
