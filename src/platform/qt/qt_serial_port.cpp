@@ -48,7 +48,18 @@ void QtSerialPort::closeDevice() {
 
 void QtSerialPort::writeDevice(std::span<const std::uint8_t> bytes) {
     if (!port_->isOpen()) return;
-    port_->write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    const qint64 written = port_->write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    // QSerialPort buffers what it takes: anything less than the whole request is a failed write.
+    if (written != static_cast<qint64>(bytes.size()))
+        reportDeviceError(deviceName() + ": " + port_->errorString().toStdString());
+}
+
+void QtSerialPort::discardDeviceInput() {
+    if (port_->isOpen()) port_->clear(QSerialPort::Input);
+}
+
+void QtSerialPort::readDeviceNow() {
+    if (port_->isOpen() && port_->bytesAvailable() > 0) onReadyRead();
 }
 
 void QtSerialPort::applyLineSettings() { configure(); }

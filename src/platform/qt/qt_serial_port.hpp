@@ -25,6 +25,8 @@ protected:
     void closeDevice() override;
     void writeDevice(std::span<const std::uint8_t> bytes) override;
     void applyLineSettings() override;
+    void discardDeviceInput() override;
+    void readDeviceNow() override;
 
 private:
     void configure();
