@@ -79,8 +79,8 @@ struct Rig {
         app.comm.parityIndex = config.line.parity == serial::Parity::None ? 0 : config.line.parity == serial::Parity::Even ? 1 : 2;
         app.comm.rtuMode = config.framing == serial::Framing::Rtu;
         app.comm.settingsLoaded = true;
+        app.rtuPauseMs = rtuPauseMs;
         engine = std::make_unique<monitor::MonitorEngine>(app, clock, port, host);
-        engine->setRtuPauseMs(rtuPauseMs);
         engine->FormShow();
         for (int i = 0; i < stations; ++i) {
             engine->ComAddr0Change(i, i + 1);
@@ -113,7 +113,7 @@ struct Rig {
 struct Setup {
     const char* line;
     int stations;
-    std::int64_t rtuPauseMs = monitor::MonitorEngine::kRtuPauseMs;
+    std::int64_t rtuPauseMs = shell::AppState{}.rtuPauseMs;
 };
 const Setup kSetups[] = {
     {"9600,7,E,1,ASCII", 1},
@@ -128,7 +128,7 @@ void PollCycle(benchmark::State& state) {
     const serial::LineConfig config = *serial::parseLineConfig(setup.line);
     state.SetLabel(std::string(setup.line) + ", " + std::to_string(setup.stations) +
                    (setup.stations == 1 ? " station" : " stations") +
-                   (setup.rtuPauseMs != monitor::MonitorEngine::kRtuPauseMs ? ", pause " + std::to_string(setup.rtuPauseMs) + " ms" : ""));
+                   (setup.rtuPauseMs != shell::AppState{}.rtuPauseMs ? ", pause " + std::to_string(setup.rtuPauseMs) + " ms" : ""));
 
     Rig rig(config, setup.stations, setup.rtuPauseMs, false);
     if (!rig.runRequests(kWarmUpRequests)) {

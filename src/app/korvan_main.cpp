@@ -98,7 +98,10 @@ int main(int argc, char* argv[]) {
                                "map");
     QCommandLineOption settingsDir("settings-dir", "Folder of the settings file SETRX.$$$ (default: working folder).",
                                    "dir");
-    parser.addOptions({version, demo, portMap, settingsDir});
+    QCommandLineOption rtuPause("rtu-pause",
+                                "Pause in ms before an RTU request when the monitor polls several stations (default 21; 0: none).",
+                                "ms");
+    parser.addOptions({version, demo, portMap, settingsDir, rtuPause});
     if (AskedForVersion(parser, version, argc, argv)) {
         std::printf("korvan %s\n", KORVAN_VERSION);
         return 0;
@@ -113,6 +116,15 @@ int main(int argc, char* argv[]) {
     platform::QtScheduler scheduler;
     shell::AppState state;
     state.settingsDirectory = parser.value(settingsDir).toStdString();
+    if (parser.isSet(rtuPause)) {
+        bool ok = false;
+        const int ms = parser.value(rtuPause).toInt(&ok);
+        if (!ok || ms < 0 || ms > 10'000) {
+            std::fprintf(stderr, "korvan: --rtu-pause wants milliseconds 0..10000\n");
+            return 2;
+        }
+        state.rtuPauseMs = ms;
+    }
     Ports ports = parser.isSet(demo) ? makeDemoPorts(scheduler, state)
                                      : makeRealPorts(scheduler, state, parser.value(portMap));
 

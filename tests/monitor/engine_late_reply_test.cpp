@@ -107,7 +107,7 @@ TEST(EngineLateReply, ByteCountThatDoesNotFitTheRequestIsAFormatError) {
 TEST(EngineRtuPause, IsASettingAndAtZeroTheLineIsUsedAsWithOneStation) {
     for (std::int64_t pause : {std::int64_t{21}, std::int64_t{0}, std::int64_t{40}}) {
         ScriptRig rig("38400,8,N,1,RTU");
-        rig.engine->setRtuPauseMs(pause);
+        rig.app.rtuPauseMs = pause;
         rig.port.add(sim::Family::RX2, 1);
         rig.port.add(sim::Family::RX2, 2);
         rig.connect(0, 1);

@@ -77,8 +77,8 @@ int Run(const MonitorArgs& args, Io& io) {
     UseLine(app.comm, *args.line, rig->comNumber());
 
     CliMonitorHost host(io.err);
+    if (args.rtuPauseMs) app.rtuPauseMs = *args.rtuPauseMs;
     monitor::MonitorEngine engine(app, rig->scheduler(), rig->port(), host);
-    if (args.rtuPauseMs) engine.setRtuPauseMs(*args.rtuPauseMs);
     JsonLinePrinter printer(io.out, engine.state(), args.count);
     const monitor::Subscription subscription = engine.subscribe(printer);
     engine.FormShow();
@@ -135,7 +135,7 @@ Runner Declare(CLI::App& app) {
     cmdline::AddValue(app,
                       {"--rtu-pause", "MS",
                        "pause before an RTU request when several stations are polled (default " +
-                           std::to_string(monitor::MonitorEngine::kRtuPauseMs) + "; 0: none)"},
+                           std::to_string(shell::AppState{}.rtuPauseMs) + "; 0: none)"},
                       args->rtuPauseMs, cmdline::WholeNumber(0L, 10'000L, "a pause in milliseconds"));
     cmdline::AddFlag(app, {"--stats", "", "at the end, one line per station with its requests and errors"}, args->stats);
     return [args](Io& io) { return Run(*args, io); };

@@ -326,9 +326,9 @@ void MonitorEngine::closeWindowNow() {
 
 void MonitorEngine::sendNextRequest() {
     if (scheduledSend_ != 0) return;
-    if (rtu() && state_.connectedCount > 1 && rtuPauseMs_ > 0) {
+    if (rtu() && state_.connectedCount > 1 && app_.rtuPauseMs > 0) {
         // Separate consecutive RTU frames to different controllers by more than 20 ms of silence.
-        scheduledSend_ = scheduler_.schedule(rtuPauseMs_, [this] {
+        scheduledSend_ = scheduler_.schedule(app_.rtuPauseMs, [this] {
             scheduledSend_ = 0;
             chooseAndSend();
         });

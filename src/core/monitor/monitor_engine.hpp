@@ -42,8 +42,6 @@ public:
     static constexpr int kAsciiWriteTimeoutTicks = 50;
     static constexpr int kBroadcastTimeoutTicks = 5;
     static constexpr int kLongTimeoutTicks = 10;
-    // RTU requests to several stations are sent more than 20 ms after the previous reply.
-    static constexpr std::int64_t kRtuPauseMs = 21;
     static constexpr std::int64_t kTimer1IntervalMs = 1000;
 
     MonitorEngine(shell::AppState& app, serial::Scheduler& scheduler, serial::SerialPort& port, MonitorHost& host);
@@ -60,8 +58,6 @@ public:
     void setHooks(MonitorHooks* hooks) { hooks_ = hooks; }
     void setWork(WorkKind kind, PendingWork* work) { work_[static_cast<std::size_t>(kind)] = work; }
     void setFactoryUnlockWord(std::uint16_t word) { factoryUnlockWord_ = word; }
-    // The pause between RTU requests when more than one station is connected (0: none).
-    void setRtuPauseMs(std::int64_t ms) { rtuPauseMs_ = ms < 0 ? 0 : ms; }
 
     // ---- MonitorAccess ----
     const MonitorState& state() const override { return state_; }
@@ -155,7 +151,6 @@ private:
     MonitorHooks noHooks_;
     std::array<PendingWork*, kWorkKindCount> work_{};
     std::uint16_t factoryUnlockWord_ = kDefaultFactoryUnlockWord;
-    std::int64_t rtuPauseMs_ = kRtuPauseMs;
 
     std::array<int, kStationCount> spinValue_{1, 1, 1, 1};
     serial::TimerId scheduledSend_ = 0;

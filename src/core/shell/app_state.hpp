@@ -2,6 +2,7 @@
 // Process-wide state of the application and the services the windows ask of the user interface.
 // One instance of AppState lives from start-up to exit; every window logic gets it by reference.
 #include <functional>
+#include <cstdint>
 #include <string>
 
 #include "protocol/comm_settings.hpp"
@@ -37,6 +38,9 @@ struct AppState {
     bool settingsSavedThisRun = false;
     // A settings file holding no number is reported once a run.
     bool settingsGarbageReported = false;
+    // The monitor's pause before an RTU request when several stations are polled: the controllers
+    // need more than 20 ms between frames to different addresses. 0: none.
+    std::int64_t rtuPauseMs = 21;
 };
 
 // A function may start when the line is free or already its own.
