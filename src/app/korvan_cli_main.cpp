@@ -7,6 +7,10 @@
 #include <variant>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "cli/command.hpp"
 #include "cli/monitor_command.hpp"
 #include "cli/options.hpp"
@@ -41,6 +45,10 @@ bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#if defined(_WIN32)
+    // The texts are UTF-8 (the time-out text is Chinese); the console shows them as such.
+    SetConsoleOutputCP(CP_UTF8);
+#endif
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     Io io{std::cout, std::cerr};
 

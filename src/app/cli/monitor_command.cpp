@@ -16,10 +16,8 @@
 #include "monitor/monitor_engine.hpp"
 #include "monitor/monitor_hooks.hpp"
 #include "monitor/monitor_state.hpp"
+#include "native_serial.hpp"
 #include "parameters/catalogue.hpp"
-#include "posix/event_loop.hpp"
-#include "posix/port_enumeration.hpp"
-#include "posix/termios_serial_port.hpp"
 #include "serial/com_port_table.hpp"
 #include "serial/line_settings.hpp"
 #include "serial/scheduler.hpp"
@@ -306,8 +304,8 @@ public:
     }
 
 private:
-    platform::PosixEventLoop loop_;
-    platform::TermiosSerialPort port_;
+    platform::NativeEventLoop loop_;
+    platform::NativeSerialPort port_;
 };
 
 class CliMonitorHost : public monitor::MonitorHost {

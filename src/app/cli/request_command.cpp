@@ -11,9 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "posix/event_loop.hpp"
-#include "posix/port_enumeration.hpp"
-#include "posix/termios_serial_port.hpp"
+#include "native_serial.hpp"
 #include "protocol/messages.hpp"
 #include "serial/com_port_table.hpp"
 #include "serial/line_settings.hpp"
@@ -129,8 +127,8 @@ public:
     }
 
 private:
-    platform::PosixEventLoop loop_;
-    platform::TermiosSerialPort port_;
+    platform::NativeEventLoop loop_;
+    platform::NativeSerialPort port_;
 };
 
 bool IsHex(std::string_view text) {
