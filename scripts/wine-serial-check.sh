@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# By hand, not in CI: the Windows build under Wine. Runs the core tests, then korvan-cli.exe
+# By hand, not in CI: the Windows build under Wine. Runs the core and event loop tests, then korvan-cli.exe
 # against korvan-sim on a pseudo-terminal that Wine sees as COM5. Needs wine (apt-get install
 # wine64 wine), build/korvan-sim and build-win/ (cmake --preset windows-cross).
 #
@@ -12,6 +12,7 @@ export WINEDEBUG=-all
 prefix=${WINEPREFIX:-$HOME/.wine}
 
 wine build-win/core_tests.exe --gtest_brief=1
+wine build-win/win32_tests.exe --gtest_brief=1
 
 sim_out=$(mktemp)
 build/korvan-sim --pty --line 9600,7,E,1,ASCII --controller rx2@1 --controller rx7@4:19200,8,N,1,RTU >"$sim_out" &

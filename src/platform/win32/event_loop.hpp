@@ -29,7 +29,8 @@ public:
 
     // Calls onSignaled whenever `handle` is signaled. Waiting resets an auto-reset event; a
     // manual-reset one stays signaled until its owner resets it (starting the next overlapped
-    // operation does), or the loop reports it again at once. At most 63 watches.
+    // operation does), or the loop reports it again at once. Only the first 64 watches
+    // (MAXIMUM_WAIT_OBJECTS) are waited for.
     WatchId watch(Handle handle, std::function<void()> onSignaled);
     // Unwatching an id that is gone does nothing.
     void unwatch(WatchId id);
