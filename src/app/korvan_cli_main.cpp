@@ -6,9 +6,14 @@
 #include <utility>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "cli/command.hpp"
 #include "cli/monitor_command.hpp"
 #include "cli/request_command.hpp"
+#include "cli/set_command.hpp"
 #include "cmdline/usage.hpp"
 
 namespace {
@@ -16,7 +21,7 @@ namespace {
 using namespace korvan;
 using namespace korvan::cli;
 
-std::array<const Command*, 2> Commands() { return {&RequestCommand(), &MonitorCommand()}; }
+std::array<const Command*, 3> Commands() { return {&RequestCommand(), &MonitorCommand(), &SetCommand()}; }
 
 int Main(int argc, char* argv[], Io& io) {
     CLI::App app("Korvan temperature controllers (RX1, RX2, RX5, RX7) on a serial line, Modbus ASCII or RTU.",
@@ -50,6 +55,10 @@ int Main(int argc, char* argv[], Io& io) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#if defined(_WIN32)
+    // The texts are UTF-8 (the time-out text is Chinese); the console shows them as such.
+    SetConsoleOutputCP(CP_UTF8);
+#endif
     Io io{std::cout, std::cerr};
     return Main(argc, argv, io);
 }

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "gui/main_window.hpp"
-#include "posix/port_enumeration.hpp"
+#include "ports.hpp"
 #include "protocol/comm_settings.hpp"
 #include "qt/qt_scheduler.hpp"
 #include "qt/qt_serial_port.hpp"
@@ -72,7 +72,7 @@ Ports makeRealPorts(serial::Scheduler& scheduler, shell::AppState& state, const 
     ports.main = std::make_unique<platform::QtSerialPort>(scheduler, resolve);
     ports.port1 = std::make_unique<platform::QtSerialPort>(scheduler, resolve);
     ports.monitor = std::make_unique<platform::QtSerialPort>(scheduler, resolve);
-    ports.describe = [table = ports.table](int n) { return table.describe(n); };
+    ports.describe = [table = ports.table](int n) { return platform::DescribeComNumber(table, n); };
     return ports;
 }
 

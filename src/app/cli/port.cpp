@@ -4,9 +4,7 @@
 #include <vector>
 
 #include "cmdline/options.hpp"
-#include "posix/event_loop.hpp"
-#include "posix/port_enumeration.hpp"
-#include "posix/termios_serial_port.hpp"
+#include "native_serial.hpp"
 #include "serial/com_port_table.hpp"
 #include "virtual/virtual_line.hpp"
 #include "virtual/virtual_scheduler.hpp"
@@ -41,10 +39,11 @@ private:
     std::unique_ptr<platform::VirtualSerialPort> port_;
 };
 
-class PosixRig : public Rig {
+// A real device (or a pseudo-terminal) on the system's own event loop.
+class DeviceRig : public Rig {
 public:
-    explicit PosixRig(std::string devicePath) : port_(loop_, std::move(devicePath)) {}
-    PosixRig(serial::ComPortTable table, int comNumber) : port_(loop_, std::move(table)), comNumber_(comNumber) {}
+    explicit DeviceRig(std::string devicePath) : port_(loop_, std::move(devicePath)) {}
+    DeviceRig(serial::ComPortTable table, int comNumber) : port_(loop_, std::move(table)), comNumber_(comNumber) {}
     serial::Scheduler& scheduler() override { return loop_; }
     serial::SerialPort& port() override { return port_; }
     bool runUntil(const std::function<bool()>& done, std::int64_t limitMs) override {
@@ -59,8 +58,8 @@ public:
     int comNumber() const override { return comNumber_; }
 
 private:
-    platform::PosixEventLoop loop_;
-    platform::TermiosSerialPort port_;
+    platform::NativeEventLoop loop_;
+    platform::NativeSerialPort port_;
     int comNumber_ = 1;
 };
 
@@ -68,7 +67,7 @@ private:
 
 void AddPortOptions(CLI::App& app, PortChoice& choice, std::string_view demoNote) {
     CLI::Option* device =
-        cmdline::AddValue(app, {"--device", "PATH", "serial device to use (a pseudo-terminal works too)"}, choice.device,
+        cmdline::AddValue(app, {"--device", "PATH", "serial device to use (/dev/ttyUSB0, a pseudo-terminal, or COM5 on Windows)"}, choice.device,
                           cmdline::NonEmptyText("a device path"));
     CLI::Option* com = cmdline::AddValue(
         app, {"--com", "N", "COM number 1..12, through the port table (~/.config/korvan/ports.conf, $KORVAN_PORTS)"},
@@ -88,12 +87,12 @@ void AddLineOption(CLI::App& app, std::optional<serial::LineConfig>& line) {
 
 std::unique_ptr<Rig> MakeRig(const PortChoice& choice, Io& io) {
     if (choice.demo) return std::make_unique<DemoRig>();
-    if (choice.device) return std::make_unique<PosixRig>(*choice.device);
+    if (choice.device) return std::make_unique<DeviceRig>(*choice.device);
     if (!choice.com) throw cmdline::UsageError("give exactly one of --device PATH, --com N and --demo");
     std::vector<std::string> rejected;
     serial::ComPortTable table = platform::LoadComPortTable(&rejected);
     for (const std::string& entry : rejected) io.err << "korvan-cli: ignoring port mapping \"" << entry << "\"\n";
-    return std::make_unique<PosixRig>(std::move(table), *choice.com);
+    return std::make_unique<DeviceRig>(std::move(table), *choice.com);
 }
 
 void UseLine(protocol::CommSettings& comm, const serial::LineConfig& line, int comNumber) {

@@ -170,7 +170,8 @@ void MonitorEngine::ClrBt0MouseDown(int tag) {
     errorShown_ = false;
 }
 
-void MonitorEngine::queueWrite(std::uint16_t reg, std::uint16_t value, bool unlockFirst) {
+void MonitorEngine::queueWrite(std::uint16_t reg, std::uint16_t value, bool unlockFirst, WriteDone done) {
+    writeDone_ = std::move(done);
     state_.pendingRegister = reg;
     state_.pendingValue = value;
     state_.writePending = true;

@@ -61,7 +61,7 @@ public:
 
     // ---- MonitorAccess ----
     const MonitorState& state() const override { return state_; }
-    void queueWrite(std::uint16_t reg, std::uint16_t value, bool unlockFirst = false) override;
+    void queueWrite(std::uint16_t reg, std::uint16_t value, bool unlockFirst = false, WriteDone done = {}) override;
     void queueSecurityWrite(std::uint16_t reg, std::uint16_t value) override;
     void requestLongTimeoutOnce() override { state_.longTimeoutOnce = true; }
     [[nodiscard]] Subscription subscribe(MonitorObserver& observer) override;
@@ -151,6 +151,7 @@ private:
     MonitorHooks noHooks_;
     std::array<PendingWork*, kWorkKindCount> work_{};
     std::uint16_t factoryUnlockWord_ = kDefaultFactoryUnlockWord;
+    WriteDone writeDone_;  // of the write in the pending slot
 
     std::array<int, kStationCount> spinValue_{1, 1, 1, 1};
     serial::TimerId scheduledSend_ = 0;

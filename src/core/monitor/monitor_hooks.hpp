@@ -3,12 +3,15 @@
 // pre-empt the status poll, the decoders of the parameter steps, the observer of decoded values
 // and errors, and what the engine asks of its window.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "monitor/error_rules.hpp"
 
 namespace korvan::monitor {
 
@@ -140,9 +143,12 @@ class MonitorAccess {
 public:
     virtual ~MonitorAccess() = default;
     virtual const MonitorState& state() const = 0;
+    // What became of a queued write, once it went out: no error for its echo, else the error.
+    using WriteDone = std::function<void(const ReplyError& error)>;
     // Puts a single register write in the pending slot (the last edit wins); with `unlockFirst`
-    // the factory unlock write goes before it unless the controller is unlocked already.
-    virtual void queueWrite(std::uint16_t reg, std::uint16_t value, bool unlockFirst = false) = 0;
+    // the factory unlock write goes before it unless the controller is unlocked already. `done`
+    // hears of the first outcome of the write (a refused write is tried again all the same).
+    virtual void queueWrite(std::uint16_t reg, std::uint16_t value, bool unlockFirst = false, WriteDone done = {}) = 0;
     // An RX5 protection write: its reply restarts the cycle at the selected station, uncompared.
     virtual void queueSecurityWrite(std::uint16_t reg, std::uint16_t value) = 0;
     // The next RTU request gets the long time-out once (after writes that keep a controller busy).

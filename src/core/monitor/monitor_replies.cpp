@@ -41,6 +41,7 @@ void MonitorEngine::exchanged(const serial::ExchangeResult& result) {
     if (!result.received.empty()) state_.errorCounts.timeouts = 0;
     dispatch(result);
     errorReport();
+    if (sent_.kind == SentKind::SingleWrite && writeDone_) std::exchange(writeDone_, {})(state_.lastError);
     sendNextRequest();
 }
 

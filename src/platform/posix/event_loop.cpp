@@ -52,19 +52,10 @@ std::int64_t PosixEventLoop::nowMs() const {
 }
 
 serial::TimerId PosixEventLoop::schedule(std::int64_t delayMs, std::function<void()> callback) {
-    const serial::TimerId id = nextTimerId_++;
-    const std::int64_t due = nowMs() + std::max<std::int64_t>(delayMs, 0);
-    timers_.emplace(std::make_pair(due, id), std::move(callback));
-    dueById_[id] = due;
-    return id;
+    return timers_.add(nowMs() + std::max<std::int64_t>(delayMs, 0), std::move(callback));
 }
 
-void PosixEventLoop::cancel(serial::TimerId id) {
-    auto it = dueById_.find(id);
-    if (it == dueById_.end()) return;
-    timers_.erase({it->second, id});
-    dueById_.erase(it);
-}
+void PosixEventLoop::cancel(serial::TimerId id) { timers_.cancel(id); }
 
 WatchId PosixEventLoop::watch(int fd, short events, std::function<void(short)> onEvent) {
     const WatchId id = nextWatchId_++;
@@ -91,27 +82,7 @@ bool PosixEventLoop::runUntil(const std::function<bool()>& done, std::int64_t li
 }
 
 bool PosixEventLoop::runDueTimers() {
-    // Only timers due when this round started: one scheduled meanwhile, even with delay 0, runs in
-    // the next round, after the descriptors had their turn.
-    const std::int64_t now = nowMs();
-    std::vector<serial::TimerId> due;
-    for (const auto& [key, callback] : timers_) {
-        if (key.first > now) break;
-        due.push_back(key.second);
-    }
-    bool ran = false;
-    for (serial::TimerId id : due) {
-        if (quit_) break;
-        auto byId = dueById_.find(id);
-        if (byId == dueById_.end()) continue;  // cancelled by an earlier callback
-        auto node = timers_.find({byId->second, id});
-        auto callback = std::move(node->second);
-        timers_.erase(node);
-        dueById_.erase(byId);
-        ran = true;
-        callback();
-    }
-    return ran;
+    return timers_.runDue(nowMs(), [this] { return quit_; });
 }
 
 void PosixEventLoop::iterate(std::int64_t maxWaitMs) {
@@ -121,8 +92,8 @@ void PosixEventLoop::iterate(std::int64_t maxWaitMs) {
     if (quit_) return;
 
     std::int64_t wait = ran ? 0 : maxWaitMs;
-    if (!timers_.empty()) {
-        const std::int64_t untilTimer = std::max<std::int64_t>(timers_.begin()->first.first - nowMs(), 0);
+    if (const auto due = timers_.nextDue()) {
+        const std::int64_t untilTimer = std::max<std::int64_t>(*due - nowMs(), 0);
         wait = wait < 0 ? untilTimer : std::min(wait, untilTimer);
     }
     std::vector<pollfd> fds;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "serial/scheduler.hpp"
+#include "timer_queue.hpp"
 
 namespace korvan::platform {
 
@@ -60,9 +61,7 @@ private:
         std::function<void(short)> onEvent;
     };
 
-    serial::TimerId nextTimerId_ = 1;
-    std::map<std::pair<std::int64_t, serial::TimerId>, std::function<void()>> timers_;
-    std::map<serial::TimerId, std::int64_t> dueById_;
+    TimerQueue timers_;
     WatchId nextWatchId_ = 1;
     std::map<WatchId, Watch> watches_;
     bool quit_ = false;

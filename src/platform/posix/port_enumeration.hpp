@@ -1,9 +1,10 @@
 #pragma once
 // The serial devices present on this machine and the user's COM number overrides, for the
-// ComPortTable.
+// ComPortTable. This is where LoadComPortTable (ports.hpp) comes from on POSIX systems.
 #include <string>
 #include <vector>
 
+#include "ports.hpp"
 #include "serial/com_port_table.hpp"
 
 namespace korvan::platform {
@@ -17,8 +18,5 @@ std::vector<std::string> ListSerialDevices(const std::string& devDir = "/dev",
 // The override text: ~/.config/korvan/ports.conf (one "COMn=PATH" a line) followed by
 // $KORVAN_PORTS ("COM1=/dev/pts/7;COM2=/dev/ttyUSB3"), so the environment wins.
 std::string ReadPortOverrideText();
-
-// The table of this machine. Entries that could not be understood are added to `rejected`.
-serial::ComPortTable LoadComPortTable(std::vector<std::string>* rejected = nullptr);
 
 }  // namespace korvan::platform
