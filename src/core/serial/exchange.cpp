@@ -174,14 +174,7 @@ void Exchange::onData(std::size_t /*count*/) {
     port_.setTimerTrigger(trigger_, request_.timeoutTicks, false);
     if (progress_) progress_(chunk);
     if (complete(chunk)) {
-        ExchangeResult result;
-        if (request_.raw) {
-            result.outcome = Outcome::Reply;
-            result.received = received_;
-        } else {
-            result = Judge(request_.body, request_.framing, received_, overflow_);
-        }
-        finish(std::move(result));
+        finish(replyAsReceived());
         return;
     }
     port_.setTimerTrigger(trigger_, request_.timeoutTicks, true);
@@ -207,6 +200,15 @@ bool Exchange::complete(std::span<const std::uint8_t> chunk) {
     return false;
 }
 
+// What arrived, as the reply: checked against the request, or as it is for a raw request.
+ExchangeResult Exchange::replyAsReceived() const {
+    if (!request_.raw) return Judge(request_.body, request_.framing, received_, overflow_);
+    ExchangeResult result;
+    result.outcome = Outcome::Reply;
+    result.received = received_;
+    return result;
+}
+
 bool Exchange::broadcast() const { return !request_.raw && !request_.body.empty() && request_.body[0] == 0; }
 
 bool Exchange::onTimer(TriggerHandle handle) {
@@ -223,14 +225,7 @@ void Exchange::timedOut() {
         lastByteMs_ = scheduler_.nowMs();
         if (progress_) progress_(late);
         if (complete(late)) {
-            ExchangeResult result;
-            if (request_.raw) {
-                result.outcome = Outcome::Reply;
-                result.received = received_;
-            } else {
-                result = Judge(request_.body, request_.framing, received_, overflow_);
-            }
-            finish(std::move(result));
+            finish(replyAsReceived());
             return;
         }
     }
@@ -246,10 +241,8 @@ void Exchange::timedOut() {
         graceUsed_ = true;
         port_.setTimerTrigger(trigger_, request_.timeoutTicks, true);
         return;
-    } else if (raw) {
-        result.outcome = Outcome::Reply;
     } else {
-        result = Judge(request_.body, request_.framing, received_, overflow_);
+        result = replyAsReceived();
     }
     if (result.outcome == Outcome::Timeout && quietAfterTimeout_ && !raw) {
         quietFromMs_ = scheduler_.nowMs();

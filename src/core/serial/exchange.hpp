@@ -125,6 +125,7 @@ private:
     bool complete(std::span<const std::uint8_t> chunk);
     std::int64_t requiredSilenceMs() const;
     bool broadcast() const;
+    ExchangeResult replyAsReceived() const;
     std::size_t wakeThreshold() const;
 
     Scheduler& scheduler_;

@@ -45,18 +45,6 @@ PosixEventLoop::~PosixEventLoop() {
     }
 }
 
-std::int64_t PosixEventLoop::nowMs() const {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-serial::TimerId PosixEventLoop::schedule(std::int64_t delayMs, std::function<void()> callback) {
-    return timers_.add(nowMs() + std::max<std::int64_t>(delayMs, 0), std::move(callback));
-}
-
-void PosixEventLoop::cancel(serial::TimerId id) { timers_.cancel(id); }
-
 WatchId PosixEventLoop::watch(int fd, short events, std::function<void(short)> onEvent) {
     const WatchId id = nextWatchId_++;
     watches_[id] = Watch{fd, events, std::move(onEvent)};
@@ -65,37 +53,7 @@ WatchId PosixEventLoop::watch(int fd, short events, std::function<void(short)> o
 
 void PosixEventLoop::unwatch(WatchId id) { watches_.erase(id); }
 
-void PosixEventLoop::run() {
-    quit_ = false;
-    while (!quit_) iterate(-1);
-}
-
-bool PosixEventLoop::runUntil(const std::function<bool()>& done, std::int64_t limitMs) {
-    quit_ = false;
-    const std::int64_t end = nowMs() + std::max<std::int64_t>(limitMs, 0);
-    while (!done() && !quit_) {
-        const std::int64_t left = end - nowMs();
-        if (left <= 0) break;
-        iterate(left);
-    }
-    return done();
-}
-
-bool PosixEventLoop::runDueTimers() {
-    return timers_.runDue(nowMs(), [this] { return quit_; });
-}
-
-void PosixEventLoop::iterate(std::int64_t maxWaitMs) {
-    // After callbacks ran, the descriptors are only looked at, not waited for: the caller may
-    // have what it waits for already (runUntil checks between rounds).
-    const bool ran = runDueTimers();
-    if (quit_) return;
-
-    std::int64_t wait = ran ? 0 : maxWaitMs;
-    if (const auto due = timers_.nextDue()) {
-        const std::int64_t untilTimer = std::max<std::int64_t>(*due - nowMs(), 0);
-        wait = wait < 0 ? untilTimer : std::min(wait, untilTimer);
-    }
+void PosixEventLoop::waitForEvents(std::int64_t wait) {
     std::vector<pollfd> fds;
     std::vector<WatchId> ids;
     fds.reserve(watches_.size());
@@ -106,7 +64,7 @@ void PosixEventLoop::iterate(std::int64_t maxWaitMs) {
     const int timeout = wait < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(wait, 1 << 30));
     const int ready = ::poll(fds.data(), fds.size(), timeout);
     if (ready <= 0) return;  // time-out, or EINTR: a signal's byte is in the pipe for the next round
-    for (std::size_t i = 0; i < fds.size() && !quit_; ++i) {
+    for (std::size_t i = 0; i < fds.size() && !quitting(); ++i) {
         if (fds[i].revents == 0) continue;
         auto it = watches_.find(ids[i]);  // an earlier callback may have removed it
         if (it == watches_.end() || it->second.fd != fds[i].fd) continue;
@@ -135,9 +93,8 @@ void PosixEventLoop::drainSignalPipe(short) {
     unsigned char buffer[16];
     ssize_t n;
     while ((n = ::read(signalPipe_[0], buffer, sizeof buffer)) > 0) {
-        signal_ = buffer[n - 1];
+        terminate(buffer[n - 1]);
     }
-    if (signal_ != 0) quit_ = true;
 }
 
 }  // namespace korvan::platform

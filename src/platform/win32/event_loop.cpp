@@ -51,17 +51,6 @@ Win32EventLoop::~Win32EventLoop() {
     if (timerPeriodSet_) ::timeEndPeriod(1);
 }
 
-std::int64_t Win32EventLoop::nowMs() const {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-serial::TimerId Win32EventLoop::schedule(std::int64_t delayMs, std::function<void()> callback) {
-    return timers_.add(nowMs() + std::max<std::int64_t>(delayMs, 0), std::move(callback));
-}
-
-void Win32EventLoop::cancel(serial::TimerId id) { timers_.cancel(id); }
-
 WatchId Win32EventLoop::watch(Handle handle, std::function<void()> onSignaled) {
     const WatchId id = nextWatchId_++;
     watches_[id] = Watch{handle, std::move(onSignaled)};
@@ -70,37 +59,7 @@ WatchId Win32EventLoop::watch(Handle handle, std::function<void()> onSignaled) {
 
 void Win32EventLoop::unwatch(WatchId id) { watches_.erase(id); }
 
-void Win32EventLoop::run() {
-    quit_ = false;
-    while (!quit_) iterate(-1);
-}
-
-bool Win32EventLoop::runUntil(const std::function<bool()>& done, std::int64_t limitMs) {
-    quit_ = false;
-    const std::int64_t end = nowMs() + std::max<std::int64_t>(limitMs, 0);
-    while (!done() && !quit_) {
-        const std::int64_t left = end - nowMs();
-        if (left <= 0) break;
-        iterate(left);
-    }
-    return done();
-}
-
-bool Win32EventLoop::runDueTimers() {
-    return timers_.runDue(nowMs(), [this] { return quit_; });
-}
-
-void Win32EventLoop::iterate(std::int64_t maxWaitMs) {
-    // After callbacks ran, the handles are only looked at, not waited for: the caller may have
-    // what it waits for already (runUntil checks between rounds).
-    const bool ran = runDueTimers();
-    if (quit_) return;
-
-    std::int64_t wait = ran ? 0 : maxWaitMs;
-    if (const auto due = timers_.nextDue()) {
-        const std::int64_t untilTimer = std::max<std::int64_t>(*due - nowMs(), 0);
-        wait = wait < 0 ? untilTimer : std::min(wait, untilTimer);
-    }
+void Win32EventLoop::waitForEvents(std::int64_t wait) {
     const DWORD timeout = wait < 0 ? INFINITE : static_cast<DWORD>(std::min<std::int64_t>(wait, 1 << 30));
 
     std::vector<HANDLE> handles;
@@ -120,7 +79,7 @@ void Win32EventLoop::iterate(std::int64_t maxWaitMs) {
     // round too, so a busy handle early in the list cannot starve the others.
     const std::size_t first = result - WAIT_OBJECT_0;
     dispatch(ids[first]);
-    for (std::size_t i = first + 1; i < handles.size() && !quit_; ++i) {
+    for (std::size_t i = first + 1; i < handles.size() && !quitting(); ++i) {
         if (!watches_.count(ids[i])) continue;  // an earlier callback removed it
         if (::WaitForSingleObject(handles[i], 0) == WAIT_OBJECT_0) dispatch(ids[i]);
     }
@@ -144,8 +103,7 @@ bool Win32EventLoop::catchTerminationSignals() {
 }
 
 void Win32EventLoop::onTerminationRequest() {
-    signal_ = gTerminationSignal.exchange(0);
-    if (signal_ != 0) quit_ = true;
+    terminate(gTerminationSignal.exchange(0));
 }
 
 }  // namespace korvan::platform

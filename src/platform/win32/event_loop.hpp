@@ -8,13 +8,13 @@
 #include <map>
 
 #include "serial/scheduler.hpp"
-#include "timer_queue.hpp"
+#include "waiting_loop.hpp"
 
 namespace korvan::platform {
 
 using WatchId = std::uint64_t;  // 0 is never a valid id
 
-class Win32EventLoop : public serial::Scheduler {
+class Win32EventLoop : public WaitingLoop {
 public:
     using Handle = void*;  // a Win32 HANDLE, without <windows.h> in every includer
 
@@ -22,10 +22,6 @@ public:
     ~Win32EventLoop() override;
     Win32EventLoop(const Win32EventLoop&) = delete;
     Win32EventLoop& operator=(const Win32EventLoop&) = delete;
-
-    std::int64_t nowMs() const override;
-    serial::TimerId schedule(std::int64_t delayMs, std::function<void()> callback) override;
-    void cancel(serial::TimerId id) override;
 
     // Calls onSignaled whenever `handle` is signaled. Waiting resets an auto-reset event; a
     // manual-reset one stays signaled until its owner resets it (starting the next overlapped
@@ -35,22 +31,14 @@ public:
     // Unwatching an id that is gone does nothing.
     void unwatch(WatchId id);
 
-    // Runs until quit() or a termination request (see catchTerminationSignals).
-    void run();
-    // Runs until done() holds, quit() is called or limitMs of real time have passed. Returns done().
-    bool runUntil(const std::function<bool()>& done, std::int64_t limitMs);
-    void quit() { quit_ = true; }
-
     // Makes Ctrl+C (SIGINT), Ctrl+Break (SIGBREAK) and closing the console (SIGTERM) end run()
     // of this loop (one loop per process may do so). Returns false when that is not possible.
     bool catchTerminationSignals();
-    // The signal number of the request that ended run(), 0 when none did.
-    int terminatedBy() const { return signal_; }
+
+protected:
+    void waitForEvents(std::int64_t waitMs) override;
 
 private:
-    // Waits at most maxWaitMs (-1: until a timer or a handle) and dispatches what is ready.
-    void iterate(std::int64_t maxWaitMs);
-    bool runDueTimers();  // true when a callback ran
     void dispatch(WatchId id);
     void onTerminationRequest();
 
@@ -59,11 +47,8 @@ private:
         std::function<void()> onSignaled;
     };
 
-    TimerQueue timers_;
     WatchId nextWatchId_ = 1;
     std::map<WatchId, Watch> watches_;
-    bool quit_ = false;
-    int signal_ = 0;
     Handle terminationEvent_ = nullptr;
     bool timerPeriodSet_ = false;
 };

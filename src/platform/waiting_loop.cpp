@@ -1,0 +1,48 @@
+#include "waiting_loop.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+namespace korvan::platform {
+
+std::int64_t WaitingLoop::nowMs() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+serial::TimerId WaitingLoop::schedule(std::int64_t delayMs, std::function<void()> callback) {
+    return timers_.add(nowMs() + std::max<std::int64_t>(delayMs, 0), std::move(callback));
+}
+
+void WaitingLoop::cancel(serial::TimerId id) { timers_.cancel(id); }
+
+void WaitingLoop::run() {
+    quit_ = false;
+    while (!quit_) iterate(-1);
+}
+
+bool WaitingLoop::runUntil(const std::function<bool()>& done, std::int64_t limitMs) {
+    quit_ = false;
+    const std::int64_t end = nowMs() + std::max<std::int64_t>(limitMs, 0);
+    while (!done() && !quit_) {
+        const std::int64_t left = end - nowMs();
+        if (left <= 0) break;
+        iterate(left);
+    }
+    return done();
+}
+
+void WaitingLoop::iterate(std::int64_t maxWaitMs) {
+    // After callbacks ran, the system's events are only looked at, not waited for: the caller may
+    // have what it waits for already (runUntil checks between rounds).
+    const bool ran = timers_.runDue(nowMs(), [this] { return quit_; });
+    if (quit_) return;
+    std::int64_t wait = ran ? 0 : maxWaitMs;
+    if (const auto due = timers_.nextDue()) {
+        const std::int64_t untilTimer = std::max<std::int64_t>(*due - nowMs(), 0);
+        wait = wait < 0 ? untilTimer : std::min(wait, untilTimer);
+    }
+    waitForEvents(wait);
+}
+
+}  // namespace korvan::platform
