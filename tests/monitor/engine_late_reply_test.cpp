@@ -120,5 +120,39 @@ TEST(EngineRtuPause, IsASettingAndAtZeroTheLineIsUsedAsWithOneStation) {
     }
 }
 
+// A device that fails while open (adapter pulled) is heard at once: the status line names it, the
+// line is given back, every station is dropped with that text, and nothing more is sent.
+TEST(EngineDeviceFailure, GivesTheLineBackAndDropsEveryStation) {
+    ScriptRig rig("9600,7,E,1,ASCII");
+    rig.port.add(sim::Family::RX2, 1);
+    rig.port.add(sim::Family::RX7, 2);
+    rig.connect(0, 1);
+    rig.connect(1, 2);
+    ASSERT_TRUE(rig.runRequests(10));
+    ASSERT_EQ(rig.app.portOwner, shell::kOwnerMonitor);
+    const std::string why = "COM1 (/dev/ttyUSB0) hung up; was the adapter unplugged?";
+    rig.port.failDevice(why);
+    rig.clock.advance(0);
+    EXPECT_EQ(rig.text("ErrMessage"), why);
+    EXPECT_EQ(rig.engine->view()["ErrMessage"].fontColor, ui::colors::kRed);
+    EXPECT_FALSE(rig.engine->portOpen());
+    EXPECT_EQ(rig.app.portOwner, shell::kOwnerNobody);
+    EXPECT_FALSE(rig.state().connected(0));
+    EXPECT_FALSE(rig.state().connected(1));
+    EXPECT_EQ(rig.observer.count(EventKind::PortFailed), 1);
+    EXPECT_EQ(rig.observer.count(EventKind::Dropped), 2);
+    for (const auto& e : rig.observer.events)
+        if (e.kind == EventKind::Dropped) {
+            EXPECT_EQ(e.text, why);
+        }
+    const std::size_t sent = rig.port.requests.size();
+    rig.clock.advance(10'000);
+    EXPECT_EQ(rig.port.requests.size(), sent);
+    // Connecting again opens the port anew and polls.
+    rig.engine->RunBt0Click(0);
+    ASSERT_TRUE(rig.runRequests(3));
+    EXPECT_TRUE(rig.state().connected(0));
+}
+
 }  // namespace
 }  // namespace korvan::monitortest

@@ -70,6 +70,8 @@ public:
     std::int64_t latencyMs = 5;
 
     void inject(const Bytes& bytes) { receive(bytes); }
+    // The adapter is pulled.
+    void failDevice(const std::string& message) { reportDeviceError(message); }
 
 protected:
     serial::OpenResult openDevice() override { return openResult; }
