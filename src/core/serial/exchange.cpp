@@ -162,7 +162,8 @@ void Exchange::transmit() {
 }
 
 void Exchange::onData(std::size_t /*count*/) {
-    const std::vector<std::uint8_t> chunk = port_.readAll();
+    port_.readAllInto(chunk_);
+    const std::span<const std::uint8_t> chunk = chunk_;
     if (chunk.empty()) return;
     lastByteMs_ = scheduler_.nowMs();
     if (state_ == State::WaitingToSend) {

@@ -141,6 +141,7 @@ private:
     TimerId sendTimer_ = 0;
     std::int64_t sentAtMs_ = 0;
 
+    std::vector<std::uint8_t> chunk_;  // the bytes of the last data event
     std::vector<std::uint8_t> received_;
     bool overflow_ = false;
     int expectedLength_ = 0;

@@ -88,6 +88,11 @@ int SerialPort::readByte() {
     return value;
 }
 
+void SerialPort::readAllInto(std::vector<std::uint8_t>& out) {
+    out.assign(received_.begin(), received_.end());
+    received_.clear();
+}
+
 std::vector<std::uint8_t> SerialPort::readAll() {
     std::vector<std::uint8_t> bytes(received_.begin(), received_.end());
     received_.clear();

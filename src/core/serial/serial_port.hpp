@@ -79,6 +79,8 @@ public:
     // Returns -1 when nothing is waiting.
     int readByte();
     std::vector<std::uint8_t> readAll();
+    // Replaces the contents of `out` with every waiting byte (no allocation once `out` has room).
+    void readAllInto(std::vector<std::uint8_t>& out);
 
     // Set when the device failed while open (unplugged cable, I/O error); cleared on open.
     const std::string& lastError() const { return lastError_; }
