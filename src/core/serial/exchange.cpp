@@ -254,7 +254,8 @@ void Exchange::timedOut() {
 
 void Exchange::finish(ExchangeResult result) {
     port_.setTimerTrigger(trigger_, request_.timeoutTicks, false);
-    port_.setWakeThreshold(1);  // between requests every byte counts for the line's silence
+    // The wake threshold stays until the next request sets its own: bytes below it that arrive in
+    // between are dropped with the driver's input when that request goes out.
     state_ = State::Idle;
     result.sequence = sequence_;
     Done done = std::move(done_);
