@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/json_lines.hpp"
+#include "cli/monitor_host.hpp"
 #include "cli/port.hpp"
 #include "cmdline/options.hpp"
 #include "monitor/monitor_engine.hpp"
@@ -57,16 +58,6 @@ struct MonitorArgs {
     bool stats = false;
 };
 
-class CliMonitorHost : public monitor::MonitorHost {
-public:
-    explicit CliMonitorHost(std::ostream& err) : err_(err) {}
-    void showMessage(const std::string& text) override { err_ << "korvan-cli monitor: " << text << "\n"; }
-    void closeWindow() override {}
-
-private:
-    std::ostream& err_;
-};
-
 int Run(const MonitorArgs& args, Io& io) {
     std::unique_ptr<Rig> rig = MakeRig(args.port, io);
     // Interrupting ends the run in order: the last line complete, the port closed.
@@ -76,7 +67,7 @@ int Run(const MonitorArgs& args, Io& io) {
     shell::AppState app;
     UseLine(app.comm, *args.line, rig->comNumber());
 
-    CliMonitorHost host(io.err);
+    StderrMonitorHost host(io.err, "monitor");
     if (args.rtuPauseMs) app.rtuPauseMs = *args.rtuPauseMs;
     monitor::MonitorEngine engine(app, rig->scheduler(), rig->port(), host);
     JsonLinePrinter printer(io.out, engine.state(), args.count);

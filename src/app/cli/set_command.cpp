@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/monitor_host.hpp"
 #include "cli/port.hpp"
 #include "cmdline/options.hpp"
 #include "monitor/monitor_engine.hpp"
@@ -19,16 +20,6 @@ struct SetArgs {
     int station = 1;
     std::optional<std::string> reg;
     long value = 0;
-};
-
-class SetHost : public monitor::MonitorHost {
-public:
-    explicit SetHost(std::ostream& err) : err_(err) {}
-    void showMessage(const std::string& text) override { err_ << "korvan-cli set: " << text << "\n"; }
-    void closeWindow() override {}
-
-private:
-    std::ostream& err_;
 };
 
 // The register as four hexadecimal digits at most ("4701").
@@ -50,7 +41,7 @@ int Run(const SetArgs& args, Io& io) {
 
     shell::AppState app;
     UseLine(app.comm, *args.line, rig->comNumber());
-    SetHost host(io.err);
+    StderrMonitorHost host(io.err, "set");
     monitor::MonitorEngine engine(app, rig->scheduler(), rig->port(), host);
     engine.FormShow();
     engine.ComAddr0Change(0, args.station);

@@ -133,7 +133,8 @@ void Exchange::scheduleSend() {
     });
 }
 
-// How many bytes the device may gather before it wakes us: the shortest complete reply.
+// How many bytes the device may gather before it wakes us: the whole reply the request asks for.
+// A shorter reply (a refusal, a damaged one) stays with the device until the time-out fetches it.
 std::size_t Exchange::wakeThreshold() const {
     if (request_.raw || request_.minReplyLength == 0) return 1;
     const std::size_t bytes =
