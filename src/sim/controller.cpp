@@ -84,13 +84,17 @@ Controller::Controller(Family family, int address, const serial::LineConfig& lin
     process_.settle(processInputs());
 
     if (family == Family::RX7) {
-        addBlock(std::make_unique<Rx7ProgramMemory>());
+        auto programs = std::make_unique<Rx7ProgramMemory>();
+        programs_ = programs.get();
+        addBlock(std::move(programs));
         addBlock(std::make_unique<MenuMemory>());
     } else {
         // The small family keeps its program header in parameter bytes 231..255, where the dump
         // register finds it.
-        addBlock(std::make_unique<SmallProgramMemory>(
-            ParameterBytes{[this](int i) { return parameterByte(i); }, [this](int i, std::uint8_t v) { setParameterByte(i, v); }}));
+        auto programs = std::make_unique<SmallProgramMemory>(
+            ParameterBytes{[this](int i) { return parameterByte(i); }, [this](int i, std::uint8_t v) { setParameterByte(i, v); }});
+        programs_ = programs.get();
+        addBlock(std::move(programs));
     }
     if (family == Family::RX2 || family == Family::RX5) loader_ = std::make_unique<Loader>();
     if (family == Family::RX2) loader_->enter();
@@ -213,9 +217,13 @@ std::uint16_t Controller::live(const RegisterDef& d) const {
             set(led.tuning, p.autoTuning());
             return static_cast<std::uint16_t>(bits);
         }
-        case Live::ProgramActive: return programActive_ ? 1 : 0;
+        case Live::ProgramActive: return programActive() ? 1 : 0;
         case Live::ProgramBit:
-            return static_cast<std::uint16_t>((storeValue(d) & ~0x20) | (programActive_ ? 0x20 : 0));
+            return static_cast<std::uint16_t>((storeValue(d) & ~0x20) | (programActive() ? 0x20 : 0));
+        case Live::ProgramSeconds: return run_.running() ? static_cast<std::uint16_t>(run_.remainingSeconds(*programs_)) : 0;
+        case Live::ProgramMinutes: return run_.running() ? static_cast<std::uint16_t>(run_.remainingSeconds(*programs_) / 60) : 0;
+        case Live::ProgramStep: return run_.state() != ProgramRun::State::Idle ? static_cast<std::uint16_t>(run_.step()) : 0;
+        case Live::ProgramPattern: return run_.state() != ProgramRun::State::Idle ? static_cast<std::uint16_t>(run_.program()) : 0;
         case Live::WorkingSetValue: return ToWord(effectiveSetValue());
         case Live::ColdJunction: return ToWord(p.coldJunctionWord());
         case Live::ColdJunctionMillivolt: return ToWord(p.coldJunctionWord() * 0.04);  // type K: 0.04 mV a degree
@@ -377,6 +385,8 @@ void Controller::applyPendingSettings() {
 // --- the process ----------------------------------------------------------------------------------
 
 double Controller::effectiveSetValue() const {
+    // A program that runs, or has ended and holds its last set point, sets the value itself.
+    if (run_.state() != ProgramRun::State::Idle && programs_) return run_.setPoint(*programs_);
     const double sv = stored(traits_.setValue);
     if (traits_.svMode == 0 || stored(traits_.svMode) != 3 || !(stored(traits_.hardwareOptions) & 0x02)) return sv;
     // Remote SV: the remote input scaled from its span onto bottom .. top.
@@ -425,9 +435,38 @@ ProcessInputs Controller::processInputs() const {
     return in;
 }
 
+bool Controller::inProgramControl() const {
+    if (!programs_ || family_ == Family::RX1) return false;
+    if (family_ == Family::RX7) return stored(traits_.svMode) == 2;
+    return stored(traits_.controlMode) == 3;
+}
+
+void Controller::runProgram(double processMs) {
+    constexpr int kRun = 1;
+    constexpr int kProgramPause = 3;
+    const int run = stored(traits_.runState);
+    if (!inProgramControl() || (run != kRun && run != kProgramPause)) {
+        run_.reset();
+        return;
+    }
+    if (run_.state() == ProgramRun::State::Idle) {
+        run_.start(*programs_, process_.pv());  // a program starts from where the process is
+        return;
+    }
+    if (run == kRun) run_.advance(*programs_, processMs);
+    if (run_.state() == ProgramRun::State::EndedStop) {
+        if (const RegisterDef* d = def(traits_.runState)) storeWrite(*d, 0);
+        run_.reset();
+    }
+}
+
 void Controller::updateProcess(std::int64_t nowMs) {
+    // The set point of a program holds over each interval between requests: they come far more
+    // often than a ramp moves by a digit.
+    const double before = process_.processMs();
     const ProcessInputs in = processInputs();
     const bool tuningEnded = process_.advance(nowMs, in);
+    runProgram(process_.processMs() - before);
     const RegisterDef* at = def(traits_.autoTune);
     if (tuningEnded && at) {
         storeWrite(*at, 0);

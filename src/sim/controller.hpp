@@ -16,6 +16,8 @@
 #include "sim/faults.hpp"
 #include "sim/loader.hpp"
 #include "sim/process.hpp"
+#include "sim/program_memory.hpp"
+#include "sim/program_run.hpp"
 #include "sim/random.hpp"
 #include "sim/register_block.hpp"
 #include "sim/register_map.hpp"
@@ -115,8 +117,16 @@ public:
     void setSpeed(double factor) { process_.setSpeed(factor); }
     // Seeds the process noise and the fault draws.
     void setSeed(std::uint64_t seed);
+    // Forces the program-active flag on (tests of the PC side); a program the controller runs
+    // itself sets it too.
     void setProgramActive(bool active) { programActive_ = active; }
-    bool programActive() const { return programActive_; }
+    bool programActive() const { return programActive_ || run_.running(); }
+    // The ramp/soak program the controller runs: in program control (RX7: SV mode 2, RX2 and RX5:
+    // control mode 3) with its run state on "run" it follows its stored program; "program pause"
+    // holds it where it is; any other state or mode ends it.
+    const ProgramRun& programRun() const { return run_; }
+    const ProgramMemory* programMemory() const { return programs_; }
+    ProgramMemory* programMemory() { return programs_; }
     // A sensor error (low nibble: 3 sensor not connected, 5 out of range, ...); 0 clears it.
     void setPvError(int code) { pvError_ = code & 0xFF; }
     // RX7 remote input in thousandths of a mA (or V).
@@ -152,6 +162,9 @@ private:
     std::int16_t stored(std::uint16_t r) const;
 
     ProcessInputs processInputs() const;
+    bool inProgramControl() const;
+    // Brings the program on by `processMs` of process time and follows the run state.
+    void runProgram(double processMs);
     double effectiveSetValue() const;
     void factoryReset();
     void clearAdjustments();
@@ -164,6 +177,7 @@ private:
     std::array<std::uint8_t, 256> bytes_{};
     std::map<std::uint16_t, std::uint16_t> words_;
     std::vector<std::unique_ptr<RegisterBlock>> blocks_;
+    ProgramMemory* programs_ = nullptr;  // one of blocks_
     std::unique_ptr<Loader> loader_;  // RX2 and RX5 only: its image is 64 KiB
     mutable std::map<std::uint16_t, std::uint16_t> snapshot_;
 
@@ -182,6 +196,7 @@ private:
 
     ProcessModel process_;
     bool programActive_ = false;
+    ProgramRun run_;
     int pvError_ = 0;
     int remoteInput_ = 12000;
     std::vector<Fault> faults_;

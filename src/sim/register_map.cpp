@@ -177,7 +177,10 @@ void CommonTail(std::vector<RegisterDef>& d, std::uint16_t version) {
         E(W(0x4762, 0), 3),
     };
     d.insert(d.end(), tail.begin(), tail.end());
-    Range(d, 0x4763, 0x4766, 0, kReadOnly);
+    // Where a running program is: the SV display shows it when 0x4762 asks for it.
+    for (const RegisterDef& live : {L(0x4763, Live::ProgramSeconds), L(0x4764, Live::ProgramMinutes),
+                                    L(0x4765, Live::ProgramStep), L(0x4766, Live::ProgramPattern)})
+        d.push_back(live);
     d.push_back(W(0x4767, 0));
 }
 

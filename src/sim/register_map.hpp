@@ -44,6 +44,10 @@ enum class Live : std::uint8_t {
     PeakHigh,
     PeakLow,
     Protection,       // RX5 access code (bits 3..6) and password flags (bits 0..2)
+    ProgramSeconds,   // a running program: seconds left in its step
+    ProgramMinutes,   //   the same in whole minutes
+    ProgramStep,      //   its step
+    ProgramPattern,   //   its program
 };
 
 enum class Action : std::uint8_t {

@@ -15,6 +15,7 @@ using sim::Family;
 
 std::int16_t Signed(std::uint16_t w) { return static_cast<std::int16_t>(w); }
 
+// Addresses 1 to 4 hold their SV; 5 and 6 run a program (program_run_test.cpp).
 TEST(Process, DemoLinePvMovesTowardSvOverVirtualMinutes) {
     platform::VirtualScheduler clock;
     auto line = platform::MakeDemoLine(clock);
@@ -29,16 +30,16 @@ TEST(Process, DemoLinePvMovesTowardSvOverVirtualMinutes) {
         return std::pair<int, int>{Signed(static_cast<std::uint16_t>(decoded.bytes[3] << 8 | decoded.bytes[4])),
                                    Signed(static_cast<std::uint16_t>(decoded.bytes[5] << 8 | decoded.bytes[6]))};
     };
-    std::array<int, 7> lastGap{};
-    for (int address = 1; address <= 6; ++address) {
+    std::array<int, 5> lastGap{};
+    for (int address = 1; address <= 4; ++address) {
         const auto [pv, sv] = readPvSv(address);
         EXPECT_EQ(pv, 250) << address;  // room temperature at power-on
         lastGap[static_cast<std::size_t>(address)] = sv - pv;
     }
     // Closer at every look, then there (20 s is one time constant).
     for (int seconds : {10, 20, 30}) {
-        clock.advance(seconds * 1000 - 6 * 200);
-        for (int address = 1; address <= 6; ++address) {
+        clock.advance(seconds * 1000 - 4 * 200);
+        for (int address = 1; address <= 4; ++address) {
             const auto [pv, sv] = readPvSv(address);
             const int gap = sv - pv;
             EXPECT_GT(gap, 0) << address;  // from below, without overshoot
@@ -47,7 +48,7 @@ TEST(Process, DemoLinePvMovesTowardSvOverVirtualMinutes) {
         }
     }
     clock.advance(10 * 60000);
-    for (int address = 1; address <= 6; ++address) {
+    for (int address = 1; address <= 4; ++address) {
         const auto [pv, sv] = readPvSv(address);
         EXPECT_LE(std::abs(sv - pv), 1) << address;
     }
