@@ -381,6 +381,7 @@ bool MonitorEngine::sendWork(WorkKind kind) {
     sent_.work = kind;
     sent_.station = state_.selectedStation;
     if (request->broadcast) state_.targetAddress = 0;
+    if (request->longTimeout) state_.longTimeoutOnce = true;
     buildAndSend(request->function, request->reg, request->value, request->broadcast);
     return true;
 }

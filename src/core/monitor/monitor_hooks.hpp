@@ -26,6 +26,7 @@ struct WorkRequest {
     std::uint16_t reg = 0;
     std::uint16_t value = 0;     // register count of a read, value of a write
     bool broadcast = false;      // address 0: no reply, its time-out paces the next write
+    bool longTimeout = false;    // in RTU, wait the long time-out for this one (the controller stores first)
     friend bool operator==(const WorkRequest&, const WorkRequest&) = default;
 };
 
