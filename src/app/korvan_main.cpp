@@ -11,6 +11,7 @@
 #include "gui/main_window.hpp"
 #include "ports.hpp"
 #include "protocol/comm_settings.hpp"
+#include "protocol/display_text.hpp"
 #include "qt/qt_scheduler.hpp"
 #include "qt/qt_serial_port.hpp"
 #include "serial/com_port_table.hpp"
@@ -64,9 +65,12 @@ Ports makeDemoPorts(serial::Scheduler& scheduler, shell::AppState& state) {
 Ports makeRealPorts(serial::Scheduler& scheduler, shell::AppState& state, const QString& portMap) {
     Ports ports;
     std::vector<std::string> rejected;
+    std::vector<std::string> problems;
     if (!portMap.isEmpty()) qputenv("KORVAN_PORTS", portMap.toUtf8());
-    ports.table = platform::LoadComPortTable(&rejected);
-    for (const auto& entry : rejected) std::fprintf(stderr, "korvan: ignoring port mapping \"%s\"\n", entry.c_str());
+    ports.table = platform::LoadComPortTable(&rejected, &problems);
+    for (const auto& entry : rejected)
+        std::fprintf(stderr, "korvan: ignoring port mapping \"%s\"\n", protocol::EscapeText(entry).c_str());
+    for (const auto& problem : problems) std::fprintf(stderr, "korvan: %s\n", problem.c_str());
     state.portPresent = protocol::PortPresentFromNames(ports.table.portNames());
     auto resolve = [table = ports.table](int n) { return table.device(n).value_or(std::string()); };
     ports.main = std::make_unique<platform::QtSerialPort>(scheduler, resolve);

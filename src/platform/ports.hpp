@@ -15,8 +15,10 @@
 namespace korvan::platform {
 
 // The table of this machine, the user's overrides applied. Entries of the overrides that could
-// not be understood are added to `rejected`.
-serial::ComPortTable LoadComPortTable(std::vector<std::string>* rejected = nullptr);
+// not be understood are added to `rejected`; an override file that exists but cannot be read is
+// left out and the reason added to `problems` (both are display-safe only after EscapeText).
+serial::ComPortTable LoadComPortTable(std::vector<std::string>* rejected = nullptr,
+                                      std::vector<std::string>* problems = nullptr);
 
 // The number of a Windows port name: "COM" and one or two digits, 1..12; none for anything else
 // (COM13 and above only through an override).

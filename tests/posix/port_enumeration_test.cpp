@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -84,6 +85,26 @@ TEST_F(PortOverrideTextTest, NoFileAndNoVariableGiveNoOverrides) {
     ScopedEnv home("HOME", root_.string());
     ScopedEnv ports("KORVAN_PORTS", "");
     EXPECT_TRUE(serial::ParsePortOverrides(ReadPortOverrideText()).overrides.empty());
+}
+
+// A ports.conf that is a link to an endless device or a FIFO is refused at once with its name; the
+// environment's overrides still apply.
+TEST_F(PortOverrideTextTest, EndlessOrBlockingFileIsRefusedAndTheEnvironmentStillApplies) {
+    const fs::path conf = root_ / ".config" / "korvan" / "ports.conf";
+    fs::create_directories(conf.parent_path());
+    ScopedEnv home("HOME", root_.string());
+    ScopedEnv ports("KORVAN_PORTS", "COM3=/dev/pts/4");
+    for (const char* kind : {"/dev/zero", "fifo"}) {
+        fs::remove(conf);
+        if (std::string(kind) == "fifo") ASSERT_EQ(::mkfifo(conf.c_str(), 0600), 0);
+        else fs::create_symlink(kind, conf);
+        std::vector<std::string> problems;
+        const auto parsed = serial::ParsePortOverrides(ReadPortOverrideText(&problems));
+        ASSERT_EQ(problems.size(), 1u) << kind;
+        EXPECT_NE(problems[0].find(conf.string()), std::string::npos) << problems[0];
+        ASSERT_EQ(parsed.overrides.size(), 1u) << kind;
+        EXPECT_EQ(parsed.overrides[0].device, "/dev/pts/4");
+    }
 }
 
 }  // namespace

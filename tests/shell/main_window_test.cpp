@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -291,6 +292,20 @@ TEST(MainWindowActivation, FileIsReadAtEveryActivation) {
     EXPECT_EQ(f.host.messages[0], shell::kSettingsGarbageText);
     f.window.FormActivate();
     EXPECT_EQ(f.host.messages.size(), 1u);
+}
+
+// Something under the settings file's name that cannot be read (here a directory; a FIFO or a
+// file without permission alike) is reported with its name, once, and the dialog for a missing
+// file does not open: the file is there.
+TEST(MainWindowActivation, SettingsFileThatCannotBeReadIsReportedNotTakenForMissing) {
+    Activation f;
+    std::filesystem::create_directory(f.dir.file("SETRX.$$$"));
+    f.window.FormActivate();
+    f.window.FormActivate();
+    EXPECT_EQ(f.dialogs(), 0);
+    ASSERT_EQ(f.host.messages.size(), 1u);
+    EXPECT_NE(f.host.messages[0].find(f.dir.file("SETRX.$$$").string()), std::string::npos) << f.host.messages[0];
+    EXPECT_TRUE(f.state.comm.settingsLoaded);
 }
 
 // --- routing of the main port to the protocol window -------------------------------------------

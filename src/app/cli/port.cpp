@@ -5,6 +5,7 @@
 
 #include "cmdline/options.hpp"
 #include "native_serial.hpp"
+#include "protocol/display_text.hpp"
 #include "serial/com_port_table.hpp"
 #include "virtual/virtual_line.hpp"
 #include "virtual/virtual_scheduler.hpp"
@@ -90,8 +91,11 @@ std::unique_ptr<Rig> MakeRig(const PortChoice& choice, Io& io) {
     if (choice.device) return std::make_unique<DeviceRig>(*choice.device);
     if (!choice.com) throw cmdline::UsageError("give exactly one of --device PATH, --com N and --demo");
     std::vector<std::string> rejected;
-    serial::ComPortTable table = platform::LoadComPortTable(&rejected);
-    for (const std::string& entry : rejected) io.err << "korvan-cli: ignoring port mapping \"" << entry << "\"\n";
+    std::vector<std::string> problems;
+    serial::ComPortTable table = platform::LoadComPortTable(&rejected, &problems);
+    for (const std::string& entry : rejected)
+        io.err << "korvan-cli: ignoring port mapping \"" << protocol::EscapeText(entry) << "\"\n";
+    for (const std::string& problem : problems) io.err << "korvan-cli: " << problem << "\n";
     return std::make_unique<DeviceRig>(std::move(table), *choice.com);
 }
 

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
+#include <system_error>
+
+#include "files/outside_file.hpp"
 
 namespace korvan::protocol {
 namespace {
@@ -16,9 +18,8 @@ std::filesystem::path SettingsPath(const std::string& directory) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The settings file is a handful of characters; anything far larger is not a settings file and
-// would only be read for nothing.
-constexpr std::streamsize kMaxSettingsFileRead = 4096;
+// The settings file is a handful of characters; anything far larger is not a settings file.
+constexpr std::size_t kMaxSettingsFileBytes = 4096;
 
 }  // namespace
 
@@ -80,18 +81,20 @@ std::optional<int> ParseSettingsText(std::string_view text) {
 
 std::string FormatSettingsText(int word) { return std::to_string(word); }
 
-LoadResult LoadSettingsFile(CommSettings& s, const std::string& directory) {
-    std::ifstream in(SettingsPath(directory), std::ios::binary);
+LoadResult LoadSettingsFile(CommSettings& s, const std::string& directory, std::string* problem) {
+    const files::OutsideFile file = files::ReadOutsideFile(SettingsPath(directory), kMaxSettingsFileBytes);
     s.fileHoldsNoNumber = false;
-    if (!in.is_open()) {
+    if (file.status == files::ReadStatus::Missing) {
         s.settingsLoaded = false;
         return LoadResult::Missing;
     }
     s.settingsLoaded = true;
-    std::string content(static_cast<std::size_t>(kMaxSettingsFileRead), '\0');
-    in.read(content.data(), kMaxSettingsFileRead);
-    content.resize(static_cast<std::size_t>(in.gcount()));
-    const std::optional<int> word = ParseSettingsText(content);
+    if (file.status != files::ReadStatus::Ok) {
+        s.fileHoldsNoNumber = true;
+        if (problem) *problem = file.message;
+        return LoadResult::Refused;
+    }
+    const std::optional<int> word = ParseSettingsText(file.bytes);
     if (!word) {
         s.fileHoldsNoNumber = true;
         return LoadResult::Garbage;
@@ -101,6 +104,10 @@ LoadResult LoadSettingsFile(CommSettings& s, const std::string& directory) {
 }
 
 bool WriteSettingsFile(int word, const std::string& directory) {
+    // Only a regular file is overwritten: opening a FIFO to write waits for a reader.
+    std::error_code error;
+    const auto type = std::filesystem::status(SettingsPath(directory), error).type();
+    if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular) return false;
     std::ofstream out(SettingsPath(directory), std::ios::binary | std::ios::trunc);
     if (!out.is_open()) return false;
     out << FormatSettingsText(word);

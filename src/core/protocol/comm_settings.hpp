@@ -46,10 +46,13 @@ std::optional<int> ParseSettingsText(std::string_view text);
 std::string FormatSettingsText(int word);
 
 // File access in `directory` (empty: working directory).
-enum class LoadResult { Loaded, Missing, Garbage };
+enum class LoadResult { Loaded, Missing, Garbage, Refused };
 // Loaded: s.commSettings is replaced; Garbage: the file exists but holds no number, the word
-// stays as it was; Missing: no file. settingsLoaded is true for Loaded and Garbage (a file exists).
-LoadResult LoadSettingsFile(CommSettings& s, const std::string& directory = {});
+// stays as it was; Missing: no file; Refused: something exists under the name but cannot be read
+// (permissions, a FIFO, a device, a directory, far too large): the word stays as it was and
+// `problem` says which file and why. settingsLoaded is true for Loaded, Garbage and Refused (a
+// file exists); after Garbage and Refused the next save writes the file.
+LoadResult LoadSettingsFile(CommSettings& s, const std::string& directory = {}, std::string* problem = nullptr);
 // Writes the word; false when the file cannot be created or written.
 bool WriteSettingsFile(int word, const std::string& directory = {});
 // The save rule: when word differs, nothing was loaded or the file held no number, take the word

@@ -36,7 +36,7 @@ struct AppState {
     // Set once the user has saved the PC settings in this run, whether or not the file could be
     // written: a missing settings file then no longer reopens the dialog, and the saved word stays.
     bool settingsSavedThisRun = false;
-    // A settings file holding no number is reported once a run.
+    // A settings file holding no number, or one that cannot be read, is reported once a run.
     bool settingsGarbageReported = false;
     // The monitor's pause before an RTU request when several stations are polled: the controllers
     // need more than 20 ms between frames to different addresses. 0: none.

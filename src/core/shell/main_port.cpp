@@ -1,5 +1,6 @@
 #include "shell/main_port.hpp"
 
+#include "protocol/display_text.hpp"
 #include "protocol/frame.hpp"
 
 namespace korvan::shell {
@@ -47,7 +48,10 @@ void MainPort::appendReply(std::span<const std::uint8_t> bytes, bool rtu) {
         if (rtu) {
             if (replyText_.size() + 2 <= kMaxReplyText) replyText_ += protocol::ByteToHex(byte);
         } else if (byte != '\r' && byte != '\n') {
-            if (replyText_.size() < kMaxReplyText) replyText_ += static_cast<char>(byte);
+            // Shown in a text field and printed by korvan-cli: a control byte from the line is
+            // written as \xNN so that it cannot act on the terminal.
+            const std::string shown = protocol::EscapeLineBytes(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+            if (replyText_.size() + shown.size() <= kMaxReplyText) replyText_ += shown;
         }
     }
 }

@@ -117,7 +117,14 @@ int MainWindowLogic::scaled(int designSize) const { return designSize * windowHe
 void MainWindowLogic::FormActivate() {
     // The settings dialog this activation may open is modal: until it has closed, nothing here.
     if (modalOpen_) return;
-    const protocol::LoadResult result = protocol::LoadSettingsFile(state_.comm, state_.settingsDirectory);
+    std::string problem;
+    const protocol::LoadResult result = protocol::LoadSettingsFile(state_.comm, state_.settingsDirectory, &problem);
+    if (result == protocol::LoadResult::Refused && !state_.settingsGarbageReported) {
+        // Something is there but cannot be read: the user must hear that it exists, not be
+        // asked for settings as if it did not.
+        state_.settingsGarbageReported = true;
+        host_.showMessage(problem);
+    }
     if (result == protocol::LoadResult::Garbage && !state_.settingsGarbageReported) {
         // The word stays as it was (the machine's default at start); say so once, not at every activation.
         state_.settingsGarbageReported = true;

@@ -8,7 +8,8 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+
+#include "files/outside_file.hpp"
 
 namespace korvan::platform {
 namespace {
@@ -41,13 +42,8 @@ bool realUart(const std::string& devPath, const std::string& sysDir) {
     return known;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+// Twelve "COMn=/dev/..." lines and comments fit many times over; a larger file is not a port map.
+constexpr std::size_t kMaxPortMapBytes = 64 * 1024;
 
 }  // namespace
 
@@ -61,10 +57,12 @@ std::vector<std::string> ListSerialDevices(const std::string& devDir, const std:
     return devices;
 }
 
-std::string ReadPortOverrideText() {
+std::string ReadPortOverrideText(std::vector<std::string>* problems) {
     std::string text;
     if (const char* home = std::getenv("HOME"); home && *home) {
-        text = readFile(std::string(home) + "/.config/korvan/ports.conf");
+        files::OutsideFile file = files::ReadOutsideFile(std::string(home) + "/.config/korvan/ports.conf", kMaxPortMapBytes);
+        if (file.status == files::ReadStatus::Ok) text = std::move(file.bytes);
+        else if (file.status != files::ReadStatus::Missing && problems) problems->push_back(file.message);
     }
     if (const char* env = std::getenv("KORVAN_PORTS"); env && *env) {
         text += "\n";
@@ -73,8 +71,8 @@ std::string ReadPortOverrideText() {
     return text;
 }
 
-serial::ComPortTable LoadComPortTable(std::vector<std::string>* rejected) {
-    auto parsed = serial::ParsePortOverrides(ReadPortOverrideText());
+serial::ComPortTable LoadComPortTable(std::vector<std::string>* rejected, std::vector<std::string>* problems) {
+    auto parsed = serial::ParsePortOverrides(ReadPortOverrideText(problems));
     if (rejected) rejected->insert(rejected->end(), parsed.rejected.begin(), parsed.rejected.end());
     return serial::ComPortTable(ListSerialDevices(), parsed.overrides);
 }

@@ -16,7 +16,9 @@ std::vector<std::string> ListSerialDevices(const std::string& devDir = "/dev",
                                            const std::string& sysClassTtyDir = "/sys/class/tty");
 
 // The override text: ~/.config/korvan/ports.conf (one "COMn=PATH" a line) followed by
-// $KORVAN_PORTS ("COM1=/dev/pts/7;COM2=/dev/ttyUSB3"), so the environment wins.
-std::string ReadPortOverrideText();
+// $KORVAN_PORTS ("COM1=/dev/pts/7;COM2=/dev/ttyUSB3"), so the environment wins. A ports.conf that
+// exists but cannot be read (or is no regular file, or far too large) is left out and the reason
+// added to `problems`.
+std::string ReadPortOverrideText(std::vector<std::string>* problems = nullptr);
 
 }  // namespace korvan::platform

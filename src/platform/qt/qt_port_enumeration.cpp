@@ -8,7 +8,7 @@
 
 namespace korvan::platform {
 
-serial::ComPortTable LoadComPortTable(std::vector<std::string>* rejected) {
+serial::ComPortTable LoadComPortTable(std::vector<std::string>* rejected, std::vector<std::string>*) {
     std::vector<std::string> names;
     for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) names.push_back(port.portName().toStdString());
     return ComPortTableOfPortNames(names, qEnvironmentVariable("KORVAN_PORTS").toStdString(), rejected);

@@ -38,7 +38,7 @@ std::vector<std::string> RegistryPortNames() {
 
 }  // namespace
 
-serial::ComPortTable LoadComPortTable(std::vector<std::string>* rejected) {
+serial::ComPortTable LoadComPortTable(std::vector<std::string>* rejected, std::vector<std::string>*) {
     const char* overrides = std::getenv("KORVAN_PORTS");
     return ComPortTableOfPortNames(RegistryPortNames(), overrides ? overrides : "", rejected);
 }

@@ -1,0 +1,121 @@
+#include "files/outside_file.hpp"
+
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+
+#include "protocol/display_text.hpp"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace korvan::files {
+namespace {
+
+std::string Shown(const std::filesystem::path& path) { return protocol::EscapeText(path.string()); }
+
+std::string KindOf(bool directory, bool fifo, bool device) {
+    if (directory) return "目录";
+    if (fifo) return "FIFO";
+    if (device) return "设备";
+    return "特殊档案";
+}
+
+OutsideFile Refused(ReadStatus status, const std::filesystem::path& path, const std::string& why) {
+    return {status, {}, "档案 " + Shown(path) + " " + why};
+}
+
+OutsideFile NotRegular(const std::filesystem::path& path, bool directory, bool fifo, bool device) {
+    return Refused(ReadStatus::NotRegular, path, "不是一般档案 (" + KindOf(directory, fifo, device) + "), 不读取");
+}
+
+OutsideFile TooLarge(const std::filesystem::path& path, std::size_t maxBytes) {
+    return Refused(ReadStatus::TooLarge, path, "太大 (超过 " + std::to_string(maxBytes) + " 字节), 不读取");
+}
+
+OutsideFile Unreadable(const std::filesystem::path& path, int error) {
+    return Refused(ReadStatus::Unreadable, path, "存在但无法读取: " + std::generic_category().message(error));
+}
+
+OutsideFile Missing(const std::filesystem::path& path) { return Refused(ReadStatus::Missing, path, "不存在"); }
+
+}  // namespace
+
+#ifndef _WIN32
+
+// The kind is checked before the open, so a FIFO or a tty is never opened (opening one can block
+// or raise its modem lines), and again on the open descriptor, in case the name was swapped
+// between the two; O_NONBLOCK keeps even that case from waiting.
+OutsideFile ReadOutsideFile(const std::filesystem::path& path, std::size_t maxBytes) {
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return Missing(path);
+        return Unreadable(path, error);
+    }
+    const auto refuseKind = [&](const struct stat& s) {
+        return NotRegular(path, S_ISDIR(s.st_mode), S_ISFIFO(s.st_mode), S_ISCHR(s.st_mode) || S_ISBLK(s.st_mode));
+    };
+    if (!S_ISREG(info.st_mode)) return refuseKind(info);
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) return TooLarge(path, maxBytes);
+
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        return error == ENOENT ? Missing(path) : Unreadable(path, error);
+    }
+    OutsideFile result;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        result = refuseKind(info);
+    } else {
+        // The size may have changed since, or be untrue (files under /proc): read at most one
+        // byte past the cap to know.
+        result.status = ReadStatus::Ok;
+        result.bytes.resize(maxBytes + 1);
+        std::size_t got = 0;
+        while (got < result.bytes.size()) {
+            const ssize_t n = ::read(fd, result.bytes.data() + got, result.bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                result = Unreadable(path, errno);
+                break;
+            }
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        if (result.status == ReadStatus::Ok) {
+            result.bytes.resize(got);
+            if (got > maxBytes) result = TooLarge(path, maxBytes);
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+#else
+
+// Windows has no FIFO under a file name; devices (CON, NUL, COM1) and directories are not
+// regular files, so the kind is checked before the open.
+OutsideFile ReadOutsideFile(const std::filesystem::path& path, std::size_t maxBytes) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) return Missing(path);
+    if (error) return Unreadable(path, error.value());
+    if (status.type() != std::filesystem::file_type::regular)
+        return NotRegular(path, status.type() == std::filesystem::file_type::directory, false, true);
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return Unreadable(path, EACCES);
+    OutsideFile result{ReadStatus::Ok, std::string(maxBytes + 1, '\0'), {}};
+    in.read(result.bytes.data(), static_cast<std::streamsize>(result.bytes.size()));
+    if (in.bad()) return Unreadable(path, EIO);
+    result.bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (result.bytes.size() > maxBytes) return TooLarge(path, maxBytes);
+    return result;
+}
+
+#endif
+
+}  // namespace korvan::files

@@ -1,0 +1,134 @@
+// The reader of outside files on a real file system: FIFOs, devices and directories are refused
+// without waiting, large files without reading them whole, unreadable files are not "missing".
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "files/outside_file.hpp"
+#include "protocol/comm_settings.hpp"
+
+namespace korvan::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OutsideFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/korvan-outside-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path put(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+        return dir_ / name;
+    }
+    fs::path dir_;
+};
+
+TEST_F(OutsideFileTest, EachKindOfNameGetsItsStatusAndAMessageNamingTheFile) {
+    const fs::path fifo = dir_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir_ / "zero");
+    fs::create_symlink("/dev/null", dir_ / "null");
+    fs::create_directory(dir_ / "folder");
+    fs::create_symlink(dir_ / "nowhere", dir_ / "dangling");
+    put("small", "804");
+    put("large", std::string(101, '7'));
+    put("exact", std::string(100, '7'));
+
+    struct Case {
+        const char* name;
+        ReadStatus status;
+        const char* inMessage;
+    } cases[] = {
+        {"fifo", ReadStatus::NotRegular, "FIFO"},      {"zero", ReadStatus::NotRegular, "设备"},
+        {"null", ReadStatus::NotRegular, "设备"},      {"folder", ReadStatus::NotRegular, "目录"},
+        {"dangling", ReadStatus::Missing, "不存在"},   {"absent", ReadStatus::Missing, "不存在"},
+        {"large", ReadStatus::TooLarge, "100"},        {"small", ReadStatus::Ok, ""},
+        {"exact", ReadStatus::Ok, ""},
+    };
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const OutsideFile file = ReadOutsideFile(dir_ / c.name, 100);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.name;
+        EXPECT_EQ(file.status, c.status) << c.name;
+        if (c.status == ReadStatus::Ok) {
+            EXPECT_TRUE(file.message.empty());
+            continue;
+        }
+        EXPECT_TRUE(file.bytes.empty()) << c.name;
+        EXPECT_NE(file.message.find((dir_ / c.name).string()), std::string::npos) << file.message;
+        EXPECT_NE(file.message.find(c.inMessage), std::string::npos) << file.message;
+    }
+    EXPECT_EQ(ReadOutsideFile(dir_ / "small", 100).bytes, "804");
+    EXPECT_EQ(ReadOutsideFile(dir_ / "exact", 100).bytes.size(), 100u);
+}
+
+// A file whose size says nothing (the kernel's own files read as size 0) is still cut at the cap.
+TEST_F(OutsideFileTest, AFileLongerThanItsSizeSaysIsStillCapped) {
+    const OutsideFile file = ReadOutsideFile("/proc/self/maps", 16);
+    EXPECT_EQ(file.status, ReadStatus::TooLarge);
+    EXPECT_TRUE(file.bytes.empty());
+}
+
+// Runs `body` with the effective user "nobody", so that file permissions apply even under root.
+template <typename Body>
+void AsNobody(Body body) {
+    const uid_t before = ::geteuid();
+    if (before == 0) {
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
+    body();
+    if (before == 0) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+}
+
+TEST_F(OutsideFileTest, AFileThatExistsButCannotBeReadIsNotMissing) {
+    const fs::path file = put("SETRX.$$$", "804");
+    fs::permissions(file, fs::perms::none);
+    AsNobody([&] {
+        const OutsideFile read = ReadOutsideFile(file, 100);
+        EXPECT_EQ(read.status, ReadStatus::Unreadable);
+        EXPECT_NE(read.message.find("存在但无法读取"), std::string::npos) << read.message;
+        EXPECT_NE(read.message.find(file.string()), std::string::npos) << read.message;
+
+        protocol::CommSettings s;
+        s.commSettings = 1459;
+        std::string problem;
+        EXPECT_EQ(protocol::LoadSettingsFile(s, dir_.string(), &problem), protocol::LoadResult::Refused);
+        EXPECT_EQ(problem, read.message);
+        EXPECT_EQ(s.commSettings, 1459);
+        EXPECT_TRUE(s.settingsLoaded);
+    });
+}
+
+// A FIFO under the settings file's name neither blocks the load nor the save.
+TEST_F(OutsideFileTest, SettingsFileAsFifoIsRefusedBothWays) {
+    ASSERT_EQ(::mkfifo((dir_ / "SETRX.$$$").c_str(), 0600), 0);
+    protocol::CommSettings s;
+    s.commSettings = 804;
+    std::string problem;
+    EXPECT_EQ(protocol::LoadSettingsFile(s, dir_.string(), &problem), protocol::LoadResult::Refused);
+    EXPECT_NE(problem.find("FIFO"), std::string::npos) << problem;
+    EXPECT_EQ(s.commSettings, 804);
+    EXPECT_FALSE(protocol::SaveCommSettings(s, 1459, dir_.string()));
+    EXPECT_EQ(s.commSettings, 1459);  // kept in memory all the same
+}
+
+// A name that holds a control sequence is shown escaped, not sent to the terminal.
+TEST_F(OutsideFileTest, MessageEscapesTheFileName) {
+    const OutsideFile file = ReadOutsideFile(dir_ / "a\x1b]0;owned\x07", 100);
+    EXPECT_EQ(file.message.find('\x1b'), std::string::npos);
+    EXPECT_NE(file.message.find("a\\x1b]0;owned\\x07"), std::string::npos) << file.message;
+}
+
+}  // namespace
+}  // namespace korvan::files
