@@ -1,0 +1,69 @@
+#pragma once
+// The monitor engine on one connected station, for the commands that carry a whole set to or from
+// a controller (programs, menus): the port chosen, the station connected and identified, then the
+// command hands the engine its pending work and runs the line until that work ends.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/monitor_host.hpp"
+#include "cli/port.hpp"
+#include "monitor/monitor_engine.hpp"
+#include "shell/app_state.hpp"
+
+namespace korvan::cli {
+
+class OneStation {
+public:
+    // Throws cmdline::UsageError for a port choice that names no port.
+    OneStation(const PortChoice& port, const serial::LineConfig& line, int address, const std::string& command, Io& io);
+    ~OneStation();
+
+    // Connects the station and waits for its identification; false (and said why on standard
+    // error) when the port cannot be opened or the controller does not answer.
+    bool connect();
+    // The model letter of the identified station ('A' RX1, 'B' RX2, 'C' RX5, 'G' RX7).
+    std::uint8_t modelCode() const;
+    monitor::MonitorEngine& engine() { return *engine_; }
+    // Runs the line until `done` holds or the station is gone; false in the second case, with the
+    // reason on standard error.
+    bool runUntil(const std::function<bool()>& done);
+    // True when the port could not be opened (exit 2) rather than the controller staying silent.
+    bool portFailed() const { return portFailed_; }
+
+private:
+    Io& io_;
+    std::string prefix_;
+    int address_;
+    std::unique_ptr<Rig> rig_;
+    shell::AppState app_;
+    StderrMonitorHost host_;
+    std::unique_ptr<monitor::MonitorEngine> engine_;
+    bool portFailed_ = false;
+};
+
+// Progress of a long transfer on standard error: a bar redrawn in place on a terminal, a plain
+// line every tenth otherwise (a log stays readable).
+class ProgressLine {
+public:
+    ProgressLine(std::ostream& err, std::string what, bool terminal);
+    void show(int permille);
+    void finish();
+
+private:
+    std::ostream& err_;
+    std::string what_;
+    bool terminal_;
+    int shown_ = -1;
+};
+
+// True when standard error is a terminal.
+bool StderrIsTerminal();
+
+// Writes `bytes` to `path` whole: into a new file beside it first, renamed over the old one only
+// when everything was written, so a failure never leaves a half-written file. The error text
+// when it fails.
+std::optional<std::string> WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+}  // namespace korvan::cli
