@@ -36,17 +36,26 @@ std::string CsvRow(const RecordHeader& header, const Sample& sample) {
     return row + "\n";
 }
 
-std::optional<std::string> FileDate(const std::string& path) {
-    std::error_code ec;
-    const auto changed = std::filesystem::last_write_time(path, ec);
-    if (ec) return std::nullopt;
-    const auto system = std::chrono::file_clock::to_sys(changed);
-    const std::time_t t = std::chrono::system_clock::to_time_t(system);
-    const std::tm* local = std::localtime(&t);
+namespace {
+
+std::optional<std::string> LocalDate(std::chrono::system_clock::time_point when) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(when);
+    const std::tm* local = std::localtime(&t);  // one thread: the shared result is read at once
     if (!local) return std::nullopt;
     char date[48];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", local->tm_year + 1900, local->tm_mon + 1, local->tm_mday);
     return std::string(date);
+}
+
+}  // namespace
+
+std::string Today() { return LocalDate(std::chrono::system_clock::now()).value_or("unknown"); }
+
+std::optional<std::string> FileDate(const std::string& path) {
+    std::error_code ec;
+    const auto changed = std::filesystem::last_write_time(path, ec);
+    if (ec) return std::nullopt;
+    return LocalDate(std::chrono::file_clock::to_sys(changed));
 }
 
 bool ExportCsv(const RecordReader& reader, std::ostream& out) {

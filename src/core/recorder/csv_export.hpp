@@ -20,6 +20,8 @@ std::string OneDecimal(std::int16_t tenths);
 std::string CsvHead(const RecordHeader& header, const std::string& source, const std::string& dateNote);
 std::string CsvRow(const RecordHeader& header, const Sample& sample);
 
+// Today's date, "YYYY-MM-DD" in local time.
+std::string Today();
 // The date of a file's last change, "YYYY-MM-DD" in local time; none when it cannot be read.
 std::optional<std::string> FileDate(const std::string& path);
 
