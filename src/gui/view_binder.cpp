@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QWidget>
@@ -160,6 +161,9 @@ void ViewBinder::apply(const std::string& name, const ui::ControlState& modelSta
             combo->addItems(items);
         }
         combo->setCurrentIndex(state.index);
+    } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
+        slider->setMaximum(state.maximum);
+        slider->setValue(state.position);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         if (!state.text.empty()) button->setText(qs(state.text));
         if (button->isCheckable()) button->setChecked(state.checked);
