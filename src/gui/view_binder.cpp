@@ -153,6 +153,7 @@ void ViewBinder::apply(const std::string& name, const ui::ControlState& modelSta
         bool number = false;
         const int value = qs(state.text).toInt(&number);
         if (number && spin->value() != value) spin->setValue(value);
+        applyPalette(widget, state);
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         QStringList current;
         for (int i = 0; i < combo->count(); ++i) current << combo->itemText(i);
