@@ -156,6 +156,7 @@ TEST(RecorderEngine, AsciiTimeoutStaysFifteenTicksAfterAnRtuRecording) {
     r.rig.app.comm.dataBits = 7;
     r.rig.app.comm.parityIndex = 1;
     r.rig.controller(1).addFault({sim::FaultKind::Silence, 1.0});
+    r.engine = nullptr;
     r.port = nullptr;
     auto port = std::make_unique<RecordingPort>(*r.rig.line, r.rig.clock, serial::Framing::Ascii);
     recorder::RecorderEngine engine(r.rig.app, r.rig.clock, *port, r.rig.host,
@@ -182,6 +183,25 @@ TEST(RecorderEngine, HalfSecondSampleClock) {
     for (const Request& q : r.port->requests)
         if (q.address == 1) starts.push_back(q.atMs);
     EXPECT_EQ(starts, (std::vector<std::int64_t>{0, 500, 1000, 1500, 2000}));
+}
+
+// A device that fails while recording (adapter pulled): the user is told, recording ends and the
+// line is given back; nothing more is sent.
+TEST(RecorderEngine, DeviceFailureEndsRecordingAndGivesTheLineBack) {
+    RecorderRig r("9600,7,E,1,ASCII");
+    r.add(sim::Family::RX2, 1, 100);
+    ASSERT_TRUE(r.engine->start(At({{0, 1}}), 0));
+    ASSERT_TRUE(r.runSamples(3));
+    const std::string why = "COM1 (/dev/ttyUSB0) hung up; was the adapter unplugged?";
+    r.port->fail(why);
+    r.rig.clock.advance(0);
+    EXPECT_FALSE(r.engine->recording());
+    EXPECT_EQ(r.log.stopped, 1);
+    EXPECT_EQ(r.rig.host.messages, std::vector<std::string>{why});
+    EXPECT_EQ(r.rig.app.portOwner, shell::kOwnerNobody);
+    const std::size_t sent = r.port->requests.size();
+    r.rig.clock.advance(10'000);
+    EXPECT_EQ(r.port->requests.size(), sent);
 }
 
 // The line belongs to another function: nothing is sent, the user is told.

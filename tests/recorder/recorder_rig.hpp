@@ -43,8 +43,15 @@ inline recorder::TimeOfDay VirtualTimeOfDay(const platform::VirtualScheduler& cl
             static_cast<int>(ms % 1000)};
 }
 
+// A port whose device can fail while open (an adapter pulled).
+struct FailablePort : RecordingPort {
+    using RecordingPort::RecordingPort;
+    void fail(const std::string& why) { reportDeviceError(why); }
+};
+
 struct RecorderRig {
-    explicit RecorderRig(std::string_view lineText) : rig(lineText), port(rig.makePort()) {
+    explicit RecorderRig(std::string_view lineText)
+        : rig(lineText), port(std::make_unique<FailablePort>(*rig.line, rig.clock, rig.config.framing)) {
         engine = std::make_unique<recorder::RecorderEngine>(rig.app, rig.clock, *port, rig.host,
                                                             [this] { return VirtualTimeOfDay(rig.clock); });
         engine->takePortEvents();
@@ -63,7 +70,7 @@ struct RecorderRig {
     }
 
     VirtualLineRig rig;
-    std::unique_ptr<RecordingPort> port;
+    std::unique_ptr<FailablePort> port;
     RecorderLog log;
     std::unique_ptr<recorder::RecorderEngine> engine;
 };

@@ -171,6 +171,36 @@ TEST(RecorderWindow, UnwritableArmedFileIsReportedAndRecordingGoesOn) {
     EXPECT_EQ(w.rig.app.portOwner, shell::kOwnerNobody);
 }
 
+// The armed name was written by an earlier recording of this window: the next start asks first;
+// OK writes it anew, Cancel disarms it and nothing starts.
+TEST(RecorderWindow, SecondStartWithTheSameNameAsksBeforeOverwriting) {
+    TempFile rec("twice.rec");
+    WindowRig w;
+    w.rig.add(sim::Family::RX2, 1);
+    w.host.files.push_back(rec.path);
+    w.window->SaveBtClick(true);
+    ASSERT_TRUE(w.window->armed());
+    EXPECT_TRUE(w.host.questions.empty());  // a new name needs no question
+    for (bool overwrite : {true, false}) {
+        w.window->StartBtClick();
+        ASSERT_TRUE(w.rig.runUntil([&] { return w.window->engine().sampleCounter() >= 2; }));
+        w.window->StartBtClick();
+        EXPECT_EQ(fs::file_size(rec.path), 12u + 25u * 2u);
+        w.host.answers.push_back(overwrite);
+        const std::size_t asked = w.host.questions.size();
+        w.window->StartBtClick();
+        ASSERT_EQ(w.host.questions.size(), asked + 1);
+        EXPECT_EQ(w.host.questions.back(), std::string(msg::kOverwriteFile) + fs::path(rec.path).filename().string());
+        EXPECT_EQ(w.window->engine().recording(), overwrite);
+        EXPECT_EQ(w.window->armed(), overwrite);
+        if (overwrite) {
+            EXPECT_EQ(fs::file_size(rec.path), 12u);  // emptied, a new header
+            w.window->StartBtClick();
+        }
+    }
+    EXPECT_FALSE(w.view()["SaveBt"].checked);
+}
+
 // A recording into an armed file, replayed: entering takes the header, jumps are clamped, a jump
 // reads the window one chart width before its target, and playing to the end stops at the end.
 TEST(RecorderWindow, RecordThenReplayWithJumpsAndClamps) {
