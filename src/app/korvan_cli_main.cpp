@@ -14,6 +14,8 @@
 #include "cli/menu_command.hpp"
 #include "cli/monitor_command.hpp"
 #include "cli/program_command.hpp"
+#include "cli/rec_command.hpp"
+#include "cli/record_command.hpp"
 #include "cli/request_command.hpp"
 #include "cli/set_command.hpp"
 #include "cmdline/usage.hpp"
@@ -23,8 +25,9 @@ namespace {
 using namespace korvan;
 using namespace korvan::cli;
 
-std::array<const Command*, 5> Commands() {
-    return {&RequestCommand(), &MonitorCommand(), &SetCommand(), &ProgramCommand(), &MenuCommand()};
+std::array<const Command*, 7> Commands() {
+    return {&RequestCommand(), &MonitorCommand(), &SetCommand(), &ProgramCommand(), &MenuCommand(),
+            &RecordCommand(), &RecCommand()};
 }
 
 int Main(int argc, char* argv[], Io& io) {

@@ -21,6 +21,7 @@
 #include "gui/about_dialog.hpp"
 #include "gui/monitor_window.hpp"
 #include "gui/protocol_dialog.hpp"
+#include "gui/recorder_window.hpp"
 #include "gui/window_builder.hpp"
 #include "protocol/messages.hpp"
 #include "shell/tester_controls.hpp"
@@ -198,7 +199,7 @@ void MainWindow::openModal(shell::ModalWindow window, std::function<void()> clos
         else dialog = new ProtocolDialog(state_, *this, logic_->mainPort(), describePort_, this);
         break;
     case shell::ModalWindow::Recorder:
-        dialog = notYetAvailable("纪录程序");
+        dialog = new RecorderDialog(state_, scheduler_, *logic_, this);
         break;
     case shell::ModalWindow::FirmwareUpdate:
         dialog = notYetAvailable("轫体更新程序");

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QWidget>
@@ -152,6 +153,7 @@ void ViewBinder::apply(const std::string& name, const ui::ControlState& modelSta
         bool number = false;
         const int value = qs(state.text).toInt(&number);
         if (number && spin->value() != value) spin->setValue(value);
+        applyPalette(widget, state);
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         QStringList current;
         for (int i = 0; i < combo->count(); ++i) current << combo->itemText(i);
@@ -160,6 +162,9 @@ void ViewBinder::apply(const std::string& name, const ui::ControlState& modelSta
             combo->addItems(items);
         }
         combo->setCurrentIndex(state.index);
+    } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
+        slider->setMaximum(state.maximum);
+        slider->setValue(state.position);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         if (!state.text.empty()) button->setText(qs(state.text));
         if (button->isCheckable()) button->setChecked(state.checked);

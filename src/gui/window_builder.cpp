@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolBar>
@@ -161,6 +162,8 @@ QObject* WindowBuilder::create(const ui::ControlDef& def, QWidget* parent) {
         return bar;
     }
     case Kind::ToolButton: return new QAction(QString::fromStdString(s.text), window_);
+    case Kind::TrackBar: widget = new QSlider(Qt::Horizontal, parent); break;
+    case Kind::PaintBox: widget = new QWidget(parent); break;
     }
     if (!widget) return nullptr;
     if (def.kind != Kind::Lamp && def.kind != Kind::SquareLamp && def.width > 0) widget->setMinimumWidth(px(def.width));

@@ -28,6 +28,7 @@ struct ControlState {
     bool checked = false;           // radio buttons, check boxes, lamps that are lit
     int index = -1;                 // selected item of a combo box or radio group
     int position = 0;               // bar gauges, progress, track bars
+    int maximum = 0;                // track bars: the end of the range
     int maxLength = 0;              // edits; 0 = unlimited
     std::vector<std::string> items; // combo boxes, radio groups, menus
     Rgb color = colors::kWhite;     // background or lamp colour
@@ -64,6 +65,8 @@ enum class Kind {
     MenuItem,      // a command of a menu; `checked` for the checkable ones
     ToolBar,       // `items`: its buttons in order ("-": a separator)
     ToolButton,    // `hint` is what it shows
+    TrackBar,      // a slider over 0..`maximum` at `position`
+    PaintBox,      // a surface the window draws on itself
 };
 
 // Where a control sits on its parent's grid: column x, row y, spanning w columns and h rows. On a

@@ -61,6 +61,7 @@ void ViewModel::setEnabled(const std::string& n, bool v) { assign(n, &ControlSta
 void ViewModel::setChecked(const std::string& n, bool v) { assign(n, &ControlState::checked, v); }
 void ViewModel::setIndex(const std::string& n, int v) { assign(n, &ControlState::index, v); }
 void ViewModel::setPosition(const std::string& n, int v) { assign(n, &ControlState::position, v); }
+void ViewModel::setMaximum(const std::string& n, int v) { assign(n, &ControlState::maximum, v); }
 void ViewModel::setMaxLength(const std::string& n, int v) { assign(n, &ControlState::maxLength, v); }
 void ViewModel::setItems(const std::string& n, std::vector<std::string> v) { assign(n, &ControlState::items, std::move(v)); }
 void ViewModel::setColor(const std::string& n, Rgb v) { assign(n, &ControlState::color, v); }

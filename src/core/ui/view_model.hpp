@@ -41,6 +41,7 @@ public:
     void setChecked(const std::string& name, bool checked);
     void setIndex(const std::string& name, int index);
     void setPosition(const std::string& name, int position);
+    void setMaximum(const std::string& name, int maximum);
     void setMaxLength(const std::string& name, int maxLength);
     void setItems(const std::string& name, std::vector<std::string> items);
     void setColor(const std::string& name, Rgb color);

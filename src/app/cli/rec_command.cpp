@@ -1,0 +1,85 @@
+// korvan-cli rec show: a record file read back, as CSV or as the header and the sample words.
+#include "cli/rec_command.hpp"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cmdline/options.hpp"
+#include "protocol/messages.hpp"
+#include "recorder/csv_export.hpp"
+#include "recorder/record_file.hpp"
+
+namespace korvan::cli {
+namespace {
+
+struct RecArgs {
+    std::string file;
+    bool csv = false;
+    bool raw = false;
+};
+
+int Show(const RecArgs& args, Io& io) {
+    recorder::RecordReader reader;
+    std::string why;
+    if (!reader.open(args.file, &why)) {
+        io.err << "korvan-cli rec: " << msg::kFileErrorCaption << ": " << msg::kFileErrorText << " (" << why << ")\n";
+        return kExitNoReply;
+    }
+    if (!args.raw) {
+        if (!recorder::ExportCsv(reader, io.out)) {
+            io.err << "korvan-cli rec: " << msg::kFileErrorText << " (" << args.file << ")\n";
+            return kExitNoReply;
+        }
+        return kExitOk;
+    }
+    // The header and every record's words as the file holds them.
+    const recorder::RecordHeader& h = reader.header();
+    io.out << "addresses";
+    for (std::uint8_t a : h.addresses) io.out << " " << int(a);
+    io.out << "\nsample time " << (h.sampleTime == 0 ? std::string("0.5") : std::to_string(h.sampleTime)) << " s\nsamples "
+           << reader.total() << "\n";
+    recorder::SampleWindow window;
+    for (std::uint64_t from = 0; from < reader.total(); from = window.end()) {
+        if (!reader.load(from, window) || window.samples.empty()) return kExitNoReply;
+        for (std::size_t i = 0; i < window.samples.size(); ++i) {
+            const recorder::Sample& s = window.samples[i];
+            char line[160];
+            int n = std::snprintf(line, sizeof line, "%llu %02d:%02d:%02d.%03d", static_cast<unsigned long long>(window.first + i),
+                                  s.time.hour, s.time.minute, s.time.second, s.time.millisecond);
+            for (std::uint16_t w : s.words) n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), " %04X", w);
+            io.out << line << "\n";
+        }
+    }
+    return kExitOk;
+}
+
+Runner Declare(CLI::App& app) {
+    auto args = std::make_shared<RecArgs>();
+    CLI::App* show = app.add_subcommand("show", "print a record file's samples");
+    show->add_option("FILE", args->file, "the record file (.rec)")->required();
+    cmdline::AddFlag(*show, {"--csv", "", "as CSV (the default)"}, args->csv);
+    cmdline::AddFlag(*show, {"--raw", "", "the header, then each record's number, time and ten words in hexadecimal"},
+                     args->raw);
+    app.require_subcommand(1);
+    return [args](Io& io) { return Show(*args, io); };
+}
+
+}  // namespace
+
+const Command& RecCommand() {
+    static const Command command{
+        "rec",
+        "Show a record file: its samples as CSV, or its header and words.",
+        {"show FILE.rec [--csv | --raw]",
+         "Prints one comment line (the file, its sample time and the date of its last change, as\n"
+         "the record holds no date), a heading row (time, then one column per address) and one row\n"
+         "per sample with the values in the display unit; a dropped address gives an empty cell. A\n"
+         "last record cut short (a recording that was killed mid-write) is not shown.",
+         "0 shown; 1 the file cannot be read or is no record file; " + std::string(kExitUsageText) + "."},
+        &Declare,
+    };
+    return command;
+}
+
+}  // namespace korvan::cli

@@ -1,0 +1,231 @@
+// korvan-cli record: the recording engine on a line, with the record file and CSV outputs.
+#include "cli/record_command.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/port.hpp"
+#include "cmdline/options.hpp"
+#include "protocol/messages.hpp"
+#include "recorder/csv_export.hpp"
+#include "recorder/record_file.hpp"
+#include "recorder/recorder_engine.hpp"
+#include "shell/app_state.hpp"
+
+namespace korvan::cli {
+namespace {
+
+constexpr long kMaxCount = 1'000'000'000;
+constexpr double kMaxSeconds = 1e9;
+
+constexpr const char* kDetails =
+    "Asks the controllers one after the other at every sample time, as the recorder window does,\n"
+    "and prints one line per completed sample on standard output:\n"
+    "  sample 12 10:04:31 1=25.0 4=Err\n"
+    "(the sample number from 0, the time of day, then address=value for every address; Err once\n"
+    "an address has been dropped after three failed requests). Failures and drops are reported on\n"
+    "standard error with the recorder's texts.\n"
+    "\n"
+    "--out writes the record file; each sample is on the disk when its line is printed, so a\n"
+    "program that is killed loses none of them. A file that cannot be written is reported and the\n"
+    "recording goes on without it. --csv FILE writes the samples as CSV (one row per sample, the\n"
+    "time of day, one column per address, an empty cell for a dropped address); --csv - prints\n"
+    "the CSV on standard output instead of the sample lines, a row as each sample completes.\n"
+    "\n"
+    "Without --count or --seconds it runs until interrupted (SIGINT, SIGTERM); the files are\n"
+    "complete then. On the demo line the clock jumps from event to event, so it runs as fast as\n"
+    "the machine allows.\n";
+
+struct RecordArgs {
+    PortChoice port;
+    std::optional<serial::LineConfig> line;
+    std::vector<int> addresses;
+    double interval = 1.0;
+    std::optional<std::string> out;
+    std::optional<std::string> csv;
+    std::optional<long> count;
+    std::optional<double> seconds;
+};
+
+// 0.5, or a whole number of seconds 1..99: the sample times the recorder knows.
+std::optional<int> SampleTimeSetting(double seconds) {
+    if (seconds == 0.5) return 0;
+    if (seconds >= 1 && seconds <= 99 && std::floor(seconds) == seconds) return static_cast<int>(seconds);
+    return std::nullopt;
+}
+
+// The time of day on the rig's clock: the machine's at the start, then the clock's own steps (on
+// the demo line the clock is virtual).
+recorder::TimeOfDayClock RigTimeOfDay(serial::Scheduler& clock) {
+    const recorder::TimeOfDay start = recorder::SystemTimeOfDay();
+    const std::int64_t startMs =
+        ((std::int64_t{start.hour} * 60 + start.minute) * 60 + start.second) * 1000 + start.millisecond;
+    const std::int64_t startNow = clock.nowMs();
+    return [&clock, startMs, startNow] {
+        const std::int64_t ms = (startMs + clock.nowMs() - startNow) % 86'400'000;
+        return recorder::TimeOfDay{static_cast<int>(ms / 3'600'000), static_cast<int>(ms / 60'000 % 60),
+                                   static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000)};
+    };
+}
+
+class StderrHost : public shell::MessageHost {
+public:
+    explicit StderrHost(std::ostream& err) : err_(err) {}
+    void showMessage(const std::string& text) override { err_ << "korvan-cli record: " << text << "\n"; }
+
+private:
+    std::ostream& err_;
+};
+
+// Every completed sample to the record file, the CSV and the sample lines.
+class Outputs : public recorder::RecorderObserver {
+public:
+    Outputs(Io& io, const recorder::RecordHeader& header) : io_(io), header_(header) {}
+
+    void openRecord(const std::string& path) {
+        recordPath_ = path;
+        if (!record_.create(path, header_)) fileError(path);
+    }
+    bool openCsv(const std::string& path) {
+        if (path == "-") {
+            csvOut_ = &io_.out;
+        } else {
+            if (recorder::ExistsButNotRegular(path)) return false;
+            csvFile_.open(path, std::ios::binary | std::ios::trunc);
+            if (!csvFile_) return false;
+            csvOut_ = &csvFile_;
+        }
+        *csvOut_ << recorder::CsvHead(header_, path == "-" ? "(recording)" : path,
+                                      "date " + recorder::Today() + " (the day the recording started)")
+                 << std::flush;
+        return true;
+    }
+    std::uint64_t samples() const { return samples_; }
+
+    void requestFailed(int, int, const std::string& text) override { io_.err << "korvan-cli record: " << text << "\n"; }
+    void addressDropped(int position, std::uint64_t sample) override {
+        io_.err << "korvan-cli record: address " << int(header_.addresses[position]) << " dropped at sample " << sample
+                << "\n";
+    }
+    void sampleCompleted(std::uint64_t number, const recorder::Sample& sample) override {
+        // The file first: a line on the screen means the sample is on the disk.
+        if (record_.isOpen() && !record_.append(sample)) fileError(recordPath_);
+        if (csvOut_) *csvOut_ << recorder::CsvRow(header_, sample) << std::flush;
+        if (csvOut_ != &io_.out) io_.out << SampleLine(number, sample) << std::flush;
+        ++samples_;
+    }
+
+private:
+    std::string SampleLine(std::uint64_t number, const recorder::Sample& sample) const {
+        char time[48];
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", sample.time.hour, sample.time.minute, sample.time.second);
+        std::string line = "sample " + std::to_string(number) + " " + time;
+        for (int p = 0; p < recorder::kPositions; ++p) {
+            if (header_.addresses[p] == 0) continue;
+            line += " " + std::to_string(header_.addresses[p]) + "=" +
+                    (sample.words[p] == recorder::kFailureMarker
+                         ? std::string("Err")
+                         : recorder::OneDecimal(static_cast<std::int16_t>(sample.words[p])));
+        }
+        return line + "\n";
+    }
+
+    void fileError(const std::string& path) {
+        io_.err << "korvan-cli record: " << msg::kFileErrorCaption << ": " << msg::kFileErrorText << ": " << path
+                << " (recording goes on without it)\n";
+    }
+
+    Io& io_;
+    recorder::RecordHeader header_;
+    recorder::RecordWriter record_;
+    std::string recordPath_;
+    std::ofstream csvFile_;
+    std::ostream* csvOut_ = nullptr;
+    std::uint64_t samples_ = 0;
+};
+
+int Run(const RecordArgs& args, Io& io) {
+    const std::optional<int> sampleTime = SampleTimeSetting(args.interval);
+    if (!sampleTime) throw cmdline::UsageError("--interval must be 0.5 or a whole number of seconds 1..99");
+    recorder::RecordHeader header;
+    for (std::size_t i = 0; i < args.addresses.size(); ++i)
+        header.addresses[i] = static_cast<std::uint8_t>(args.addresses[i]);
+    header.sampleTime = static_cast<std::uint8_t>(*sampleTime);
+
+    std::unique_ptr<Rig> rig = MakeRig(args.port, io);
+    if (!rig->catchSignals()) io.err << "korvan-cli record: cannot catch SIGINT and SIGTERM\n";
+    shell::AppState app;
+    UseLine(app.comm, *args.line, rig->comNumber());
+    StderrHost host(io.err);
+    Outputs outputs(io, header);
+    if (args.csv && !outputs.openCsv(*args.csv)) {
+        io.err << "korvan-cli record: " << msg::kFileErrorCaption << ": " << msg::kFileErrorText << ": " << *args.csv << "\n";
+        return kExitUsage;
+    }
+    if (args.out) outputs.openRecord(*args.out);
+
+    recorder::RecorderEngine engine(app, rig->scheduler(), rig->port(), host, RigTimeOfDay(rig->scheduler()));
+    engine.takePortEvents();
+    engine.setObserver(&outputs);
+    if (!engine.start(header.addresses, *sampleTime)) return kExitUsage;  // the port could not be opened
+
+    auto done = [&] {
+        return !engine.recording() || (args.count && outputs.samples() >= static_cast<std::uint64_t>(*args.count));
+    };
+    if (args.seconds) {
+        rig->runUntil(done, static_cast<std::int64_t>(std::ceil(*args.seconds * 1000.0)));
+    } else {
+        rig->runUntilStopped(done);
+    }
+    const bool allDropped = !engine.recording();
+    const std::string deviceError = rig->port().lastError();
+    engine.stop();
+    if (!deviceError.empty()) io.err << "korvan-cli record: " << deviceError << "\n";
+    return allDropped ? kExitNoReply : kExitOk;
+}
+
+Runner Declare(CLI::App& app) {
+    auto args = std::make_shared<RecordArgs>();
+    AddPortOptions(app, args->port, "virtual time");
+    AddLineOption(app, args->line);
+    cmdline::AddValues(app, {"--addr", "A", "address 1..247 (decimal) of the next position; up to ten, in position order"},
+                       args->addresses, cmdline::WholeNumber(1, 247, "an address"),
+                       static_cast<std::size_t>(recorder::kPositions))
+        ->required();
+    cmdline::AddValue(app, {"--interval", "SECONDS", "sample time: 0.5 or 1..99 whole seconds (default 1)"},
+                      args->interval, cmdline::Decimal([](double s) { return s > 0 && s <= 99; }, "a sample time 0.5..99"));
+    cmdline::AddValue(app, {"--out", "FILE.rec", "the record file to write (an existing file is emptied)"}, args->out,
+                      cmdline::NonEmptyText("a file name"));
+    cmdline::AddValue(app, {"--csv", "FILE.csv", "the samples as CSV into FILE.csv, or with - on standard output"},
+                      args->csv, cmdline::NonEmptyText("a file name or -"));
+    CLI::Option* count = cmdline::AddValue(app, {"--count", "N", "stop after N samples"}, args->count,
+                                           cmdline::WholeNumber(1L, kMaxCount, "a number of samples"));
+    CLI::Option* seconds =
+        cmdline::AddValue(app, {"--seconds", "S", "stop after S seconds (on the demo line, seconds of its virtual clock)"},
+                          args->seconds,
+                          cmdline::Decimal([](double s) { return s > 0 && s <= kMaxSeconds; }, "a positive number"));
+    count->excludes(seconds);
+    return [args](Io& io) { return Run(*args, io); };
+}
+
+}  // namespace
+
+const Command& RecordCommand() {
+    static const Command command{
+        "record",
+        "Record the process values of up to ten controllers like the recorder window, into a record file and CSV.",
+        {"(--device PATH | --com N | --demo) --line LINE --addr A [--addr B]... [--interval SECONDS]\n"
+         "                          [--out FILE.rec] [--csv FILE.csv | --csv -] [--count N | --seconds S]",
+         kDetails,
+         "0 stopped by --count, --seconds or a signal; 1 every address was dropped;\n" + std::string(kExitUsageText) + "."},
+        &Declare,
+    };
+    return command;
+}
+
+}  // namespace korvan::cli

@@ -1,0 +1,289 @@
+#include "recorder/record_chart.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+#include "recorder/csv_export.hpp"
+
+namespace korvan::recorder {
+namespace {
+
+std::string Indexed(const char* name, int i) { return name + std::to_string(i); }
+
+// A whole number, as the scale boxes must hold: digits with an optional minus sign, nothing else.
+std::optional<int> WholeNumber(const std::string& text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+ChartGeometry ChartGeometry::ForHeight(int h) {
+    h = std::max(h, 60);
+    ChartGeometry g;
+    g.left = 35 * h / 600;
+    g.plotEnd = 755 * h / 600;
+    g.width = std::min(g.plotEnd - g.left, RecordChart::kMaxColumns);
+    g.plotEnd = g.left + g.width;
+    g.base = 345 * h / 600;
+    g.top = 5 * h / 600;
+    g.right = 795 * h / 600;
+    g.bottom = 365 * h / 600;
+    return g;
+}
+
+RecordChart::RecordChart(ui::ViewModel& view, ChartGeometry geometry) : view_(view) {
+    shown_.fill(true);
+    setGeometry(geometry);
+}
+
+void RecordChart::setGeometry(const ChartGeometry& geometry) {
+    g_ = geometry;
+    for (auto& ring : ring_) ring.assign(kMaxColumns, 0);
+    for (auto& ring : timeRing_) ring.assign(kMaxColumns, 0);
+    cursor_ = 0;
+}
+
+bool RecordChart::anythingToDraw() const {
+    for (int p = 0; p < kPositions; ++p)
+        if (shown_[p] && addresses_[p] != 0) return true;
+    return false;
+}
+
+void RecordChart::setBackground(int index) {
+    index = std::clamp(index, 0, static_cast<int>(kBackgroundColors.size()) - 1);
+    background_ = kBackgroundColors[static_cast<std::size_t>(index)].rgb;
+    // The first eight colours are dark: white lines and texts on them.
+    foreground_ = index < 8 ? ui::colors::kWhite : ui::colors::kBlack;
+}
+
+void RecordChart::storeValue(int p, std::uint64_t n, std::int16_t value) {
+    ring_[p][index(n)] = value;
+    if (n == 0) {
+        largest_[p] = smallest_[p] = value;
+    } else if (n >= static_cast<std::uint64_t>(g_.width) && n % kTimeMarkEvery == 0) {
+        // Values leave the ring as new ones come: the extremes are found anew now and then.
+        rescanExtremes();
+    } else {
+        takeIntoExtremes(p, value);
+    }
+}
+
+void RecordChart::storeReplayValue(int p, std::uint64_t n, std::int16_t value) {
+    ring_[p][index(n)] = value;
+    if (n == 0) {
+        largest_[p] = smallest_[p] = value;
+    } else {
+        takeIntoExtremes(p, value);
+    }
+}
+
+void RecordChart::storeMarker(int p, std::uint64_t n) { ring_[p][index(n)] = kMarker; }
+
+void RecordChart::storeTime(std::uint64_t n, const TimeOfDay& t) {
+    const std::size_t i = index(n);
+    timeRing_[0][i] = static_cast<std::uint8_t>(t.hour);
+    timeRing_[1][i] = static_cast<std::uint8_t>(t.minute);
+    timeRing_[2][i] = static_cast<std::uint8_t>(t.second);
+    timeRing_[3][i] = static_cast<std::uint8_t>(t.millisecond);
+}
+
+void RecordChart::resetExtremes() {
+    largest_.fill(-32767);
+    smallest_.fill(32767);
+}
+
+void RecordChart::takeIntoExtremes(int p, std::int16_t value) {
+    largest_[p] = std::max<int>(largest_[p], value);
+    smallest_[p] = std::min<int>(smallest_[p], value);
+}
+
+void RecordChart::rescanExtremes() {
+    for (int p = 0; p < kPositions; ++p) {
+        int hi = -32767, lo = 32767;
+        for (int i = 0; i < g_.width; ++i) {
+            const std::int32_t v = ring_[p][static_cast<std::size_t>(i)];
+            if (v == kMarker) continue;
+            hi = std::max(hi, v);
+            lo = std::min(lo, v);
+        }
+        largest_[p] = hi;
+        smallest_[p] = lo;
+    }
+}
+
+std::optional<std::int16_t> RecordChart::ringValue(int p, int i) const {
+    const std::int32_t v = ring_[p][static_cast<std::size_t>(i)];
+    if (v == kMarker) return std::nullopt;
+    return static_cast<std::int16_t>(v);
+}
+
+void RecordChart::clear() {
+    if (!canvas_) return;
+    canvas_->fill(g_.right, g_.bottom, background_);
+    canvas_->line(g_.left - 20, g_.base + 1, g_.plotEnd + 25, g_.base + 1, foreground_, 1, false);
+    canvas_->line(g_.left - 1, g_.top + 2, g_.left - 1, g_.bottom - 5, foreground_, 1, false);
+}
+
+int RecordChart::valueToY(int v) const { return divide_ ? g_.base - (v - offset_) / factor_ : g_.base - (v - offset_) * factor_; }
+
+int RecordChart::clampY(int y) const { return std::clamp(y, g_.top, g_.base); }
+
+int RecordChart::gridStep() const {
+    if (divide_) return 50 * factor_;
+    return factor_ > 7 ? 5 : factor_ > 3 ? 10 : factor_ > 1 ? 20 : 50;
+}
+
+// Grows the scale to the data of the curves drawn; true when it grew.
+bool RecordChart::growScale() {
+    bool grew = false;
+    for (int p = 0; p < kPositions; ++p) {
+        if (!shown_[p] || addresses_[p] == 0) continue;
+        if (largest_[p] > max_) max_ = largest_[p], grew = true;
+        if (smallest_[p] < min_) min_ = smallest_[p], grew = true;
+    }
+    return grew;
+}
+
+void RecordChart::scaleAndGrid(std::uint64_t n) {
+    clear();
+    const std::size_t first = n < static_cast<std::uint64_t>(g_.width) ? 0 : (index(n) + 1) % static_cast<std::size_t>(g_.width);
+    max_ = -32767;
+    min_ = 32767;
+    if (fixed_) {
+        const std::optional<int> hi = WholeNumber(view_.text("MaxScale"));
+        const std::optional<int> lo = WholeNumber(view_.text("MinScale"));
+        if (hi && lo && *hi > *lo) {
+            max_ = *hi;
+            min_ = *lo;
+        } else {
+            fixed_ = false;
+            view_.setIndex("DisplayMd", 0);
+        }
+    }
+    if (!fixed_) growScale();
+
+    const int range = (max_ + 1) - (min_ - 1);
+    const int plot = g_.base - 10;
+    divide_ = range >= plot;
+    if (!divide_) {
+        if (fixed_) {
+            factor_ = std::max(1, plot / range);
+        } else {
+            factor_ = 1;
+            for (int f = 10; f >= 1; --f) {
+                if (range * f <= plot) {
+                    factor_ = f;
+                    break;
+                }
+            }
+        }
+    } else if (fixed_) {
+        factor_ = std::max(1, range / plot);
+    } else {
+        factor_ = 1;
+        while (range / factor_ > plot) ++factor_;
+    }
+    const int mid = (min_ + max_) / 2;
+    const int half = g_.base / 2;
+    offset_ = divide_ ? mid - half * factor_ : mid - half / factor_;
+    max_ = 2 * mid - offset_;
+    min_ = offset_;
+    if (!fixed_) {
+        view_.setText("MaxScale", OneDecimal(static_cast<std::int16_t>(std::clamp(max_, -32768, 32767))));
+        view_.setText("MinScale", OneDecimal(static_cast<std::int16_t>(std::clamp(min_, -32768, 32767))));
+    }
+
+    if (canvas_) {
+        const int step = gridStep();
+        // The largest multiple of the step not above the offset.
+        int v = offset_ >= 0 ? offset_ / step * step : -((-offset_ + step - 1) / step) * step;
+        for (;;) {
+            v += step;
+            const int y = valueToY(v);
+            if (y <= 0) break;
+            canvas_->line(g_.left, y, g_.plotEnd + 20, y, foreground_, 1, false);
+            if (y > g_.top + 6 && y < g_.base - 10)
+                canvas_->text(g_.left - 30, y - 6, OneDecimal(static_cast<std::int16_t>(std::clamp(v, -32768, 32767))), foreground_);
+        }
+    }
+    for (int p = 0; p < kPositions; ++p) {
+        if (!shown_[p] || addresses_[p] == 0) continue;
+        const std::int32_t v = ring_[p][first];
+        lastPoint_[p] = clampY(v == kMarker ? g_.base : valueToY(v));
+    }
+    cursor_ = 0;
+}
+
+void RecordChart::update(std::uint64_t n) {
+    if (!anythingToDraw()) return;
+    if (n == 0) {
+        scaleAndGrid(0);
+        return;
+    }
+    if (!fixed_) {
+        const int oldMax = max_, oldMin = min_;
+        if (growScale()) {
+            fullRedraw(n);
+            return;
+        }
+        max_ = oldMax;
+        min_ = oldMin;
+    }
+    column(n);
+}
+
+void RecordChart::fullRedraw(std::uint64_t n) {
+    const std::uint64_t w = static_cast<std::uint64_t>(g_.width);
+    redrawColumns(n, (n > w ? n - w : 0) + 1, n);
+}
+
+void RecordChart::redrawColumns(std::uint64_t n, std::uint64_t from, std::uint64_t to) {
+    scaleAndGrid(n);
+    for (std::uint64_t c = from; c <= to && c >= from; ++c) {
+        column(c);
+        if (c == to) break;
+    }
+}
+
+std::string RecordChart::timeText(std::size_t i) const {
+    return std::to_string(timeRing_[0][i]) + ":" + std::to_string(timeRing_[1][i]) + ":" + std::to_string(timeRing_[2][i]);
+}
+
+void RecordChart::column(std::uint64_t n) {
+    const std::size_t i = index(n);
+    const std::string time = timeText(i);
+    view_.setText("ErrMess", time);
+    const int x = g_.left + cursor_;
+    for (int p = 0; p < kPositions; ++p) {
+        const std::int32_t v = ring_[p][i];
+        if (v == kMarker) {
+            view_.setText(Indexed("PV", p), "Err");
+            addresses_[p] = 0;
+            continue;
+        }
+        view_.setText(Indexed("PV", p), OneDecimal(static_cast<std::int16_t>(v)));
+        if (!shown_[p] || addresses_[p] == 0 || !canvas_) continue;
+        const int y = clampY(valueToY(v));
+        canvas_->line(x, lastPoint_[p], x + 1, y, kCurveColors[p], 2, false);
+        lastPoint_[p] = y;
+    }
+    if (canvas_ && n % kTimeMarkEvery == 0) {
+        canvas_->line(x, g_.top, x, g_.base, foreground_, 1, true);
+        if (cursor_ > 30) canvas_->text(x - 35, g_.base + 4, time, foreground_);
+        for (int p = 0; p < kPositions; ++p) {
+            if (!shown_[p] || addresses_[p] == 0) continue;
+            if (cursor_ > 20 && lastPoint_[p] > g_.top + 2 && lastPoint_[p] < g_.base - 16)
+                canvas_->text(x - 20, lastPoint_[p] + 2, OneDecimal(static_cast<std::int16_t>(ring_[p][i])), kCurveColors[p]);
+        }
+    }
+    if (++cursor_ >= g_.width) {
+        if (canvas_) canvas_->scrollLeft(g_.left + 1, g_.top, g_.plotEnd + 15, g_.bottom);
+        cursor_ = g_.width - 1;
+    }
+}
+
+}  // namespace korvan::recorder

@@ -1,0 +1,142 @@
+#include "recorder/record_file.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace korvan::recorder {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Closes a file read once and let go.
+struct ReadFile {
+    explicit ReadFile(const std::string& path) : file(std::fopen(path.c_str(), "rb")) {}
+    ~ReadFile() {
+        if (file) std::fclose(file);
+    }
+    ReadFile(const ReadFile&) = delete;
+    ReadFile& operator=(const ReadFile&) = delete;
+    std::FILE* file;
+};
+
+}  // namespace
+
+std::array<std::uint8_t, kHeaderBytes> EncodeHeader(const RecordHeader& header) {
+    std::array<std::uint8_t, kHeaderBytes> bytes{};
+    std::copy(header.addresses.begin(), header.addresses.end(), bytes.begin());
+    bytes[10] = header.sampleTime;
+    bytes[11] = 0;
+    return bytes;
+}
+
+RecordHeader DecodeHeader(std::span<const std::uint8_t, kHeaderBytes> bytes) {
+    RecordHeader header;
+    std::copy_n(bytes.begin(), kPositions, header.addresses.begin());
+    header.sampleTime = bytes[10];
+    return header;
+}
+
+std::array<std::uint8_t, kSampleBytes> EncodeSample(const Sample& sample) {
+    std::array<std::uint8_t, kSampleBytes> bytes{};
+    for (int p = 0; p < kPositions; ++p) {
+        bytes[2 * p] = static_cast<std::uint8_t>(sample.words[p] >> 8);
+        bytes[2 * p + 1] = static_cast<std::uint8_t>(sample.words[p] & 0xFF);
+    }
+    bytes[20] = static_cast<std::uint8_t>(sample.time.hour);
+    bytes[21] = static_cast<std::uint8_t>(sample.time.minute);
+    bytes[22] = static_cast<std::uint8_t>(sample.time.second);
+    bytes[23] = static_cast<std::uint8_t>(sample.time.millisecond % 256);
+    bytes[24] = kSampleEnd;
+    return bytes;
+}
+
+Sample DecodeSample(std::span<const std::uint8_t, kSampleBytes> bytes) {
+    Sample sample;
+    for (int p = 0; p < kPositions; ++p)
+        sample.words[p] = static_cast<std::uint16_t>(bytes[2 * p] << 8 | bytes[2 * p + 1]);
+    sample.time = {bytes[20], bytes[21], bytes[22], bytes[23]};
+    return sample;
+}
+
+std::uint64_t SampleCount(std::uint64_t size) { return size < kHeaderBytes ? 0 : (size - kHeaderBytes) / kSampleBytes; }
+
+bool ExistsButNotRegular(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    return fs::exists(status) && !fs::is_regular_file(status);
+}
+
+bool RecordWriter::create(const std::string& path, const RecordHeader& header) {
+    close();
+    // Opening a FIFO for writing would wait for a reader; a device or folder is no record file.
+    if (path.empty() || ExistsButNotRegular(path)) return false;
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) return false;
+    const auto bytes = EncodeHeader(header);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() || std::fflush(file_) != 0) {
+        close();
+        return false;
+    }
+    written_ = 0;
+    return true;
+}
+
+bool RecordWriter::append(const Sample& sample) {
+    if (!file_) return false;
+    const auto bytes = EncodeSample(sample);
+    // Flushed at once: a program killed or a machine unplugged keeps every completed sample.
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() || std::fflush(file_) != 0) {
+        close();
+        return false;
+    }
+    ++written_;
+    return true;
+}
+
+void RecordWriter::close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
+bool RecordReader::open(const std::string& path, std::string* why) {
+    auto fail = [&](const std::string& reason) {
+        if (why) *why = path + ": " + reason;
+        return false;
+    };
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status)) return fail("no such file");
+    if (!fs::is_regular_file(status)) return fail("not a regular file");
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) return fail("cannot take its size");
+    if (size < kHeaderBytes) return fail("shorter than a record file's header");
+    if (SampleCount(size) > kMaxSamples) return fail("too long for a record file");
+    ReadFile in(path);
+    if (!in.file) return fail("cannot be opened");
+    std::array<std::uint8_t, kHeaderBytes> bytes{};
+    if (std::fread(bytes.data(), 1, bytes.size(), in.file) != bytes.size()) return fail("cannot be read");
+    path_ = path;
+    header_ = DecodeHeader(bytes);
+    total_ = SampleCount(size);
+    return true;
+}
+
+bool RecordReader::load(std::uint64_t from, SampleWindow& window, std::size_t count) const {
+    from = std::min(from, total_);
+    const std::uint64_t n = std::min<std::uint64_t>({count, kReplayWindow, total_ - from});
+    ReadFile in(path_);
+    if (!in.file) return false;
+    const std::uint64_t offset = kHeaderBytes + kSampleBytes * from;
+    if (std::fseek(in.file, static_cast<long>(offset), SEEK_SET) != 0) return false;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n) * kSampleBytes);
+    // The file may have shrunk since it was opened: what is there is taken, whole records only.
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in.file) / kSampleBytes;
+    window.first = from;
+    window.samples.resize(got);
+    for (std::size_t i = 0; i < got; ++i)
+        window.samples[i] = DecodeSample(std::span<const std::uint8_t, kSampleBytes>(bytes.data() + i * kSampleBytes, kSampleBytes));
+    return true;
+}
+
+}  // namespace korvan::recorder

@@ -1,0 +1,56 @@
+// The recorder window opened from the real main window, on the demo line in virtual time: a
+// recording drawn into the chart's pixmap, and the line given back when the window closes.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "gui/main_window.hpp"
+#include "gui/recorder_window.hpp"
+#include "support/gui_rig.hpp"
+
+namespace korvan::testing {
+namespace {
+
+// Pixels of the plot in a curve's colour.
+int PixelsOf(const QPixmap& pixmap, ui::Rgb rgb) {
+    const QImage image = pixmap.toImage();
+    const QColor color((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == color;
+    return n;
+}
+
+TEST(RecorderWindow, RecordsTheDemoLineIntoTheChartAndGivesTheLineBack) {
+    DemoWindows rig;
+    rig.window().logic().MenuItemClick("RECODER1");
+    rig.flush();
+    auto* dialog = rig.window().findChild<gui::RecorderDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Korvan控制器记录程序"));
+
+    dialog->findChild<QSpinBox*>("ComAddr1")->setValue(4);
+    dialog->findChild<QSpinBox*>("SampleTime")->setValue(0);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("StartBt"), Qt::LeftButton);
+    rig.flush();
+    EXPECT_EQ(rig.app.portOwner, shell::kOwnerRecorder);
+    EXPECT_EQ(dialog->findChild<QPushButton*>("StartBt")->text(), QString::fromUtf8("停止"));
+    ASSERT_TRUE(rig.runUntil([&] { return dialog->logic().engine().sampleCounter() >= 10; }));
+
+    // Both curves are in the pixmap, in their colours.
+    EXPECT_GT(PixelsOf(dialog->chart().pixmap(), recorder::kCurveColors[0]), 10);
+    EXPECT_GT(PixelsOf(dialog->chart().pixmap(), recorder::kCurveColors[1]), 10);
+    EXPECT_EQ(PixelsOf(dialog->chart().pixmap(), recorder::kCurveColors[2]), 0);
+
+    dialog->close();
+    rig.flush();
+    EXPECT_EQ(rig.app.portOwner, shell::kOwnerNobody);
+    EXPECT_FALSE(rig.port1->isOpen());
+    EXPECT_FALSE(rig.window().logic().modalOpen());
+}
+
+}  // namespace
+}  // namespace korvan::testing
