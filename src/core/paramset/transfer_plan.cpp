@@ -90,6 +90,14 @@ std::vector<DownloadWrite> downloadPlan(Family family, const ParameterImage& ima
     return plan;
 }
 
+std::optional<DownloadWrite> downloadItem(Family family, int item, const ParameterImage& image, const StationFacts& facts) {
+    if (item < 0 || item >= downloadItemCount(family)) return std::nullopt;
+    const ItemContext c{image, facts};
+    if (family == Family::Rx7) return Rx7Item(item, c);
+    const SlotItem& entry = slotTable(family)[static_cast<std::size_t>(item)];
+    return DownloadWrite{item, entry.reg, slotValue(entry, c), entry.kind == ValueKind::Dump};
+}
+
 std::uint8_t imageModel(const ParameterImage& image, std::uint8_t modelCode) {
     const auto layout = cat::imageLayout(modelCode);
     if (!layout) return 0;

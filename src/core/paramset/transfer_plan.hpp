@@ -55,6 +55,10 @@ int downloadItemCount(Family family);
 // The writes of a download of `image` into (or broadcast to) controllers of `family`, in order.
 std::vector<DownloadWrite> downloadPlan(Family family, const ParameterImage& image, const StationFacts& facts);
 
+// Item `item` of the family's table as it would be written from `image` (whether or not the
+// download writes it); none outside the table.
+std::optional<DownloadWrite> downloadItem(Family family, int item, const ParameterImage& image, const StationFacts& facts);
+
 // The nine characters "RX? V?.??" built from the image trailer of the family's layout: the model
 // letter in place 3, '0' + version high in place 6, '0' + each half of version low in places 8, 9.
 std::string modelVersionText(const ParameterImage& image, std::uint8_t modelCode);
