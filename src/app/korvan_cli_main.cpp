@@ -14,6 +14,10 @@
 #include "cli/monitor_command.hpp"
 #include "cli/request_command.hpp"
 #include "cli/set_command.hpp"
+#include "cli/upload_command.hpp"
+#include "cli/download_command.hpp"
+#include "cli/broadcast_command.hpp"
+#include "cli/par_command.hpp"
 #include "cmdline/usage.hpp"
 
 namespace {
@@ -21,7 +25,10 @@ namespace {
 using namespace korvan;
 using namespace korvan::cli;
 
-std::array<const Command*, 3> Commands() { return {&RequestCommand(), &MonitorCommand(), &SetCommand()}; }
+std::array<const Command*, 7> Commands() {
+    return {&RequestCommand(), &MonitorCommand(), &SetCommand(), &UploadCommand(), &DownloadCommand(), &BroadcastCommand(),
+            &ParCommand()};
+}
 
 int Main(int argc, char* argv[], Io& io) {
     CLI::App app("Korvan temperature controllers (RX1, RX2, RX5, RX7) on a serial line, Modbus ASCII or RTU.",

@@ -28,11 +28,6 @@ constexpr const char* kReadBack = ", 读回 ";
 constexpr const char* kInImage = "计算机内存 ";
 constexpr const char* kInController = ", 监控机台 ";
 
-// RX7 registers the download depends on: the SV control mode (a single download refuses from 2 on)
-// and the hardware options (bit 1: remote input).
-constexpr std::uint16_t kRx7SvControlMode = 0x1120;
-constexpr std::uint16_t kRx7HardwareOptions = 0x1180;
-
 constexpr int kMenusOfImage = 4;
 const char* const kImageMenus[kMenusOfImage] = {"SAVE1", "SAVEAS1", "DOWNLOAD1", "WRITEALL"};
 
@@ -184,8 +179,7 @@ void ParameterSets::uploadDone(const ParameterImage& read) {
             check.station = st.selectedStation;
             check.address = s ? s->stationAddress : 0;
             check.read = true;
-            check.differences = checkWritten(cat::familyOf(model), image_, set,
-                                             {static_cast<std::uint16_t>(s ? s->firmwareVersion : 0), 0});
+            check.differences = checkWritten(cat::familyOf(model), image_, set, *lastFacts_);
             checks_.push_back(std::move(check));
             pending_ = scheduler_.schedule(0, [this] { verifyNext(); });
             break;
@@ -220,31 +214,11 @@ void ParameterSets::startDownload(bool broadcast) {
     // The answer may come after the selection changed: the station is taken as it is now.
     const monitor::StationState* s = selected();
     if (!s || busy()) return;
-    const std::uint8_t model = s->modelCode;
-    const Family family = cat::familyOf(model);
-    const auto unlock = cat::unlockRegister(model);
-    if (family == Family::Other || !unlock) return;
-    const auto version = static_cast<std::uint16_t>(s->firmwareVersion);
-
-    DownloadWork::Start start;
-    if (family == Family::Rx7) start.factRegisters = {kRx7SvControlMode, kRx7HardwareOptions};
-    start.decide = [this, family, version, broadcast](std::span<const std::uint16_t> facts)
-        -> std::optional<std::vector<DownloadWrite>> {
-        StationFacts f{version, 0};
-        if (family == Family::Rx7 && facts.size() == 2) {
-            if (!broadcast && facts[0] > 1) {
-                host_.message(msg::kSwitchSvControlFirst, "");
-                return std::nullopt;
-            }
-            f.hardwareOptions = facts[1];
-        }
-        return downloadPlan(family, image_, f);
-    };
-    start.itemCount = downloadItemCount(family);
-    start.broadcast = broadcast;
-    start.unlockRegister = *unlock;
-    start.unlockWord = engine_.factoryUnlockWord();
-    download_.start(std::move(start));
+    auto start = downloadStart(s->modelCode, static_cast<std::uint16_t>(s->firmwareVersion), image_, broadcast,
+                               engine_.factoryUnlockWord(), [this](const std::string& text) { host_.message(text, ""); },
+                               lastFacts_);
+    if (!start) return;
+    download_.start(std::move(*start));
 }
 
 // ---- read-back after a broadcast ----------------------------------------------------------------

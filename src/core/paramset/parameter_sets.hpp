@@ -9,6 +9,7 @@
 // comes back as a call, never by waiting.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,6 +102,8 @@ private:
     std::string fileName_;
     bool fileNamed_ = false;
     UploadFor uploadFor_ = UploadFor::Image;
+    // What the last download's plan depended on, for the check of a read-back.
+    std::shared_ptr<StationFacts> lastFacts_ = std::make_shared<StationFacts>();
 
     // The read-back after a broadcast: the stations still to read and what was found.
     bool verifying_ = false;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "protocol/messages.hpp"
+
 namespace korvan::paramset {
 
 namespace cat = korvan::parameters;
@@ -9,6 +11,10 @@ namespace cat = korvan::parameters;
 namespace {
 
 constexpr int kPermille = 1000;
+// RX7 registers a download depends on: the SV control mode (a single download refuses from 2 on)
+// and the hardware options (bit 1: remote input).
+constexpr std::uint16_t kRx7SvControlMode = 0x1120;
+constexpr std::uint16_t kRx7HardwareOptions = 0x1180;
 
 monitor::WorkRequest Read(std::uint16_t reg) { return {3, reg, 1, false}; }
 monitor::WorkRequest Write(std::uint16_t reg, std::uint16_t value, bool broadcast) { return {6, reg, value, broadcast}; }
@@ -133,6 +139,35 @@ void DownloadWork::abandon() {
     if (!active_) return;
     active_ = false;
     if (events.stopped) events.stopped();
+}
+
+std::optional<DownloadWork::Start> downloadStart(std::uint8_t modelCode, std::uint16_t version, const ParameterImage& image,
+                                                 bool broadcast, std::uint16_t unlockWord,
+                                                 std::function<void(const std::string& text)> refused,
+                                                 std::shared_ptr<StationFacts> facts) {
+    const Family family = cat::familyOf(modelCode);
+    const auto unlock = cat::unlockRegister(modelCode);
+    if (family == Family::Other || !unlock) return std::nullopt;
+    DownloadWork::Start start;
+    if (family == Family::Rx7) start.factRegisters = {kRx7SvControlMode, kRx7HardwareOptions};
+    start.decide = [family, version, broadcast, image, refused = std::move(refused), facts](
+                       std::span<const std::uint16_t> read) -> std::optional<std::vector<DownloadWrite>> {
+        StationFacts f{version, 0};
+        if (family == Family::Rx7 && read.size() == 2) {
+            if (!broadcast && read[0] > 1) {
+                if (refused) refused(msg::kSwitchSvControlFirst);
+                return std::nullopt;
+            }
+            f.hardwareOptions = read[1];
+        }
+        if (facts) *facts = f;
+        return downloadPlan(family, image, f);
+    };
+    start.itemCount = downloadItemCount(family);
+    start.broadcast = broadcast;
+    start.unlockRegister = *unlock;
+    start.unlockWord = unlockWord;
+    return start;
 }
 
 }  // namespace korvan::paramset

@@ -5,6 +5,8 @@
 // (deselection, drop, four exceptions, reset) to its owner.
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <optional>
 #include <span>
 #include <vector>
@@ -92,5 +94,14 @@ private:
     bool sentUnlock_ = false;
     int index_ = 0;
 };
+
+// How a download of `image` into the selected station (family `modelCode`, firmware `version`) or a
+// broadcast starts: an RX7's SV control mode and hardware options are read first, and a single
+// download into an RX7 whose SV control mode is above 1 does not start (`refused` hears the text).
+// `facts` (when given) gets what the plan depended on. None for a family without a download.
+std::optional<DownloadWork::Start> downloadStart(std::uint8_t modelCode, std::uint16_t version, const ParameterImage& image,
+                                                 bool broadcast, std::uint16_t unlockWord,
+                                                 std::function<void(const std::string& text)> refused,
+                                                 std::shared_ptr<StationFacts> facts = {});
 
 }  // namespace korvan::paramset
