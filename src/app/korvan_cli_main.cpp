@@ -18,6 +18,10 @@
 #include "cli/record_command.hpp"
 #include "cli/request_command.hpp"
 #include "cli/set_command.hpp"
+#include "cli/upload_command.hpp"
+#include "cli/download_command.hpp"
+#include "cli/broadcast_command.hpp"
+#include "cli/par_command.hpp"
 #include "cmdline/usage.hpp"
 
 namespace {
@@ -25,9 +29,9 @@ namespace {
 using namespace korvan;
 using namespace korvan::cli;
 
-std::array<const Command*, 7> Commands() {
-    return {&RequestCommand(), &MonitorCommand(), &SetCommand(), &ProgramCommand(), &MenuCommand(),
-            &RecordCommand(), &RecCommand()};
+std::array<const Command*, 11> Commands() {
+    return {&RequestCommand(), &MonitorCommand(), &SetCommand(),       &UploadCommand(), &DownloadCommand(),
+            &BroadcastCommand(), &ParCommand(), &ProgramCommand(), &MenuCommand(),   &RecordCommand(), &RecCommand()};
 }
 
 int Main(int argc, char* argv[], Io& io) {

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -22,6 +23,7 @@
 #include <algorithm>
 
 #include "gui/front_panel.hpp"
+#include "gui/parameter_sets_dialogs.hpp"
 #include "gui/window_builder.hpp"
 #include "monitor/monitor_controls.hpp"
 
@@ -56,6 +58,8 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
 
     engine_ = std::make_unique<monitor::MonitorEngine>(state, scheduler, apdComPort1, *this);
     binder_ = std::make_unique<ViewBinder>(engine_->view());
+    setsDialogs_ = std::make_unique<ParameterSetsDialogs>(this);
+    sets_ = std::make_unique<paramset::ParameterSets>(*engine_, scheduler, *setsDialogs_);
     binder_->setScale(scale_);
 
     WindowBuilder build(this, *binder_, scale_);
@@ -75,7 +79,10 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
     binder_->renderAll();
 }
 
-MonitorWindow::~MonitorWindow() { engine_->view().setOnChange({}); }
+MonitorWindow::~MonitorWindow() {
+    engine_->view().setOnChange({});
+    sets_.reset();  // before the engine whose work it is
+}
 
 int MonitorWindow::px(double designUnits) const { return std::max(1, static_cast<int>(designUnits * scale_ + 0.5)); }
 
@@ -135,6 +142,7 @@ void MonitorWindow::arrange(const WindowBuilder& build) {
         clear->setStyleSheet(
             QString("QPushButton { border-radius: %1px; background: #808080; border: 1px solid #404040; }").arg(px(8)));
     }
+    build.get<QProgressBar>("ProgressBar")->setRange(0, 1000);
     auto* status = build.get<QLabel>("ErrMessage");
     status->setFrameShape(QFrame::Panel);
     status->setFrameShadow(QFrame::Sunken);
@@ -157,6 +165,14 @@ void MonitorWindow::connectEvents(const WindowBuilder& build) {
         connect(device, &QAction::triggered, this, [this, i] { engine_->RunBt0Click(i); });
     }
     connect(build.get<QAction>("Close2"), &QAction::triggered, this, [this] { engine_->Close2Click(); });
+    // The File and 参数 menus: the parameter sets.
+    connect(build.get<QAction>("UPLOAD1"), &QAction::triggered, this, [this] { sets_->UPLOAD1Click(); });
+    connect(build.get<QAction>("DOWNLOAD1"), &QAction::triggered, this, [this] { sets_->DOWNLOAD1Click(false); });
+    connect(build.get<QAction>("WRITEALL"), &QAction::triggered, this, [this] { sets_->DOWNLOAD1Click(true); });
+    connect(build.get<QAction>("OPEN1"), &QAction::triggered, this, [this] { sets_->OPEN1Click(); });
+    connect(build.get<QAction>("SAVE1"), &QAction::triggered, this, [this] { sets_->SAVE1Click(); });
+    connect(build.get<QAction>("SAVEAS1"), &QAction::triggered, this, [this] { sets_->SAVEAS1Click(); });
+    connect(build.get<QAction>("COMPARE1"), &QAction::triggered, this, [this] { sets_->COMPARE1Click(); });
     connect(build.get<QAction>("PassEditStandIn"), &QAction::triggered, this, &MonitorWindow::askForCode);
 }
 
@@ -210,6 +226,7 @@ void MonitorWindow::showEvent(QShowEvent* event) {
     // A window coming back from the task bar is not shown anew.
     if (event->spontaneous()) return;
     engine_->FormShow();
+    sets_->reset();
     binder_->renderAll();
 }
 

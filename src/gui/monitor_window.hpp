@@ -11,6 +11,7 @@
 #include "gui/view_binder.hpp"
 #include "monitor/monitor_engine.hpp"
 #include "monitor/monitor_hooks.hpp"
+#include "paramset/parameter_sets.hpp"
 #include "serial/scheduler.hpp"
 #include "serial/serial_port.hpp"
 #include "shell/app_state.hpp"
@@ -21,6 +22,7 @@ class QMenu;
 namespace korvan::gui {
 
 class FrontPanel;
+class ParameterSetsDialogs;
 class WindowBuilder;
 
 class MonitorWindow : public QMainWindow, public monitor::MonitorHost {
@@ -37,6 +39,7 @@ public:
     FrontPanel& frontPanel() { return *frontPanel_; }
     double scale() const { return scale_; }
     const ViewBinder& binder() const { return *binder_; }
+    paramset::ParameterSets& parameterSets() { return *sets_; }
 
     // Shows the window maximized, or brings it to the front when it is shown already.
     void open();
@@ -63,6 +66,8 @@ private:
     double scale_ = 1.0;
     std::unique_ptr<monitor::MonitorEngine> engine_;
     std::unique_ptr<ViewBinder> binder_;
+    std::unique_ptr<ParameterSetsDialogs> setsDialogs_;
+    std::unique_ptr<paramset::ParameterSets> sets_;
     FrontPanel* frontPanel_ = nullptr;
     bool renderQueued_ = false;
     // Closing goes through the engine: a close it allows now or later passes these.

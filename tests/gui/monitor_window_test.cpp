@@ -62,13 +62,18 @@ TEST(MonitorWindow, OpensMaximizedWithItsCaptionAndLaterMenuItemsDisabled) {
 
     rig.connect(0, 1);
     ASSERT_TRUE(rig.runUntil([&] { return showsReading(rig.text("PV0")); }));
-    // The identification enabled the parameter menus in the engine; their items have no handler
-    // yet and stay disabled.
-    for (const char* name : {"OPEN1", "SAVE1", "SAVEAS1", "UPLOAD1", "DOWNLOAD1", "WRITEALL", "RampSoakprogram1",
+    // The identification enabled the parameter menus in the engine; the items without a handler
+    // yet stay disabled, and so do those that need a parameter set first.
+    for (const char* name : {"SAVE1", "SAVEAS1", "DOWNLOAD1", "WRITEALL", "RampSoakprogram1",
                              "MenuLevelHide", "SETTING1", "RECORD1"}) {
         auto* action = monitor.findChild<QAction*>(name);
         ASSERT_NE(action, nullptr) << name;
         EXPECT_FALSE(action->isEnabled()) << name;
+    }
+    for (const char* name : {"OPEN1", "UPLOAD1"}) {
+        auto* action = monitor.findChild<QAction*>(name);
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_TRUE(action->isEnabled()) << name << ": opens a file, reads the selected station's set";
     }
     auto* file = monitor.findChild<QMenu*>("FILE1");
     ASSERT_NE(file, nullptr);

@@ -243,6 +243,14 @@ void ParameterPanel(Table& t) {
     for (const char* name : {"ClearBt1", "ClearBt2"}) t.add(name, Kind::Button, "ParaPL", {0, row++}).initial.visible = false;
 }
 
+// The progress of a whole-set transfer, under the status line: hidden until one runs.
+void ProgressLine(Table& t) {
+    ControlDef& label = t.text("ProgressLb", Kind::Label, "PMonitor", {0, 3}, "读取设定中");
+    label.initial.visible = false;
+    ControlDef& bar = t.add("ProgressBar", Kind::Progress, "PMonitor", {1, 3, 2, 1});
+    bar.initial.visible = false;
+}
+
 void Menus(Table& t) {
     // Items whose work comes with later parts of the program are there but greyed out.
     auto menu = [&t](const char* name, const char* caption, std::vector<std::string> items) {
@@ -258,15 +266,18 @@ void Menus(Table& t) {
     const auto later = ui::Use::Disabled;
 
     t.add("MainMenu1", Kind::MenuBar, "", {}).initial.items = {"FILE1", "PARAMETER1", "VIEW1", "DeviceMenu", "ExitMenu"};
-    menu("FILE1", "档案", {"OPEN1", "SAVE1", "SAVEAS1"})->initial.enabled = false;
-    item("OPEN1", "FILE1", "开启旧档", later);
-    item("SAVE1", "FILE1", "储存档案", later).initial.enabled = false;
-    item("SAVEAS1", "FILE1", "另存新檔", later).initial.enabled = false;
+    menu("FILE1", "档案", {"OPEN1", "SAVE1", "SAVEAS1", "-", "COMPARE1"})->initial.enabled = false;
+    item("OPEN1", "FILE1", "开启旧档");
+    item("SAVE1", "FILE1", "储存档案").initial.enabled = false;
+    item("SAVEAS1", "FILE1", "另存新檔").initial.enabled = false;
+    item("COMPARE1", "FILE1", "与监控机台比较").initial.enabled = false;
     menu("PARAMETER1", "参数", {"UPLOAD1", "DOWNLOAD1", "WRITEALL", "-", "RampSoakprogram1", "MenuLevelHide"})
         ->initial.enabled = false;
-    item("UPLOAD1", "PARAMETER1", "读取监控机台设定值", later).initial.enabled = false;
-    item("DOWNLOAD1", "PARAMETER1", "参数值写入监控机台", later).initial.enabled = false;
-    item("WRITEALL", "PARAMETER1", "广播写入", later).initial.enabled = false;
+    item("UPLOAD1", "PARAMETER1", "读取监控机台设定值").initial.enabled = false;
+    item("DOWNLOAD1", "PARAMETER1", "参数值写入监控机台").initial.enabled = false;
+    ControlDef& broadcast = item("WRITEALL", "PARAMETER1", "广播写入");
+    broadcast.initial.enabled = false;
+    broadcast.initial.hint = "Broadcast function";
     item("RampSoakprogram1", "PARAMETER1", "过程控制规划", later).initial.enabled = false;
     item("MenuLevelHide", "PARAMETER1", "选单阶层及隐藏设定", later).initial.enabled = false;
     menu("VIEW1", "检视", {"SETTING1", "RECORD1", "-", "PassEditStandIn"})->initial.enabled = false;
@@ -295,6 +306,7 @@ ui::ControlTable MakeTable() {
     for (int i = 0; i < kStationCount; ++i) StationView(t, i);
     FrontPanel(t);
     ParameterPanel(t);
+    ProgressLine(t);
     return t.take();
 }
 

@@ -58,6 +58,9 @@ public:
     void setHooks(MonitorHooks* hooks) { hooks_ = hooks; }
     void setWork(WorkKind kind, PendingWork* work) { work_[static_cast<std::size_t>(kind)] = work; }
     void setFactoryUnlockWord(std::uint16_t word) { factoryUnlockWord_ = word; }
+    std::uint16_t factoryUnlockWord() const { return factoryUnlockWord_; }
+    // The selected station's parameters are read again at the end of the status loop.
+    void refreshParameters() { state_.panelRefresh = true; }
 
     // ---- MonitorAccess ----
     const MonitorState& state() const override { return state_; }

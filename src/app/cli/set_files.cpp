@@ -1,0 +1,55 @@
+#include "cli/set_files.hpp"
+
+#include <cstdio>
+#include <iostream>
+
+#include "protocol/messages.hpp"
+
+#if defined(_WIN32)
+#include <io.h>
+#define KORVAN_STDIN_IS_TERMINAL() _isatty(_fileno(stdin))
+#else
+#include <unistd.h>
+#define KORVAN_STDIN_IS_TERMINAL() isatty(fileno(stdin))
+#endif
+
+namespace korvan::cli {
+
+std::optional<paramset::ParameterImage> LoadSet(const std::string& path, const std::string& command, Io& io) {
+    const std::string prefix = "korvan-cli " + command + ": ";
+    const paramset::ParRead read = paramset::readParFile(path);
+    if (read.status == paramset::ParRead::Status::CannotOpen) {
+        io.err << prefix << msg::kFileErrorText << ": " << read.reason << "\n";
+        return std::nullopt;
+    }
+    if (read.status == paramset::ParRead::Status::ReadFailed) {
+        io.err << prefix << msg::kMemoryErrorText << ": " << read.reason << "\n";
+        return std::nullopt;
+    }
+    const auto image = paramset::decodePar(read.bytes);
+    if (!image) io.err << prefix << msg::kDataErrorText << " " << path << "\n";
+    return image;
+}
+
+bool SaveSet(const paramset::ParameterImage& image, const std::string& path, const std::string& command, Io& io) {
+    const auto bytes = paramset::encodePar(image);
+    std::string reason = "no parameter set";
+    if (bytes && paramset::writeParFile(path, *bytes, &reason)) return true;
+    io.err << "korvan-cli " << command << ": " << msg::kSaveFailed << ": " << reason << "\n";
+    return false;
+}
+
+bool Confirm(const std::string& question, bool yes, const std::string& command, Io& io) {
+    const std::string prefix = "korvan-cli " + command + ": ";
+    if (yes) return true;
+    if (!KORVAN_STDIN_IS_TERMINAL()) {
+        io.err << prefix << question << " (no: give --yes to go on)\n";
+        return false;
+    }
+    io.err << prefix << question << " [y/N] " << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return false;
+    return answer == "y" || answer == "Y" || answer == "yes";
+}
+
+}  // namespace korvan::cli

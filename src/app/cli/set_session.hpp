@@ -1,0 +1,70 @@
+#pragma once
+// The commands on whole parameter sets (upload, download, broadcast, par diff against a controller)
+// run the monitor engine with the same upload and download work as the monitor window: station 1
+// of the engine watches one address at a time. Progress goes to standard error, as a bar on a
+// terminal and as plain lines otherwise; what the window would show in a box goes there too.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/command.hpp"
+#include "cli/monitor_host.hpp"
+#include "cli/port.hpp"
+#include "monitor/monitor_engine.hpp"
+#include "paramset/set_document.hpp"
+#include "paramset/transfer_work.hpp"
+#include "shell/app_state.hpp"
+
+namespace korvan::cli {
+
+// Progress of one transfer on standard error.
+class ProgressLine {
+public:
+    ProgressLine(std::ostream& err, std::string label);
+    void update(int permille);
+    void finish();
+
+private:
+    std::ostream& err_;
+    std::string label_;
+    bool terminal_;
+    int shown_ = -1;
+};
+
+class SetSession {
+public:
+    // Opens nothing yet; `command` names the messages on standard error.
+    SetSession(const PortChoice& port, const serial::LineConfig& line, const std::string& command, Io& io);
+    ~SetSession();
+
+    // Watches `address` (connects at the first call, changes the address after); false when the
+    // port cannot be opened or the controller is not identified.
+    bool watch(int address);
+    bool portFailed() const { return portFailed_; }
+    const monitor::StationState& station() const { return engine_->state().stations[0]; }
+
+    // The station's whole set, with its trailer; none when the station went first.
+    std::optional<paramset::ParameterImage> upload();
+    // Writes the set into the watched station, or broadcasts it; false when it stopped first.
+    // `facts` gets what the plan depended on (for the check of a read-back).
+    bool download(const paramset::ParameterImage& image, bool broadcast, paramset::StationFacts* facts = nullptr);
+
+private:
+    Io& io_;
+    std::string command_;
+    std::unique_ptr<Rig> rig_;
+    shell::AppState app_;
+    StderrMonitorHost host_;
+    std::unique_ptr<monitor::MonitorEngine> engine_;
+    paramset::UploadWork upload_;
+    paramset::DownloadWork download_;
+    bool connected_ = false;
+    bool portFailed_ = false;
+};
+
+// The model letter of a family name; "RX2" for 'B'.
+std::string FamilyText(std::uint8_t modelCode);
+
+}  // namespace korvan::cli

@@ -1,0 +1,65 @@
+// korvan-cli upload: a controller's whole parameter set into a parameter file, as the monitor
+// window's "读取监控机台设定值" and Save As do.
+#include "cli/upload_command.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/set_files.hpp"
+#include "cli/set_session.hpp"
+#include "cmdline/options.hpp"
+#include "protocol/messages.hpp"
+
+namespace korvan::cli {
+namespace {
+
+struct UploadArgs {
+    PortChoice port;
+    std::optional<serial::LineConfig> line;
+    int address = 1;
+    std::string out;
+};
+
+int Run(const UploadArgs& args, Io& io) {
+    SetSession session(args.port, *args.line, "upload", io);
+    if (!session.watch(args.address)) return session.portFailed() ? kExitUsage : kExitNoReply;
+    const auto set = session.upload();
+    if (!set) return kExitNoReply;
+    if (!SaveSet(*set, args.out, "upload", io)) return kExitNoReply;
+    const auto model = paramset::setModel(*set);
+    io.out << paramset::modelVersionText(*set, model.value_or(0)) << msg::kUploadDone << "\n";
+    return kExitOk;
+}
+
+Runner Declare(CLI::App& app) {
+    auto args = std::make_shared<UploadArgs>();
+    AddPortOptions(app, args->port, "virtual time");
+    AddLineOption(app, args->line);
+    cmdline::AddValue(app, {"--addr", "ADDR", "address 1..247 (decimal) of the controller"}, args->address,
+                      cmdline::WholeNumber(1, 247, "an address"))
+        ->required();
+    cmdline::AddValue(app, {"--out", "FILE", "the parameter file to write (260 bytes)"}, args->out,
+                      cmdline::NonEmptyText("a file name"))
+        ->required();
+    return [args](Io& io) { return Run(*args, io); };
+}
+
+}  // namespace
+
+const Command& UploadCommand() {
+    static const Command command{
+        "upload",
+        "Read a controller's whole parameter set into a parameter file (.par).",
+        {"(--device PATH | --com N | --demo) --line LINE --addr ADDR --out FILE",
+         "Connects the address as the monitor window does, reads the whole set (256 dump reads on\n"
+         "RX1, RX2, RX5, 108 registers on RX7) and writes it to FILE. Progress on standard error;\n"
+         "the model and version with \"成功将参数上载至计算机内存中\" on standard output.",
+         "0 written; 1 no reply, the transfer stopped, or the file could not be written; " +
+             std::string(kExitUsageText) + "."},
+        &Declare,
+    };
+    return command;
+}
+
+}  // namespace korvan::cli

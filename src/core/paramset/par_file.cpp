@@ -1,0 +1,127 @@
+#include "paramset/par_file.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace korvan::paramset {
+
+namespace cat = korvan::parameters;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kTrailer = 256;
+
+bool ByteSlotModel(std::uint32_t model) {
+    return model == cat::kModelRx1 || model == cat::kModelRx2 || model == cat::kModelRx5;
+}
+
+bool Valid(const cat::ImageTrailer& t, bool wordPairs) {
+    if (!cat::trailerSumMatches(t)) return false;
+    return wordPairs ? t.model == cat::kModelRx7 : ByteSlotModel(t.model);
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> setModel(const ParameterImage& image) {
+    const cat::ImageTrailer words = cat::readTrailer(image, *cat::imageLayout(cat::kModelRx7));
+    if (Valid(words, true)) return static_cast<std::uint8_t>(words.model);
+    const cat::ImageTrailer slots = cat::readTrailer(image, *cat::imageLayout(cat::kModelRx2));
+    // The 32-bit fields hold bytes: anything above one is no trailer of ours.
+    if (slots.model > 0xFF || slots.versionHigh > 0xFF || slots.versionLow > 0xFF) return std::nullopt;
+    if (Valid(slots, false)) return static_cast<std::uint8_t>(slots.model);
+    return std::nullopt;
+}
+
+std::optional<ParBytes> encodePar(const ParameterImage& image) {
+    const auto model = setModel(image);
+    if (!model) return std::nullopt;
+    ParBytes file{};
+    if (*model == cat::kModelRx7) {
+        std::copy_n(image.begin(), kParFileSize, file.begin());
+        return file;
+    }
+    for (std::size_t k = 0; k < kTrailer; ++k) file[k] = cat::imageSlot(image, k);
+    const cat::ImageTrailer t = cat::readTrailer(image, *cat::imageLayout(*model));
+    file[256] = static_cast<std::uint8_t>(t.model);
+    file[257] = static_cast<std::uint8_t>(t.versionHigh);
+    file[258] = static_cast<std::uint8_t>(t.versionLow);
+    file[259] = static_cast<std::uint8_t>(t.model + t.versionHigh + t.versionLow);
+    return file;
+}
+
+std::optional<ParameterImage> decodePar(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() != kParFileSize) return std::nullopt;
+    const cat::ImageTrailer t{bytes[256], bytes[257], bytes[258], bytes[259]};
+    if (!cat::trailerSumMatches(t)) return std::nullopt;
+    ParameterImage image{};
+    if (t.model == cat::kModelRx7) {
+        std::copy(bytes.begin(), bytes.end(), image.begin());
+        return image;
+    }
+    if (!ByteSlotModel(t.model)) return std::nullopt;
+    for (std::size_t k = 0; k < kTrailer; ++k) cat::setImageSlot(image, k, bytes[k]);
+    const auto layout = cat::imageLayout(static_cast<std::uint8_t>(t.model));
+    cat::writeTrailer(image, *layout,
+                      cat::makeTrailer(layout->kind, static_cast<std::uint8_t>(t.model),
+                                       static_cast<std::uint16_t>(t.versionHigh << 8 | t.versionLow)));
+    return image;
+}
+
+ParRead readParFile(const std::string& path) {
+    ParRead result;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) {
+        result.status = ParRead::Status::CannotOpen;
+        result.reason = path + ": " + (ec ? ec.message() : std::string("no such file"));
+        return result;
+    }
+    if (!fs::is_regular_file(status)) {
+        // A FIFO would block the window, a device or a directory has no file to give.
+        result.status = ParRead::Status::CannotOpen;
+        result.reason = path + ": not a regular file";
+        return result;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        result.status = ParRead::Status::CannotOpen;
+        result.reason = path + ": " + std::strerror(errno);
+        return result;
+    }
+    result.bytes.resize(kParFileSize + 1);
+    in.read(reinterpret_cast<char*>(result.bytes.data()), static_cast<std::streamsize>(result.bytes.size()));
+    if (in.bad()) {
+        result.status = ParRead::Status::ReadFailed;
+        result.reason = path + ": read error";
+    }
+    result.bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return result;
+}
+
+bool writeParFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string* reason) {
+    std::error_code ec;
+    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
+        if (reason) *reason = path + ": not a regular file";
+        return false;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (out) out.flush();
+    if (!out) {
+        if (reason) *reason = path + ": " + std::strerror(errno);
+        return false;
+    }
+    out.close();
+    if (out.fail()) {
+        if (reason) *reason = path + ": write error";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace korvan::paramset

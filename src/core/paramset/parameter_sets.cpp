@@ -1,0 +1,357 @@
+#include "paramset/parameter_sets.hpp"
+
+#include <filesystem>
+
+#include "paramset/par_file.hpp"
+#include "protocol/messages.hpp"
+
+namespace korvan::paramset {
+
+namespace cat = korvan::parameters;
+using monitor::WorkKind;
+
+namespace {
+
+// Captions of the menu items the progress label repeats.
+constexpr const char* kUploadCaption = "读取监控机台设定值";
+constexpr const char* kDownloadCaption = "参数值写入监控机台";
+constexpr const char* kBroadcastCaption = "广播写入";
+// The read-back after a broadcast and the comparison with a controller.
+constexpr const char* kVerifyQuestion = "广播写入完成, 是否读回各联机机台的参数并与计算机内存比对 ?";
+constexpr const char* kCompareCaption = "与监控机台比较";
+constexpr const char* kAllEqual = "参数全部相同";
+constexpr const char* kNotRead = "未能读取参数";
+constexpr const char* kOtherFamily = "机种不同, 未比对";
+constexpr const char* kDiffering = "以下参数不同:";
+constexpr const char* kWritten = "写入 ";
+constexpr const char* kReadBack = ", 读回 ";
+constexpr const char* kInImage = "计算机内存 ";
+constexpr const char* kInController = ", 监控机台 ";
+
+constexpr int kMenusOfImage = 4;
+const char* const kImageMenus[kMenusOfImage] = {"SAVE1", "SAVEAS1", "DOWNLOAD1", "WRITEALL"};
+
+std::string WithExtension(const std::string& path) {
+    const std::filesystem::path p(path);
+    if (p.has_extension()) return path;
+    return path + ".par";
+}
+
+std::string StationLine(const StationCheck& c) {
+    return std::string(msg::kStationPrefix) + std::to_string(c.station + 1) + " (" + msg::kColumnAddress + " " +
+           std::to_string(c.address) + "): ";
+}
+
+}  // namespace
+
+std::string checkReport(const std::vector<StationCheck>& checks) {
+    std::string text;
+    for (const StationCheck& c : checks) {
+        text += StationLine(c);
+        if (!c.read) text += kNotRead;
+        else if (c.otherFamily) text += kOtherFamily;
+        else if (c.differences.empty()) text += kAllEqual;
+        else {
+            text += kDiffering;
+            for (const ItemDifference& d : c.differences)
+                text += "\n    " + d.name + ": " + kWritten + std::to_string(d.written) + kReadBack + std::to_string(d.read);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+ParameterSets::ParameterSets(monitor::MonitorEngine& engine, serial::Scheduler& scheduler, ParameterSetsHost& host)
+    : engine_(engine), scheduler_(scheduler), host_(host) {
+    engine_.setWork(WorkKind::ParameterUpload, &upload_);
+    engine_.setWork(WorkKind::TransferItems, &download_);
+
+    upload_.events.progress = [this](int permille) { engine_.view().setPosition("ProgressBar", permille); };
+    upload_.events.stopped = [this] {
+        // The bar stays where it stood; a read-back goes on with the next station.
+        if (uploadFor_ == UploadFor::Verify) {
+            checks_.push_back({verifyStation_, verifyAddress_, false, false, {}});
+            pending_ = scheduler_.schedule(0, [this] { verifyNext(); });
+        }
+    };
+    upload_.complete = [this](const ParameterImage& read) { uploadDone(read); };
+
+    download_.events.progress = [this](int permille) { engine_.view().setPosition("ProgressBar", permille); };
+    download_.started = [this] {
+        engine_.view().setPosition("ProgressBar", 0);
+        showProgress(download_.broadcast() ? kBroadcastCaption : kDownloadCaption);
+    };
+    download_.complete = [this] {
+        hideProgress();
+        engine_.refreshParameters();
+        if (!download_.broadcast()) return;
+        host_.ask(kVerifyQuestion, kBroadcastCaption, ParameterSetsHost::Buttons::YesNo, [this](bool yes) {
+            if (yes) verifyStations();
+        });
+    };
+}
+
+ParameterSets::~ParameterSets() {
+    scheduler_.cancel(pending_);
+    engine_.setWork(WorkKind::ParameterUpload, nullptr);
+    engine_.setWork(WorkKind::TransferItems, nullptr);
+}
+
+const monitor::StationState* ParameterSets::selected() const {
+    const monitor::MonitorState& s = engine_.state();
+    if (!s.hasSelection() || !s.connected(s.selectedStation)) return nullptr;
+    return &s.stations[static_cast<std::size_t>(s.selectedStation)];
+}
+
+// The set's own trailer names its family; without a set, the selected station's layout is read.
+std::string ParameterSets::versionText() const {
+    if (const auto model = setModel(image_)) return modelVersionText(image_, *model);
+    const monitor::StationState* s = selected();
+    return modelVersionText(image_, s ? s->modelCode : cat::kModelRx2);
+}
+
+void ParameterSets::showProgress(const char* caption) {
+    ui::ViewModel& v = engine_.view();
+    v.setText("ProgressLb", caption);
+    v.setVisible("ProgressBar", true);
+    v.setVisible("ProgressLb", true);
+}
+
+void ParameterSets::hideProgress() {
+    ui::ViewModel& v = engine_.view();
+    v.setVisible("ProgressBar", false);
+    v.setVisible("ProgressLb", false);
+    v.setPosition("ProgressBar", 0);
+}
+
+void ParameterSets::setImageMenus(bool enabled) {
+    for (const char* item : kImageMenus) engine_.view().setEnabled(item, enabled);
+    if (enabled) engine_.view().setEnabled("SAVE1", fileNamed_);
+    engine_.view().setEnabled("COMPARE1", enabled);
+}
+
+// ---- upload -------------------------------------------------------------------------------------
+
+void ParameterSets::UPLOAD1Click() {
+    const monitor::StationState* s = selected();
+    if (!s || busy()) return;
+    if (s->modelCode == cat::kModelRx1 && s->commWriteEnabled != 1) {
+        host_.message(msg::kEnableCommWriteFirst, "");
+        return;
+    }
+    uploadFor_ = UploadFor::Image;
+    if (!upload_.start(s->modelCode, engine_.factoryUnlockWord())) return;
+    engine_.view().setPosition("ProgressBar", 0);
+    showProgress(kUploadCaption);
+}
+
+void ParameterSets::COMPARE1Click() {
+    const monitor::StationState* s = selected();
+    if (!s || busy() || !setModel(image_)) return;
+    uploadFor_ = UploadFor::Compare;
+    if (!upload_.start(s->modelCode, engine_.factoryUnlockWord())) return;
+    engine_.view().setPosition("ProgressBar", 0);
+    showProgress(kUploadCaption);
+}
+
+void ParameterSets::uploadDone(const ParameterImage& read) {
+    hideProgress();
+    ParameterImage set = read;
+    const monitor::StationState* s = selected();
+    const std::uint8_t model = upload_.modelCode();
+    finishUpload(set, model, static_cast<std::uint16_t>(s ? s->firmwareVersion : 0));
+    switch (uploadFor_) {
+        case UploadFor::Image:
+            image_ = set;
+            setImageMenus(true);
+            host_.message(versionText() + msg::kUploadDone, msg::kUploadDoneCaption);
+            break;
+        case UploadFor::Compare: {
+            std::string text;
+            for (const RowDifference& d : diffSets(image_, set))
+                text += d.name + ": " + kInImage + (d.a ? d.a->shown : "-") + kInController + (d.b ? d.b->shown : "-") + "\n";
+            host_.message(text.empty() ? std::string(kAllEqual) : text, kCompareCaption);
+            break;
+        }
+        case UploadFor::Verify: {
+            const monitor::MonitorState& st = engine_.state();
+            StationCheck check;
+            check.station = st.selectedStation;
+            check.address = s ? s->stationAddress : 0;
+            check.read = true;
+            check.differences = checkWritten(cat::familyOf(model), image_, set, *lastFacts_);
+            checks_.push_back(std::move(check));
+            pending_ = scheduler_.schedule(0, [this] { verifyNext(); });
+            break;
+        }
+    }
+}
+
+// ---- download -----------------------------------------------------------------------------------
+
+void ParameterSets::DOWNLOAD1Click(bool broadcast) {
+    const monitor::StationState* s = selected();
+    if (!s || busy()) return;
+    if (s->modelCode != cat::kModelRx5 && s->commWriteEnabled != 1) {
+        host_.message(msg::kEnableCommWriteFirst, "");
+        return;
+    }
+    const auto go = [this, broadcast](bool yes) {
+        if (yes) startDownload(broadcast);
+    };
+    if (broadcast) {
+        host_.ask(msg::kBroadcastConfirm, msg::kModelConfirmCaption, ParameterSetsHost::Buttons::YesNo, go);
+        return;
+    }
+    if (imageModel(image_, s->modelCode) != s->modelCode) {
+        host_.ask(msg::kModelDiffers, msg::kModelConfirmCaption, ParameterSetsHost::Buttons::YesNo, go);
+        return;
+    }
+    startDownload(false);
+}
+
+void ParameterSets::startDownload(bool broadcast) {
+    // The answer may come after the selection changed: the station is taken as it is now.
+    const monitor::StationState* s = selected();
+    if (!s || busy()) return;
+    auto start = downloadStart(s->modelCode, static_cast<std::uint16_t>(s->firmwareVersion), image_, broadcast,
+                               engine_.factoryUnlockWord(), [this](const std::string& text) { host_.message(text, ""); },
+                               lastFacts_);
+    if (!start) return;
+    download_.start(std::move(*start));
+}
+
+// ---- read-back after a broadcast ----------------------------------------------------------------
+
+void ParameterSets::verifyStations(std::function<void(const std::vector<StationCheck>&)> done) {
+    if (busy()) return;
+    const monitor::MonitorState& st = engine_.state();
+    verifyQueue_.clear();
+    for (int i = 0; i < monitor::kStationCount; ++i)
+        if (st.connected(i)) verifyQueue_.push_back(i);
+    checks_.clear();
+    verifyReturnTo_ = st.selectedStation;
+    verifyDone_ = std::move(done);
+    verifying_ = true;
+    verifyNext();
+}
+
+void ParameterSets::verifyNext() {
+    pending_ = 0;
+    const monitor::MonitorState& st = engine_.state();
+    const auto setFamily = setModel(image_);
+    while (!verifyQueue_.empty()) {
+        const int s = verifyQueue_.front();
+        verifyQueue_.erase(verifyQueue_.begin());
+        const monitor::StationState& x = st.stations[static_cast<std::size_t>(s)];
+        StationCheck check{s, x.stationAddress, false, false, {}};
+        if (!st.connected(s)) {
+            checks_.push_back(check);
+            continue;
+        }
+        if (!setFamily || cat::familyOf(x.modelCode) != cat::familyOf(*setFamily)) {
+            check.read = check.otherFamily = true;
+            checks_.push_back(check);
+            continue;
+        }
+        if (st.selectedStation != s) engine_.Adr0LbClick(s);
+        uploadFor_ = UploadFor::Verify;
+        verifyStation_ = s;
+        verifyAddress_ = x.stationAddress;
+        if (upload_.start(x.modelCode, engine_.factoryUnlockWord())) {
+            engine_.view().setPosition("ProgressBar", 0);
+            showProgress(kUploadCaption);
+            return;
+        }
+        checks_.push_back(check);
+    }
+    // Every station is read: the selection goes back to where it was.
+    verifying_ = false;
+    if (st.connected(verifyReturnTo_) && st.selectedStation != verifyReturnTo_) engine_.Adr0LbClick(verifyReturnTo_);
+    host_.message(checkReport(checks_), kBroadcastCaption);
+    if (verifyDone_) std::exchange(verifyDone_, {})(checks_);
+}
+
+// ---- files --------------------------------------------------------------------------------------
+
+void ParameterSets::OPEN1Click() {
+    host_.chooseFile(ParameterSetsHost::Dialog::Open, msg::kParameterFileFilter,
+                     [this](const std::string& path) { openFile(WithExtension(path)); });
+}
+
+void ParameterSets::openFile(const std::string& path) {
+    const ParRead read = readParFile(path);
+    if (read.status == ParRead::Status::CannotOpen) {
+        host_.message(std::string(msg::kFileErrorText) + "\n" + read.reason, msg::kFileErrorCaption);
+        // A file that cannot be opened has no length: it is refused as one of the wrong length.
+        host_.message(msg::kDataErrorText, msg::kFileErrorCaption);
+        return;
+    }
+    if (read.bytes.size() != kParFileSize && read.status == ParRead::Status::Ok) {
+        host_.message(msg::kDataErrorText, msg::kFileErrorCaption);
+        return;
+    }
+    if (read.status == ParRead::Status::ReadFailed) {
+        // A read that fails part-way is no set: the image stays as it was.
+        host_.message(msg::kMemoryErrorText, msg::kMemoryErrorCaption);
+        return;
+    }
+    const auto image = decodePar(read.bytes);
+    if (!image) {
+        host_.message(msg::kDataErrorText, msg::kFileErrorCaption);
+        return;
+    }
+    image_ = *image;
+    host_.message(versionText() + msg::kParametersRead, msg::kDoneCaption);
+    setImageMenus(true);
+}
+
+void ParameterSets::SAVEAS1Click() {
+    if (!setModel(image_)) return;
+    host_.chooseFile(ParameterSetsHost::Dialog::Save, msg::kParameterFileFilter,
+                     [this](const std::string& path) { saveAs(WithExtension(path)); });
+}
+
+void ParameterSets::saveAs(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        saveTo(path);
+        return;
+    }
+    const std::string name = std::filesystem::path(path).filename().string();
+    host_.ask(msg::kOverwriteFile + name, "", ParameterSetsHost::Buttons::OkCancel, [this, path](bool ok) {
+        if (ok) saveTo(path);
+    });
+}
+
+void ParameterSets::SAVE1Click() {
+    if (fileNamed_) saveTo(fileName_);
+}
+
+void ParameterSets::saveTo(const std::string& path) {
+    fileName_ = path;  // kept even when the write fails
+    const auto bytes = encodePar(image_);
+    if (!bytes || !writeParFile(path, *bytes)) {
+        host_.message(msg::kSaveFailed, "");
+        return;
+    }
+    fileNamed_ = true;
+    engine_.view().setEnabled("SAVE1", true);
+    host_.message(versionText() + msg::kParametersSaved, msg::kDoneCaption);
+}
+
+void ParameterSets::reset() {
+    fileNamed_ = false;
+    scheduler_.cancel(pending_);
+    pending_ = 0;
+    verifying_ = false;
+    verifyQueue_.clear();
+    // The byte-slot trailer's model field is cleared; the rest of the image stays.
+    const auto layout = cat::imageLayout(cat::kModelRx2);
+    cat::ImageTrailer t = cat::readTrailer(image_, *layout);
+    t.model = 0;
+    cat::writeTrailer(image_, *layout, t);
+    setImageMenus(false);
+}
+
+}  // namespace korvan::paramset

@@ -1,0 +1,52 @@
+#pragma once
+// A parameter set as a document: one row per parameter the download writes, named as the panels
+// name it (through the catalogue) with its value as the panels show it; the difference of two
+// sets; the check of a set read back after a download; and the table as CSV or a printable HTML
+// report.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "paramset/transfer_plan.hpp"
+
+namespace korvan::paramset {
+
+struct SetRow {
+    std::string name;      // the panel's control ("SV", "InputB"), else the register or slot
+    std::uint16_t reg = 0;
+    std::uint16_t value = 0;
+    std::string shown;     // the value as the panels show it (an item text for enumerations)
+};
+
+// The rows of the set an image holds (empty when it holds none), in the order of the download.
+std::vector<SetRow> setRows(const ParameterImage& image);
+
+struct RowDifference {
+    std::string name;
+    std::uint16_t reg = 0;
+    std::optional<SetRow> a, b;  // none: the set has no such row (another family)
+};
+// The rows whose values differ between two sets, in the order of the first one's rows.
+std::vector<RowDifference> diffSets(const ParameterImage& a, const ParameterImage& b);
+
+// After a download of `written` into a controller of `family`: the written items whose value, as
+// read back in `read`, differs (name, written, read).
+struct ItemDifference {
+    std::string name;
+    std::uint16_t written = 0;
+    std::uint16_t read = 0;
+};
+std::vector<ItemDifference> checkWritten(Family family, const ParameterImage& written, const ParameterImage& read,
+                                         const StationFacts& facts);
+
+// The name of a download item's register or slot.
+std::string itemName(Family family, const DownloadWrite& write);
+
+// The rows as CSV: UTF-8 with a byte order mark, so that spreadsheet programs show the Chinese
+// texts; columns name, register, value, shown.
+std::string setCsv(const std::vector<SetRow>& rows);
+// A printable report of the set: family and version, date, address and every parameter.
+std::string setHtml(const ParameterImage& image, const std::string& date, const std::string& address);
+
+}  // namespace korvan::paramset
