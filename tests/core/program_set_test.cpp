@@ -84,7 +84,9 @@ TEST(ProgramFile, RoundTripsAndRefusesWhatDoesNotFit) {
     for (const Bad bad : {Bad{ProgramFamily::Large, 1072, 16}, Bad{ProgramFamily::Large, 1073, 16},
                           Bad{ProgramFamily::Large, 1024, 16}, Bad{ProgramFamily::Large, 1040, 100},
                           Bad{ProgramFamily::Large, 1056, 18}, Bad{ProgramFamily::Small, 280, 8},
-                          Bad{ProgramFamily::Small, 0, 8}, Bad{ProgramFamily::Small, 16, 9}}) {
+                          Bad{ProgramFamily::Small, 0, 8}, Bad{ProgramFamily::Small, 16, 9},
+                          Bad{ProgramFamily::Large, 2, 0x04}, Bad{ProgramFamily::Small, 26, 0xFF}}) {  // times 1024.., 65280..
+
         std::vector<std::uint8_t> bytes = EncodeFile(Filled(bad.family));
         bytes[bad.offset] = bad.value;
         EXPECT_FALSE(DecodeFile(bytes, bad.family)) << bad.offset;

@@ -45,6 +45,9 @@ std::optional<std::string> ProgramSet::headerProblem() const {
         if (lastStep(p) < 0 || lastStep(p) >= s.steps) return program + " last step " + std::to_string(lastStep(p));
         if (cycles(p) < 0 || cycles(p) > kMaxCycles) return program + " cycles " + std::to_string(cycles(p));
         if (link(p) < 0 || link(p) > s.maxLink) return program + " link " + std::to_string(link(p));
+        for (int step = 0; step < s.steps; ++step)
+            if (stepTime(p, step) < 0 || stepTime(p, step) > kMaxStepMinutes)
+                return program + " step " + std::to_string(step) + " time " + std::to_string(stepTime(p, step));
     }
     return std::nullopt;
 }
@@ -58,6 +61,7 @@ void ProgramSet::clampHeader() {
         cyclesRef(p) = std::clamp(cycles(p), 0, kMaxCycles);
         linkRef(p) = std::clamp(link(p), 0, s.maxLink);
     }
+    for (int& minutes : time) minutes = std::clamp(minutes, 0, kMaxStepMinutes);
 }
 
 void DecodeSteps(std::span<const std::uint8_t> raw, ProgramSet& set) {
@@ -65,7 +69,7 @@ void DecodeSteps(std::span<const std::uint8_t> raw, ProgramSet& set) {
     for (int k = 0; k < steps && static_cast<std::size_t>(4 * k + 3) < raw.size(); ++k) {
         const auto at = static_cast<std::size_t>(4 * k);
         set.setPoint[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(Word(raw, at));
-        set.time[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(Word(raw, at + 2));
+        set.time[static_cast<std::size_t>(k)] = Word(raw, at + 2);
     }
 }
 

@@ -61,10 +61,10 @@ struct ProgramSet {
     int stepSetPoint(int p, int s) const { return setPoint[static_cast<std::size_t>(stepIndex(p, s))]; }
     int stepTime(int p, int s) const { return time[static_cast<std::size_t>(stepIndex(p, s))]; }
 
-    // The first header value outside its range, described ("program 3 link 40"); none when all fit.
-    // Such a value is never used as a program or step number.
+    // The first header value or step time outside its range, described ("program 3 link 40");
+    // none when all fit. Such a value is never used as a program or step number, nor written.
     std::optional<std::string> headerProblem() const;
-    // Brings every header value into its range (a controller read that gave nonsense).
+    // Brings every header value and step time into its range (a controller read that gave nonsense).
     void clampHeader();
 
     friend bool operator==(const ProgramSet&, const ProgramSet&) = default;
