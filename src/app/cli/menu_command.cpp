@@ -68,9 +68,9 @@ int Carry(OneStation& station, menusetup::MenuTransfer& transfer, const std::fun
 
 int Read(const MenuArgs& args, Io& io) {
     OneStation station(args.port, *args.line, args.address, "menu read", io);
-    ProgressLine progress(io.err, "menu read", StderrIsTerminal());
+    ProgressLine progress(io.err, "menu read");
     std::optional<MenuSet> read;
-    menusetup::MenuTransfer transfer({[&](int percent) { progress.show(percent * 10); }, {}, {},
+    menusetup::MenuTransfer transfer({[&](int percent) { progress.update(percent * 10); }, {}, {},
                                       [&](const MenuSet& set) { read = set; }, {}, {}});
     const int status = Carry(station, transfer, [&] { transfer.startReadAll(); }, [&] { return read.has_value(); }, io, "menu read");
     if (status != kExitOk) return status;
@@ -86,9 +86,9 @@ int Write(const MenuArgs& args, Io& io) {
     const auto set = LoadFile(args.file, io, "menu write");
     if (!set) return kExitNoReply;
     OneStation station(args.port, *args.line, args.address, "menu write", io);
-    ProgressLine progress(io.err, "menu write", StderrIsTerminal());
+    ProgressLine progress(io.err, "menu write");
     bool written = false;
-    menusetup::MenuTransfer transfer({[&](int percent) { progress.show(percent * 10); }, {}, {}, {}, [&] { written = true; }, {}});
+    menusetup::MenuTransfer transfer({[&](int percent) { progress.update(percent * 10); }, {}, {}, {}, [&] { written = true; }, {}});
     const int status = Carry(station, transfer, [&] { transfer.startWriteAll(*set); }, [&] { return written; }, io, "menu write");
     if (status == kExitOk) progress.finish();
     return status;

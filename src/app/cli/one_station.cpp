@@ -7,11 +7,6 @@
 #include <fstream>
 #include <system_error>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace korvan::cli {
 
@@ -48,38 +43,6 @@ bool OneStation::runUntil(const std::function<bool()>& done) {
     else if (engine_->state().connected(0)) io_.err << prefix_ << "interrupted\n";
     else io_.err << prefix_ << "the controller at address " << address_ << " does not answer\n";
     return false;
-}
-
-ProgressLine::ProgressLine(std::ostream& err, std::string what, bool terminal)
-    : err_(err), what_(std::move(what)), terminal_(terminal) {}
-
-void ProgressLine::show(int permille) {
-    const int percent = std::clamp(permille, 0, 1000) / 10;
-    if (terminal_) {
-        if (percent == shown_) return;
-        shown_ = percent;
-        const int filled = percent / 5;
-        err_ << "\r" << what_ << " [" << std::string(static_cast<std::size_t>(filled), '#')
-             << std::string(static_cast<std::size_t>(20 - filled), ' ') << "] " << percent << "%" << std::flush;
-        return;
-    }
-    const int tenth = percent / 10 * 10;
-    if (tenth == shown_) return;
-    shown_ = tenth;
-    err_ << what_ << " " << tenth << "%\n";
-}
-
-void ProgressLine::finish() {
-    show(1000);
-    if (terminal_) err_ << "\n";
-}
-
-bool StderrIsTerminal() {
-#if defined(_WIN32)
-    return _isatty(2) != 0;
-#else
-    return isatty(STDERR_FILENO) == 1;
-#endif
 }
 
 std::optional<std::string> WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/monitor_host.hpp"
+#include "cli/set_session.hpp"  // ProgressLine
 #include "cli/port.hpp"
 #include "monitor/monitor_engine.hpp"
 #include "shell/app_state.hpp"
@@ -42,24 +43,6 @@ private:
     std::unique_ptr<monitor::MonitorEngine> engine_;
     bool portFailed_ = false;
 };
-
-// Progress of a long transfer on standard error: a bar redrawn in place on a terminal, a plain
-// line every tenth otherwise (a log stays readable).
-class ProgressLine {
-public:
-    ProgressLine(std::ostream& err, std::string what, bool terminal);
-    void show(int permille);
-    void finish();
-
-private:
-    std::ostream& err_;
-    std::string what_;
-    bool terminal_;
-    int shown_ = -1;
-};
-
-// True when standard error is a terminal.
-bool StderrIsTerminal();
 
 // Writes `bytes` to `path` whole: into a new file beside it first, renamed over the old one only
 // when everything was written, so a failure never leaves a half-written file. The error text

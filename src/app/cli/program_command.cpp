@@ -90,9 +90,9 @@ bool Carry(OneStation& station, rampsoak::ProgramTransfer& transfer, const std::
 int Read(const ProgramArgs& args, Io& io) {
     OneStation station(args.port, *args.line, args.address, "program read", io);
     if (!station.connect()) return station.portFailed() ? kExitUsage : kExitNoReply;
-    ProgressLine progress(io.err, "program read", StderrIsTerminal());
+    ProgressLine progress(io.err, "program read");
     std::optional<ProgramSet> read;
-    rampsoak::ProgramTransfer transfer({[&](int permille) { progress.show(permille); },
+    rampsoak::ProgramTransfer transfer({[&](int permille) { progress.update(permille); },
                                         [&](const ProgramSet& set, const std::optional<std::string>& problem) {
                                             read = set;
                                             if (problem)
@@ -115,9 +115,9 @@ int Write(const ProgramArgs& args, Io& io) {
     if (!station.connect()) return station.portFailed() ? kExitUsage : kExitNoReply;
     const auto set = LoadFile(args.file, rampsoak::FamilyOfModel(station.modelCode()), io, "program write");
     if (!set) return kExitNoReply;
-    ProgressLine progress(io.err, "program write", StderrIsTerminal());
+    ProgressLine progress(io.err, "program write");
     bool written = false;
-    rampsoak::ProgramTransfer transfer({[&](int permille) { progress.show(permille); }, {}, [&] { written = true; }, {}});
+    rampsoak::ProgramTransfer transfer({[&](int permille) { progress.update(permille); }, {}, [&] { written = true; }, {}});
     transfer.startWrite(*set);
     if (!Carry(station, transfer, [&] { return written; })) return kExitNoReply;
     progress.finish();
