@@ -153,7 +153,8 @@ int Run(const RecordArgs& args, Io& io) {
     const std::optional<int> sampleTime = SampleTimeSetting(args.interval);
     if (!sampleTime) throw cmdline::UsageError("--interval must be 0.5 or a whole number of seconds 1..99");
     recorder::RecordHeader header;
-    for (std::size_t i = 0; i < args.addresses.size(); ++i)
+    // (--addr is given at most ten times; the bound says so to the compiler too)
+    for (std::size_t i = 0; i < args.addresses.size() && i < header.addresses.size(); ++i)
         header.addresses[i] = static_cast<std::uint8_t>(args.addresses[i]);
     header.sampleTime = static_cast<std::uint8_t>(*sampleTime);
 
