@@ -52,11 +52,25 @@ public:
 protected:
     void writeDevice(std::span<const std::uint8_t> data) override {
         if (counting) {
-            if (!firstMs) firstMs = clock->nowMs();
             ++requests;
             bytes += data.size();
         }
         VirtualSerialPort::writeDevice(data);
+    }
+};
+
+// The transfer's own work, which starts the count when it gives its first request: a poll request
+// chosen before the transfer began (in RTU it waits for the line's silence) is not counted.
+template <typename Work>
+struct Counted : Work {
+    CountingPort* port = nullptr;
+    std::optional<monitor::WorkRequest> next() override {
+        auto request = Work::next();
+        if (request && port && !port->counting) {
+            port->counting = true;
+            port->firstMs = port->clock->nowMs();
+        }
+        return request;
     }
 };
 
@@ -74,6 +88,7 @@ struct Rig {
                              {}, {}});
         listener->open();
         port.clock = &clock;
+        upload.port = download.port = &port;
         app.comm.comNumber = 1;
         app.comm.baudRate = config.line.baudRate;
         app.comm.dataBits = config.line.dataBits;
@@ -99,8 +114,8 @@ struct Rig {
     shell::AppState app;
     NoWindow host;
     std::unique_ptr<monitor::MonitorEngine> engine;
-    paramset::UploadWork upload;
-    paramset::DownloadWork download;
+    Counted<paramset::UploadWork> upload;
+    Counted<paramset::DownloadWork> download;
 };
 
 struct Setup {
@@ -125,7 +140,6 @@ void SetTransfer(benchmark::State& state) {
 
     double seconds = 0, ratio = 0, requests = 0;
     for (auto _ : state) {
-        rig.port.counting = true;
         rig.port.requests = rig.port.bytes = rig.replyBytes = 0;
         rig.port.firstMs.reset();
         bool done = false;

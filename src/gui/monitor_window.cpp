@@ -173,6 +173,8 @@ void MonitorWindow::connectEvents(const WindowBuilder& build) {
     connect(build.get<QAction>("SAVE1"), &QAction::triggered, this, [this] { sets_->SAVE1Click(); });
     connect(build.get<QAction>("SAVEAS1"), &QAction::triggered, this, [this] { sets_->SAVEAS1Click(); });
     connect(build.get<QAction>("COMPARE1"), &QAction::triggered, this, [this] { sets_->COMPARE1Click(); });
+    connect(build.get<QAction>("EXPORTCSV1"), &QAction::triggered, this, [this] { sets_->EXPORTCSV1Click(); });
+    connect(build.get<QAction>("REPORT1"), &QAction::triggered, this, [this] { sets_->REPORT1Click(); });
     connect(build.get<QAction>("PassEditStandIn"), &QAction::triggered, this, &MonitorWindow::askForCode);
 }
 

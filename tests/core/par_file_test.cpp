@@ -2,9 +2,12 @@
 // another length, of the old byte-slot form or with a damaged trailer are refused; only regular
 // files are read. And the set as a document: its rows, the difference of two sets, CSV.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,7 +37,11 @@ ParameterImage Rx7Set() {
 }
 
 struct TempDir {
-    TempDir() : path(fs::temp_directory_path() / ("korvan-par-" + std::to_string(::getpid()))) { fs::create_directories(path); }
+    TempDir()
+        : path(fs::temp_directory_path() /
+               ("korvan-par-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
+        fs::create_directories(path);
+    }
     ~TempDir() { fs::remove_all(path); }
     std::string file(const std::string& name) const { return (path / name).string(); }
     fs::path path;
@@ -99,9 +106,11 @@ TEST(ParFile, ReadsRegularFilesOnlyAndAtMostOneByteTooMany) {
     EXPECT_EQ(directory.status, ParRead::Status::CannotOpen);
     EXPECT_NE(directory.reason.find(dir.path.string()), std::string::npos) << "the message names the file";
 
+#if !defined(_WIN32)
     const std::string fifo = dir.file("pipe.par");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(readParFile(fifo).status, ParRead::Status::CannotOpen);
+    EXPECT_EQ(readParFile(fifo).status, ParRead::Status::CannotOpen) << "a FIFO would block the window";
+#endif
     EXPECT_EQ(readParFile(dir.file("missing.par")).status, ParRead::Status::CannotOpen);
     EXPECT_FALSE(writeParFile(dir.path.string(), std::vector<std::uint8_t>(260)));
 

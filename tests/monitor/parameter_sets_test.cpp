@@ -31,6 +31,7 @@ public:
     std::vector<Shown> questions;
     std::deque<bool> answers;
     std::deque<std::string> paths;
+    std::vector<std::string> filters;
 
     void message(const std::string& text, const std::string& caption) override { messages.push_back({text, caption}); }
     void ask(const std::string& text, const std::string& caption, Buttons, std::function<void(bool)> answer) override {
@@ -41,7 +42,7 @@ public:
         answer(yes);
     }
     void chooseFile(Dialog, const std::string& filter, std::function<void(const std::string&)> chosen) override {
-        EXPECT_EQ(filter, "Korvan控制器设定参数档案(*.par)|*.PAR");
+        filters.push_back(filter);
         if (paths.empty()) return;  // cancelled
         const std::string path = paths.front();
         paths.pop_front();
@@ -94,6 +95,7 @@ TEST(ParameterSets, UploadSaveChangeOpenDownloadBringsTheSetBack) {
 
     rig.host.paths = {rig.file("set")};
     rig.sets.SAVEAS1Click();
+    EXPECT_EQ(rig.host.filters.back(), "Korvan控制器设定参数档案(*.par)|*.PAR");
     EXPECT_EQ(rig.host.messages.back().caption, "完成");
     EXPECT_NE(rig.host.last().find("参数存盘完成"), std::string::npos);
     EXPECT_TRUE(fs::exists(rig.file("set.par"))) << "a name without extension gets .par";
@@ -112,6 +114,29 @@ TEST(ParameterSets, UploadSaveChangeOpenDownloadBringsTheSetBack) {
     ASSERT_TRUE(rig.runUntil([&] { return !rig.sets.busy(); }, 600'000));
     EXPECT_EQ(rx2.reg(0x4701), 456);
     EXPECT_FALSE(rig.control("ProgressBar").visible);
+}
+
+TEST(ParameterSets, TheSetAsCsvAndAsAReport) {
+    SetsRig rig;
+    rig.add(sim::Family::RX2, 2).setReg(0x4701, 456);
+    rig.watch(0, 2);
+    rig.sets.UPLOAD1Click();
+    ASSERT_TRUE(rig.untilMessage());
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_TRUE(rig.sets.exportTable(rig.file("set.csv"), false, ""));
+    const std::string csv = read(rig.file("set.csv"));
+    EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(csv.find("\r\nSV,0x4701,456,"), std::string::npos);
+    ASSERT_TRUE(rig.sets.exportTable(rig.file("set.html"), true, "2026-12-16"));
+    const std::string html = read(rig.file("set.html"));
+    EXPECT_NE(html.find("RXB V"), std::string::npos);
+    EXPECT_NE(html.find("2026-12-16"), std::string::npos);
+    EXPECT_NE(html.find("<td>SV</td><td>0x4701</td><td>456</td>"), std::string::npos);
+    EXPECT_FALSE(rig.sets.exportTable(rig.dir.string(), false, ""));
+    EXPECT_EQ(rig.host.last(), "储存档案失败");
 }
 
 TEST(ParameterSets, OpenRefusesBadFilesAndKeepsTheImageAndMenus) {
@@ -203,6 +228,17 @@ TEST(ParameterSets, DownloadRefusalsAndQuestions) {
     ASSERT_TRUE(rig.untilMessage(60'000));
     EXPECT_EQ(rig.host.last(), "请先将【SV控制】切换为固定SV或斜率SV ");
     EXPECT_FALSE(rig.sets.busy());
+
+    // An RX1 without communication writing gives no upload.
+    sim::Controller& rx1 = rig.add(sim::Family::RX1, 1);
+    rx1.setReg(0x471A, 0);
+    rig.watch(2, 1);
+    rig.engine->Adr0LbClick(2);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.state().stations[2].commWriteEnabled == 0; }));
+    rig.sets.UPLOAD1Click();
+    EXPECT_EQ(rig.host.last(), "请先将通讯写入功能打开");
+    EXPECT_FALSE(rig.sets.busy());
+    rig.engine->Adr0LbClick(0);
 
     // Communication writing off: refused at once.
     rx7.setReg(0x4717, 0);

@@ -266,11 +266,13 @@ void Menus(Table& t) {
     const auto later = ui::Use::Disabled;
 
     t.add("MainMenu1", Kind::MenuBar, "", {}).initial.items = {"FILE1", "PARAMETER1", "VIEW1", "DeviceMenu", "ExitMenu"};
-    menu("FILE1", "档案", {"OPEN1", "SAVE1", "SAVEAS1", "-", "COMPARE1"})->initial.enabled = false;
+    menu("FILE1", "档案", {"OPEN1", "SAVE1", "SAVEAS1", "-", "COMPARE1", "EXPORTCSV1", "REPORT1"})->initial.enabled = false;
     item("OPEN1", "FILE1", "开启旧档");
     item("SAVE1", "FILE1", "储存档案").initial.enabled = false;
     item("SAVEAS1", "FILE1", "另存新檔").initial.enabled = false;
     item("COMPARE1", "FILE1", "与监控机台比较").initial.enabled = false;
+    item("EXPORTCSV1", "FILE1", "参数表另存为CSV").initial.enabled = false;
+    item("REPORT1", "FILE1", "参数报告 (HTML)").initial.enabled = false;
     menu("PARAMETER1", "参数", {"UPLOAD1", "DOWNLOAD1", "WRITEALL", "-", "RampSoakprogram1", "MenuLevelHide"})
         ->initial.enabled = false;
     item("UPLOAD1", "PARAMETER1", "读取监控机台设定值").initial.enabled = false;

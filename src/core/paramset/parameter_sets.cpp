@@ -1,5 +1,6 @@
 #include "paramset/parameter_sets.hpp"
 
+#include <ctime>
 #include <filesystem>
 
 #include "paramset/par_file.hpp"
@@ -27,6 +28,10 @@ constexpr const char* kWritten = "写入 ";
 constexpr const char* kReadBack = ", 读回 ";
 constexpr const char* kInImage = "计算机内存 ";
 constexpr const char* kInController = ", 监控机台 ";
+
+// The export dialogs' filters, in the form of the parameter file's.
+constexpr const char* kCsvFilter = "CSV(*.csv)|*.CSV";
+constexpr const char* kHtmlFilter = "HTML(*.html)|*.HTML";
 
 constexpr int kMenusOfImage = 4;
 const char* const kImageMenus[kMenusOfImage] = {"SAVE1", "SAVEAS1", "DOWNLOAD1", "WRITEALL"};
@@ -127,7 +132,7 @@ void ParameterSets::hideProgress() {
 void ParameterSets::setImageMenus(bool enabled) {
     for (const char* item : kImageMenus) engine_.view().setEnabled(item, enabled);
     if (enabled) engine_.view().setEnabled("SAVE1", fileNamed_);
-    engine_.view().setEnabled("COMPARE1", enabled);
+    for (const char* item : {"COMPARE1", "EXPORTCSV1", "REPORT1"}) engine_.view().setEnabled(item, enabled);
 }
 
 // ---- upload -------------------------------------------------------------------------------------
@@ -322,6 +327,35 @@ void ParameterSets::saveAs(const std::string& path) {
     host_.ask(msg::kOverwriteFile + name, "", ParameterSetsHost::Buttons::OkCancel, [this, path](bool ok) {
         if (ok) saveTo(path);
     });
+}
+
+void ParameterSets::EXPORTCSV1Click() {
+    if (!setModel(image_)) return;
+    host_.chooseFile(ParameterSetsHost::Dialog::Save, kCsvFilter,
+                     [this](const std::string& path) { exportTable(path, false, ""); });
+}
+
+void ParameterSets::REPORT1Click() {
+    if (!setModel(image_)) return;
+    host_.chooseFile(ParameterSetsHost::Dialog::Save, kHtmlFilter, [this](const std::string& path) {
+        const std::time_t now = std::time(nullptr);
+        char date[32] = "";
+        if (const std::tm* local = std::localtime(&now)) std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", local);
+        exportTable(path, true, date);
+    });
+}
+
+bool ParameterSets::exportTable(const std::string& path, bool html, const std::string& date) {
+    const monitor::StationState* s = selected();
+    const std::string address = s ? std::string(msg::kColumnAddress) + " " + std::to_string(s->stationAddress) : std::string();
+    const std::string text = html ? setHtml(image_, date, address) : setCsv(setRows(image_));
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    if (!writeParFile(path, bytes)) {
+        host_.message(msg::kSaveFailed, "");
+        return false;
+    }
+    host_.message(versionText() + msg::kParametersSaved, msg::kDoneCaption);
+    return true;
 }
 
 void ParameterSets::SAVE1Click() {

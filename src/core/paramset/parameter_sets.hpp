@@ -62,10 +62,15 @@ public:
     void SAVEAS1Click();
     // "与监控机台比较": reads the selected station's set and shows how it differs from the image.
     void COMPARE1Click();
+    // The image's set as a table for spreadsheet programs (CSV) or as a printable report (HTML).
+    void EXPORTCSV1Click();
+    void REPORT1Click();
 
     // The paths the dialogs gave (also what the command line and tests call directly).
     void openFile(const std::string& path);
     void saveAs(const std::string& path);
+    // Writes the set's table (CSV) or report (HTML, `date` shown in it); false after "储存档案失败".
+    bool exportTable(const std::string& path, bool html, const std::string& date);
 
     // The window was reset (shown anew): the file name is forgotten, the image stays but its
     // byte-slot trailer loses its model field, and the menus wait for the next upload or load.
