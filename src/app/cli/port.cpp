@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/trace.hpp"
 #include "cmdline/options.hpp"
 #include "native_serial.hpp"
 #include "serial/com_port_table.hpp"
@@ -77,6 +78,7 @@ void AddPortOptions(CLI::App& app, PortChoice& choice, std::string_view demoNote
         choice.demo);
     device->excludes(com)->excludes(demo);
     com->excludes(demo);
+    AddTraceOption(app, choice.trace);
 }
 
 void AddLineOption(CLI::App& app, std::optional<serial::LineConfig>& line) {
