@@ -30,6 +30,7 @@ struct ControlState {
     int position = 0;               // bar gauges, progress, track bars
     int maxLength = 0;              // edits; 0 = unlimited
     std::vector<std::string> items; // combo boxes, radio groups, menus
+    std::vector<Rgb> itemColors;    // tables: the text colour of each row (rows beyond it: fontColor)
     Rgb color = colors::kWhite;     // background or lamp colour
     Rgb fontColor = colors::kBlack;
     bool front = true;              // z-order: in front of its siblings
