@@ -27,8 +27,11 @@ serial::ComPortTable ComPortTableOfPortNames(const std::vector<std::string>& por
 
 std::string DescribeComNumber(const serial::ComPortTable& table, int comNumber) {
     const std::string name = "COM" + std::to_string(comNumber);
-    if (table.device(comNumber) == name) return name;
-    return table.describe(comNumber);
+    const std::optional<std::string> device = table.device(comNumber);
+    if (device == name) return name;
+    if (!device) return table.describe(comNumber);
+    const std::string other = StableNameOf(*device);
+    return other.empty() ? table.describe(comNumber) : name + " (" + *device + ", " + other + ")";
 }
 
 }  // namespace korvan::platform
