@@ -85,7 +85,9 @@ Ports makeRealPorts(serial::Scheduler& scheduler, shell::AppState& state, const 
     ports.main = std::make_unique<platform::QtSerialPort>(scheduler, resolve);
     ports.port1 = std::make_unique<platform::QtSerialPort>(scheduler, resolve);
     ports.monitor = std::make_unique<platform::QtSerialPort>(scheduler, resolve);
-    ports.describe = [table = ports.table](int n) { return platform::DescribeComNumber(table, n); };
+    ports.describe = [table = ports.table](int n) {
+        return platform::DescribeComNumber(table, n, &platform::StableNameOf);
+    };
     return ports;
 }
 

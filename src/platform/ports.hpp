@@ -31,8 +31,10 @@ serial::ComPortTable ComPortTableOfPortNames(const std::vector<std::string>& por
 // /dev/serial/by-id for a device, the device for such a link); empty where there is none.
 std::string StableNameOf(const std::string& device);
 
-// "COM3 (/dev/ttyUSB0)", with the other name where there is one ("COM3 (/dev/ttyUSB0,
-// /dev/serial/by-id/usb-FTDI_...)"); only "COM3" when COM3 is the device's own name, as on Windows.
-std::string DescribeComNumber(const serial::ComPortTable& table, int comNumber);
+// "COM3 (/dev/ttyUSB0)", with the device's other name where `otherName` gives one ("COM3
+// (/dev/ttyUSB0, /dev/serial/by-id/usb-FTDI_...)", pass StableNameOf); only "COM3" when COM3 is
+// the device's own name, as on Windows.
+std::string DescribeComNumber(const serial::ComPortTable& table, int comNumber,
+                              std::string (*otherName)(const std::string& device) = nullptr);
 
 }  // namespace korvan::platform
