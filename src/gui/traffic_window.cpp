@@ -55,10 +55,17 @@ TrafficWindow::TrafficWindow(traffic::TrafficLog& log, QWidget* parent) : QWidge
     connect(build.get<QPushButton>("SaveTextBt"), &QPushButton::clicked, this, [this] { askFileAndSave(false); });
     connect(build.get<QPushButton>("SaveCsvBt"), &QPushButton::clicked, this, [this] { askFileAndSave(true); });
 
+    // The clock only asks the logic to take what came; the model's changes render, once per
+    // event-loop turn.
     refresh_ = new QTimer(this);
-    connect(refresh_, &QTimer::timeout, this, [this] {
-        logic_->refresh();
-        render();
+    connect(refresh_, &QTimer::timeout, this, [this] { logic_->refresh(); });
+    logic_->view().setOnChange([this] {
+        if (renderQueued_) return;
+        renderQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            renderQueued_ = false;
+            render();
+        });
     });
     binder_->renderAll();
     showHeaderRow();
@@ -66,7 +73,7 @@ TrafficWindow::TrafficWindow(traffic::TrafficLog& log, QWidget* parent) : QWidge
     resize(1200, 600);
 }
 
-TrafficWindow::~TrafficWindow() = default;
+TrafficWindow::~TrafficWindow() { logic_->view().setOnChange({}); }
 
 void TrafficWindow::render() {
     // The newest frame stays in sight unless the user has scrolled up to read.
@@ -84,7 +91,6 @@ void TrafficWindow::showHeaderRow() { ShowFirstRowAsHeader(table_); }
 void TrafficWindow::open() {
     if (!refresh_->isActive()) refresh_->start(kRefreshMs);
     logic_->refresh();
-    render();
     show();
     raise();
     activateWindow();
