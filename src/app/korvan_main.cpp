@@ -7,8 +7,13 @@
 #include <QScreen>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "gui/main_window.hpp"
+#include "gui/monitor_window.hpp"
+#include "gui/traffic_window.hpp"
+#include "monitor/monitor_engine.hpp"
 #include "ports.hpp"
 #include "protocol/comm_settings.hpp"
 #include "protocol/display_text.hpp"
@@ -16,11 +21,15 @@
 #include "qt/qt_serial_port.hpp"
 #include "serial/com_port_table.hpp"
 #include "shell/main_window.hpp"
+#include "traffic/traffic_log.hpp"
 #include "virtual/virtual_line.hpp"
 
 namespace {
 
 using namespace korvan;
+
+// What every window's caption says on the demo line.
+constexpr const char* kDemoCaption = " - 演示线路 (demo line, simulated controllers)";
 
 // Prefers a font that has the Chinese texts; Qt falls back per character anyway, this only keeps
 // the look even.
@@ -49,7 +58,9 @@ struct Ports {
 Ports makeDemoPorts(serial::Scheduler& scheduler, shell::AppState& state) {
     Ports ports;
     ports.demoLine = platform::MakeDemoLine(scheduler);
-    ports.demoLine->serveComNumbers({1});
+    // Every COM number is the demo line: a settings file made with real hardware (COM2, say)
+    // works as it is.
+    ports.demoLine->serveComNumbers({});
     ports.demoLine->setName("demo line");
     // Replies reach the program in chunks, as through a USB adapter, rather than as one timer
     // event per character: the line keeps its timing and the program stays idle between chunks.
@@ -57,8 +68,10 @@ Ports makeDemoPorts(serial::Scheduler& scheduler, shell::AppState& state) {
     ports.main = ports.demoLine->makePort();
     ports.port1 = ports.demoLine->makePort();
     ports.monitor = ports.demoLine->makePort();
-    state.portPresent = protocol::PortPresentFromNames({"COM1"});
-    ports.describe = [](int n) { return "COM" + std::to_string(n) + (n == 1 ? " (demo line)" : ""); };
+    std::vector<std::string> names;
+    for (int n = 1; n <= serial::kMaxComNumber; ++n) names.push_back("COM" + std::to_string(n));
+    state.portPresent = protocol::PortPresentFromNames(names);
+    ports.describe = [](int n) { return "COM" + std::to_string(n) + " (demo line)"; };
     return ports;
 }
 
@@ -76,7 +89,9 @@ Ports makeRealPorts(serial::Scheduler& scheduler, shell::AppState& state, const 
     ports.main = std::make_unique<platform::QtSerialPort>(scheduler, resolve);
     ports.port1 = std::make_unique<platform::QtSerialPort>(scheduler, resolve);
     ports.monitor = std::make_unique<platform::QtSerialPort>(scheduler, resolve);
-    ports.describe = [table = ports.table](int n) { return platform::DescribeComNumber(table, n); };
+    ports.describe = [table = ports.table](int n) {
+        return platform::DescribeComNumber(table, n, &platform::StableNameOf);
+    };
     return ports;
 }
 
@@ -119,6 +134,10 @@ int main(int argc, char* argv[]) {
 
     platform::QtScheduler scheduler;
     shell::AppState state;
+    // Every exchange of every window reports here; the traffic window and the monitor's bus
+    // statistics show it.
+    traffic::TrafficLog trafficLog(traffic::DefaultSecretRules(monitor::kDefaultFactoryUnlockWord));
+    state.traffic = &trafficLog;
     state.settingsDirectory = parser.value(settingsDir).toStdString();
     if (parser.isSet(rtuPause)) {
         bool ok = false;
@@ -137,6 +156,15 @@ int main(int argc, char* argv[]) {
     protocol::DecodeCommSettings(state.comm);
 
     gui::MainWindow window(state, scheduler, *ports.main, *ports.port1, *ports.monitor, ports.describe);
+    if (parser.isSet(demo)) {
+        // Nobody may take the simulated controllers for real ones.
+        auto mark = [](ui::ViewModel& model, const std::string& window) {
+            model.setText(window, model.text(window) + kDemoCaption);
+        };
+        mark(window.logic().view(), "MainForm");
+        mark(window.monitor()->engine().view(), "PMonitor");
+        if (window.traffic()) mark(window.traffic()->logic().view(), "PTraffic");
+    }
     // Without a window manager (a bare X server) maximizing does nothing: take the screen's size.
     if (QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
     window.showMaximized();

@@ -22,6 +22,7 @@
 #include "gui/monitor_window.hpp"
 #include "gui/protocol_dialog.hpp"
 #include "gui/recorder_window.hpp"
+#include "gui/traffic_window.hpp"
 #include "gui/window_builder.hpp"
 #include "protocol/messages.hpp"
 #include "shell/tester_controls.hpp"
@@ -69,6 +70,12 @@ MainWindow::MainWindow(shell::AppState& state, serial::Scheduler& scheduler, ser
     build.build(shell::MainWindowLogic::Controls());
     connectCommands(build);
     connectTester(build);
+    auto* trafficTool = build.get<QAction>("TrafficTool");
+    trafficTool->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    build.get<QToolBar>("ToolBar2")->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    if (state.traffic) traffic_ = std::make_unique<TrafficWindow>(*state.traffic);
+    trafficTool->setEnabled(traffic_ != nullptr);
+    connect(trafficTool, &QAction::triggered, this, &MainWindow::showTraffic);
 
     centralWidget()->setStyleSheet("#MainFormBody { background: white; }");
     auto* picture = build.get<QWidget>("Image1");
@@ -131,6 +138,7 @@ MainWindow::MainWindow(shell::AppState& state, serial::Scheduler& scheduler, ser
                        QWidget* parent)
     : MainWindow(state, scheduler, apdComPortMain, apdComPort1, std::move(describePort), parent) {
     monitor_ = std::make_unique<MonitorWindow>(state, scheduler, monitorPort);
+    monitor_->setTrafficOpener([this] { showTraffic(); });
 }
 
 MainWindow::~MainWindow() {
@@ -141,6 +149,7 @@ MainWindow::~MainWindow() {
         delete dialog;
     }
     monitor_.reset();
+    traffic_.reset();
     logic_->view().setOnChange({});
 }
 
@@ -223,5 +232,9 @@ void MainWindow::showMonitor() {
 }
 
 void MainWindow::closeMainWindow() { close(); }
+
+void MainWindow::showTraffic() {
+    if (traffic_) traffic_->open();
+}
 
 }  // namespace korvan::gui

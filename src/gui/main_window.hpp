@@ -14,6 +14,7 @@ class QDialog;
 namespace korvan::gui {
 
 class MonitorWindow;
+class TrafficWindow;
 class WindowBuilder;
 
 class MainWindow : public QMainWindow, public shell::MainWindowHost {
@@ -34,6 +35,9 @@ public:
     const ViewBinder& binder() const { return *binder_; }
     // Null when the main window was made without a monitor port.
     MonitorWindow* monitor() { return monitor_.get(); }
+    // Null when the program keeps no traffic log.
+    TrafficWindow* traffic() { return traffic_.get(); }
+    void showTraffic();
 
     // MainWindowHost: every box and window opens without waiting for the user.
     void showMessage(const std::string& text) override;
@@ -65,6 +69,7 @@ private:
     bool activationLoadsSettings_ = true;
     bool renderQueued_ = false;
     std::unique_ptr<MonitorWindow> monitor_;
+    std::unique_ptr<TrafficWindow> traffic_;  // null without a traffic log
 };
 
 }  // namespace korvan::gui

@@ -24,6 +24,7 @@
 
 #include "gui/front_panel.hpp"
 #include "gui/parameter_sets_dialogs.hpp"
+#include "gui/traffic_window.hpp"
 #include "gui/window_builder.hpp"
 #include "monitor/monitor_controls.hpp"
 
@@ -37,6 +38,8 @@ using monitor::Indexed;
 constexpr const char* kDebugOnCode = "mivok up";
 constexpr const char* kDebugOffCode = "mivok dwn";
 
+// The row of the window's grid that the bus statistics take, after every row of the design.
+constexpr int kStatisticsRow = 20;
 constexpr int kMinAddress = 1;
 constexpr int kMaxAddress = 247;
 
@@ -67,6 +70,15 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
     arrange(build);
     connectEvents(build);
     frontPanel_ = build.get<FrontPanel>("RX11");
+    if (state.traffic) {
+        // Under the debug line, across the window, while "总线统计" is checked.
+        statistics_ = new StatisticsPanel(*state.traffic, centralWidget());
+        statistics_->setVisible(false);
+        build.grid("PMonitor")->addWidget(statistics_, kStatisticsRow, 0, 1, 3);
+    } else {
+        build.get<QAction>("TrafficItem")->setEnabled(false);
+        build.get<QAction>("BusStatsItem")->setEnabled(false);
+    }
 
     engine_->view().setOnChange([this] {
         if (renderQueued_) return;
@@ -176,6 +188,13 @@ void MonitorWindow::connectEvents(const WindowBuilder& build) {
     connect(build.get<QAction>("EXPORTCSV1"), &QAction::triggered, this, [this] { sets_->EXPORTCSV1Click(); });
     connect(build.get<QAction>("REPORT1"), &QAction::triggered, this, [this] { sets_->REPORT1Click(); });
     connect(build.get<QAction>("PassEditStandIn"), &QAction::triggered, this, &MonitorWindow::askForCode);
+    connect(build.get<QAction>("TrafficItem"), &QAction::triggered, this, [this] {
+        if (openTraffic_) openTraffic_();
+    });
+    connect(build.get<QAction>("BusStatsItem"), &QAction::toggled, this, [this](bool on) {
+        engine_->view().setChecked("BusStatsItem", on);  // the user's choice, kept in the model
+        if (statistics_) statistics_->setVisible(on);
+    });
 }
 
 void MonitorWindow::open() {

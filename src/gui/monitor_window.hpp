@@ -5,6 +5,7 @@
 //
 // One instance lives for the whole run; the main window shows it, not modal.
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,10 @@ public:
     // status line. Any other text changes nothing here.
     void enterCode(const QString& code);
 
+    // What "通讯记录" opens (the traffic window the main window keeps).
+    void setTrafficOpener(std::function<void()> open) { openTraffic_ = std::move(open); }
+    QWidget* statisticsPanel() const { return statistics_; }
+
     // MonitorHost
     void showMessage(const std::string& text) override;
     void closeWindow() override;
@@ -73,6 +78,8 @@ private:
     // Closing goes through the engine: a close it allows now or later passes these.
     bool inCloseEvent_ = false;
     bool closeAllowed_ = false;
+    std::function<void()> openTraffic_;
+    QWidget* statistics_ = nullptr;  // the bus statistics; null without a traffic log
 };
 
 }  // namespace korvan::gui

@@ -141,6 +141,9 @@ void ViewBinder::apply(const std::string& name, const ui::ControlState& modelSta
                 auto* cell = table->item(row, column);
                 if (!cell) table->setItem(row, column, cell = new QTableWidgetItem);
                 if (cell->text() != text) cell->setText(text);
+                const std::size_t r = static_cast<std::size_t>(row);
+                const QColor color = toColor(r < state.itemColors.size() ? state.itemColors[r] : state.fontColor);
+                if (cell->foreground().color() != color) cell->setForeground(color);
             }
         }
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {

@@ -25,10 +25,14 @@ serial::ComPortTable ComPortTableOfPortNames(const std::vector<std::string>& por
     return serial::ComPortTable({}, placed);
 }
 
-std::string DescribeComNumber(const serial::ComPortTable& table, int comNumber) {
+std::string DescribeComNumber(const serial::ComPortTable& table, int comNumber,
+                              std::string (*otherName)(const std::string& device)) {
     const std::string name = "COM" + std::to_string(comNumber);
-    if (table.device(comNumber) == name) return name;
-    return table.describe(comNumber);
+    const std::optional<std::string> device = table.device(comNumber);
+    if (device == name) return name;
+    if (!device) return table.describe(comNumber);
+    const std::string other = otherName ? otherName(*device) : std::string();
+    return other.empty() ? table.describe(comNumber) : name + " (" + *device + ", " + other + ")";
 }
 
 }  // namespace korvan::platform

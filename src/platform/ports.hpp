@@ -29,7 +29,14 @@ std::optional<int> ComNumberOfPortName(std::string_view name);
 serial::ComPortTable ComPortTableOfPortNames(const std::vector<std::string>& portNames, std::string_view overrideText,
                                              std::vector<std::string>* rejected = nullptr);
 
-// "COM3 (/dev/ttyUSB0)"; only "COM3" when COM3 is the device's own name, as on Windows.
-std::string DescribeComNumber(const serial::ComPortTable& table, int comNumber);
+// The device's other name on systems that give adapters stable names (on Linux the link in
+// /dev/serial/by-id for a device, the device for such a link); empty where there is none.
+std::string StableNameOf(const std::string& device);
+
+// "COM3 (/dev/ttyUSB0)", with the device's other name where `otherName` gives one ("COM3
+// (/dev/ttyUSB0, /dev/serial/by-id/usb-FTDI_...)", pass StableNameOf); only "COM3" when COM3 is
+// the device's own name, as on Windows.
+std::string DescribeComNumber(const serial::ComPortTable& table, int comNumber,
+                              std::string (*otherName)(const std::string& device) = nullptr);
 
 }  // namespace korvan::platform

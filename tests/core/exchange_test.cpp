@@ -272,5 +272,44 @@ TEST(ExchangeTiming, BroadcastEndsByItsPacingAndIgnoresWhatArrives) {
     EXPECT_EQ(rig.port.sent.size(), 2u);
 }
 
+// ---- the tap ----------------------------------------------------------------------------------
+
+// The tap hears of an exchange after its owner has gone on (the next request is out already), with
+// the frame as sent and the clock at sending and at the end.
+TEST(ExchangeTap, HearsAfterTheOwnerWithTheFrameAndItsTimes) {
+    struct Heard {
+        Bytes sent;
+        Outcome outcome;
+        std::int64_t sentAt, doneAt;
+        bool nextAlreadyOut;
+    };
+    struct Tap : serial::ExchangeTap {
+        Exchange* exchange = nullptr;
+        std::vector<Heard> heard;
+        void exchanged(const serial::ExchangeRequest&, std::span<const std::uint8_t> sent, const ExchangeResult& r,
+                       std::int64_t sentAt, std::int64_t doneAt) override {
+            heard.push_back({Bytes(sent.begin(), sent.end()), r.outcome, sentAt, doneAt, exchange->busy()});
+        }
+    } tap;
+    ExchangeRig rig(Framing::Ascii);
+    tap.exchange = &rig.exchange;
+    rig.exchange.setTap(&tap);
+    serial::ExchangeRequest next;
+    next.body = kRead2;
+    rig.start(kRead2);
+    rig.exchange.start(next, [&](const ExchangeResult& r) {
+        rig.results.push_back(r);
+        rig.exchange.start(next, [](const ExchangeResult&) {});  // the owner goes on at once
+    });
+    rig.clock.advance(7);
+    rig.port.arrive(Ascii(":01030400FA0320DB\r\n"));
+    rig.clock.advance(0);
+    ASSERT_EQ(tap.heard.size(), 1u);  // the request abandoned by the second start is not heard of
+    EXPECT_EQ(tap.heard[0].sent, Ascii(protocol::BuildAsciiRequest(kRead2)));
+    EXPECT_EQ(tap.heard[0].outcome, Outcome::Reply);
+    EXPECT_EQ(tap.heard[0].doneAt - tap.heard[0].sentAt, 7);
+    EXPECT_TRUE(tap.heard[0].nextAlreadyOut);
+}
+
 }  // namespace
 }  // namespace korvan

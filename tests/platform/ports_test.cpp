@@ -52,5 +52,16 @@ TEST(WindowsPortNames, APortNamedAsItsNumberIsNotNamedTwice) {
     EXPECT_EQ(DescribeComNumber(devices, 1), "COM1 (/dev/ttyUSB0)");
 }
 
+// A device with a second, stable name shows both; one without shows its own.
+TEST(PortDescriptions, ShowTheStableNameBesideTheDevice) {
+    const serial::ComPortTable devices({"/dev/ttyUSB0", "/dev/ttyUSB1"}, {});
+    auto other = [](const std::string& device) {
+        return device == "/dev/ttyUSB1" ? std::string("/dev/serial/by-id/usb-FTDI_X-if00-port0") : std::string();
+    };
+    EXPECT_EQ(DescribeComNumber(devices, 1, other), "COM1 (/dev/ttyUSB0)");
+    EXPECT_EQ(DescribeComNumber(devices, 2, other), "COM2 (/dev/ttyUSB1, /dev/serial/by-id/usb-FTDI_X-if00-port0)");
+    EXPECT_EQ(DescribeComNumber(devices, 3, other), "COM3");
+}
+
 }  // namespace
 }  // namespace korvan::platform

@@ -105,6 +105,32 @@ TEST_F(PortOverrideTextTest, EndlessOrBlockingFileIsRefusedAndTheEnvironmentStil
         ASSERT_EQ(parsed.overrides.size(), 1u) << kind;
         EXPECT_EQ(parsed.overrides[0].device, "/dev/pts/4");
     }
+using StableNamesTest = TempTree;
+
+// An adapter's link in serial/by-id names it in the port map, is placed once (at the map's
+// number, not again by enumeration), and either name shows the other.
+TEST_F(StableNamesTest, ALinkInThePortMapPlacesItsAdapterOnceAndEachNameShowsTheOther) {
+    const fs::path dev = root_ / "dev";
+    write(dev / "ttyUSB0", "");
+    write(dev / "ttyUSB1", "");
+    const fs::path byId = dev / "serial" / "by-id";
+    fs::create_directories(byId);
+    const std::string link = (byId / "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0").string();
+    fs::create_symlink("../../ttyUSB1", link);
+    const std::string usb0 = (dev / "ttyUSB0").string(), usb1 = (dev / "ttyUSB1").string();
+
+    const auto names = ListStableNames(byId.string());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0], std::make_pair(link, usb1));
+    EXPECT_EQ(OtherNameOf(usb1, byId.string()), link);
+    EXPECT_EQ(OtherNameOf(link, byId.string()), usb1);
+    EXPECT_EQ(OtherNameOf(usb0, byId.string()), "");
+
+    const serial::ComPortTable table = MakeComPortTable({usb0, usb1}, {{5, link}}, byId.string());
+    EXPECT_EQ(table.device(5), link);
+    EXPECT_EQ(table.device(1), usb0);
+    EXPECT_EQ(table.device(2), std::nullopt);  // ttyUSB1 is COM5 already, under its link
+    EXPECT_EQ(table.portNames(), (std::vector<std::string>{"COM1", "COM5"}));
 }
 
 }  // namespace

@@ -87,6 +87,23 @@ void JsonLinePrinter::stats(int stationCount) {
     }
 }
 
+void JsonLinePrinter::busStats(const traffic::BusStatistics& statistics) {
+    auto ms = [](std::int64_t v) { return v < 0 ? Json(nullptr) : Json(v); };
+    for (const auto& [address, s] : statistics.stations()) {
+        Json o;
+        o["event"] = "bus";
+        o["address"] = address;
+        o["requests"] = s.requests;
+        o["replies"] = s.replies;
+        o["timeouts"] = s.timeouts;
+        o["check_errors"] = s.checkErrors;
+        o["exceptions"] = s.exceptions;
+        o["other_errors"] = s.faults;
+        o["reply_ms"] = {{"last", ms(s.lastMs)}, {"median", ms(s.medianMs())}, {"p95", ms(s.p95Ms())}, {"max", ms(s.maxMs)}};
+        out_ << Line(o) << std::flush;
+    }
+}
+
 void JsonLinePrinter::print(const std::string& line) {
     // Several reports may come within one round of the event loop: nothing past the limit.
     if (full()) return;

@@ -8,6 +8,7 @@
 
 #include "monitor/monitor_hooks.hpp"
 #include "monitor/monitor_state.hpp"
+#include "traffic/bus_statistics.hpp"
 
 namespace korvan::cli {
 
@@ -25,6 +26,8 @@ public:
     // One line per station of the run: its requests and errors (the debug line's counters),
     // whatever the limit.
     void stats(int stationCount);
+    // One line per address the run talked to: the bus statistics, whatever the limit.
+    void busStats(const traffic::BusStatistics& statistics);
 
 private:
     void print(const std::string& line);

@@ -11,6 +11,7 @@
 #include "cli/json_lines.hpp"
 #include "cli/monitor_host.hpp"
 #include "cli/port.hpp"
+#include "cli/trace.hpp"
 #include "cmdline/options.hpp"
 #include "monitor/monitor_engine.hpp"
 #include "monitor/monitor_state.hpp"
@@ -41,6 +42,10 @@ constexpr const char* kDetails =
     "      when a station answers as a controller of no known family;\n"
     "  {\"event\":\"stats\",\"station\":1,\"address\":1,\"requests\":120,\"errors\":0}\n"
     "      with --stats, at the end, for each station: the requests sent to it and its errors;\n"
+    "  {\"event\":\"bus\",\"address\":1,\"requests\":120,\"replies\":118,\"timeouts\":1,\"check_errors\":1,\n"
+    "   \"exceptions\":0,\"other_errors\":0,\"reply_ms\":{\"last\":40,\"median\":39,\"p95\":44,\"max\":61}}\n"
+    "      with --stats, after those, for each address asked: the bus statistics of the run\n"
+    "      (reply times of every answer, from the request sent to its last byte; null: none);\n"
     "  {\"event\":\"port\",\"station\":null,\"address\":null,\"text\":\"...\"}\n"
     "      when the port cannot be opened, or the device fails while open (adapter pulled).\n"
     "Texts are UTF-8, as the program shows them; a byte that is not UTF-8 becomes U+FFFD.\n"
@@ -66,6 +71,8 @@ int Run(const MonitorArgs& args, Io& io) {
     // The monitor's world: the PC settings are the line given, the line is free.
     shell::AppState app;
     UseLine(app.comm, *args.line, rig->comNumber());
+    TrafficSession traffic(args.port.trace, io);
+    app.traffic = &traffic.log();
 
     StderrMonitorHost host(io.err, "monitor");
     if (args.rtuPauseMs) app.rtuPauseMs = *args.rtuPauseMs;
@@ -102,7 +109,10 @@ int Run(const MonitorArgs& args, Io& io) {
     const bool allDropped = noneConnected();
     const std::string deviceError = rig->port().lastError();
     engine.FormClose();
-    if (args.stats) printer.stats(static_cast<int>(args.stations.size()));
+    if (args.stats) {
+        printer.stats(static_cast<int>(args.stations.size()));
+        printer.busStats(traffic.log().statistics());
+    }
     if (!deviceError.empty()) io.err << "korvan-cli monitor: " << deviceError << "\n";
     return allDropped ? kExitNoReply : kExitOk;
 }
@@ -128,7 +138,7 @@ Runner Declare(CLI::App& app) {
                        "pause before an RTU request when several stations are polled (default " +
                            std::to_string(shell::AppState{}.rtuPauseMs) + "; 0: none)"},
                       args->rtuPauseMs, cmdline::WholeNumber(0L, 10'000L, "a pause in milliseconds"));
-    cmdline::AddFlag(app, {"--stats", "", "at the end, one line per station with its requests and errors"}, args->stats);
+    cmdline::AddFlag(app, {"--stats", "", "at the end, one line per station with its requests and errors, and its bus statistics"}, args->stats);
     return [args](Io& io) { return Run(*args, io); };
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/trace.hpp"
 #include "cmdline/options.hpp"
 #include "native_serial.hpp"
 #include "protocol/display_text.hpp"
@@ -78,6 +79,7 @@ void AddPortOptions(CLI::App& app, PortChoice& choice, std::string_view demoNote
         choice.demo);
     device->excludes(com)->excludes(demo);
     com->excludes(demo);
+    AddTraceOption(app, choice.trace);
 }
 
 void AddLineOption(CLI::App& app, std::optional<serial::LineConfig>& line) {

@@ -22,9 +22,11 @@ struct PortChoice {
     std::optional<std::string> device;
     std::optional<int> com;
     bool demo = false;
+    std::optional<std::string> trace;  // --trace FILE|-
 };
 
-// --device PATH, --com N and --demo (`demoNote` ends its description); at most one of them.
+// --device PATH, --com N and --demo (`demoNote` ends its description); at most one of them. And
+// --trace FILE|-.
 void AddPortOptions(CLI::App& app, PortChoice& choice, std::string_view demoNote);
 
 // --line LINE, required.

@@ -7,6 +7,7 @@
 
 #include "cli/monitor_host.hpp"
 #include "cli/port.hpp"
+#include "cli/trace.hpp"
 #include "cmdline/options.hpp"
 #include "monitor/monitor_engine.hpp"
 #include "shell/app_state.hpp"
@@ -41,6 +42,8 @@ int Run(const SetArgs& args, Io& io) {
 
     shell::AppState app;
     UseLine(app.comm, *args.line, rig->comNumber());
+    TrafficSession traffic(args.port.trace, io);
+    app.traffic = &traffic.log();
     StderrMonitorHost host(io.err, "set");
     monitor::MonitorEngine engine(app, rig->scheduler(), rig->port(), host);
     engine.FormShow();

@@ -265,7 +265,8 @@ void Menus(Table& t) {
     };
     const auto later = ui::Use::Disabled;
 
-    t.add("MainMenu1", Kind::MenuBar, "", {}).initial.items = {"FILE1", "PARAMETER1", "VIEW1", "DeviceMenu", "ExitMenu"};
+    t.add("MainMenu1", Kind::MenuBar, "", {}).initial.items = {"FILE1", "PARAMETER1", "VIEW1", "DeviceMenu", "TrafficMenu",
+                                                               "ExitMenu"};
     menu("FILE1", "档案", {"OPEN1", "SAVE1", "SAVEAS1", "-", "COMPARE1", "EXPORTCSV1", "REPORT1"})->initial.enabled = false;
     item("OPEN1", "FILE1", "开启旧档");
     item("SAVE1", "FILE1", "储存档案").initial.enabled = false;
@@ -294,6 +295,10 @@ void Menus(Table& t) {
     menu("DeviceMenu", "监控", devices);
     for (int i = 0; i < kStationCount; ++i)
         item(DeviceItem(i).c_str(), "DeviceMenu", (msg::kStationPrefix + std::to_string(i + 1)).c_str());
+    // The line's traffic log window, and the bus statistics beside the debug counters.
+    menu("TrafficMenu", "通讯", {"TrafficItem", "BusStatsItem"});
+    item("TrafficItem", "TrafficMenu", "通讯记录");
+    item("BusStatsItem", "TrafficMenu", "总线统计").checkable = true;
     menu("ExitMenu", "离开", {"Close2", "Cancel1"});
     item("Close2", "ExitMenu", "关闭监控程序");
     item("Cancel1", "ExitMenu", "继续监控");  // only closes the menu

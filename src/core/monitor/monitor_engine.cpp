@@ -6,6 +6,7 @@
 #include "protocol/frame.hpp"
 #include "protocol/messages.hpp"
 #include "shell/main_port.hpp"
+#include "traffic/traffic_log.hpp"
 
 namespace korvan::monitor {
 
@@ -37,6 +38,7 @@ MonitorEngine::MonitorEngine(shell::AppState& app, serial::Scheduler& scheduler,
       timer1_(scheduler, [this] { hooks().trendTick(); }),
       exchange_(scheduler, port) {
     timer1_.setInterval(kTimer1IntervalMs);
+    exchange_.setTap(app.traffic);
     display_.defineControls();
     port_.setEvents({[this](std::size_t count) { exchange_.onData(count); },
                      [this](serial::TriggerHandle handle) { exchange_.onTimer(handle); },

@@ -154,12 +154,14 @@ void Exchange::transmit() {
     sentAtMs_ = scheduler_.nowMs();
     port_.setTimerTrigger(trigger_, request_.timeoutTicks, true);
     if (request_.raw) {
-        port_.send(request_.body);
+        sentFrame_ = request_.body;
     } else if (request_.framing == Framing::Rtu) {
-        port_.send(protocol::BuildRtuRequest(request_.body));
+        sentFrame_ = protocol::BuildRtuRequest(request_.body);
     } else {
-        port_.send(protocol::BuildAsciiRequest(request_.body));
+        const std::string text = protocol::BuildAsciiRequest(request_.body);
+        sentFrame_.assign(text.begin(), text.end());
     }
+    port_.send(sentFrame_);
 }
 
 void Exchange::onData(std::size_t /*count*/) {
@@ -262,7 +264,19 @@ void Exchange::finish(ExchangeResult result) {
     Done done = std::move(done_);
     done_ = {};
     progress_ = {};
+    if (!tap_) {
+        if (done) done(result);
+        return;
+    }
+    // The owner may send the next request from `done`: keep what the tap needs of this one, and
+    // tell the tap only afterwards, so that the line does not wait for it.
+    ExchangeRequest request = request_;
+    std::vector<std::uint8_t> sent = sentFrame_;
+    const std::int64_t sentAtMs = sentAtMs_;
+    const std::int64_t doneAtMs = scheduler_.nowMs();
+    ExchangeTap* tap = tap_;
     if (done) done(result);
+    tap->exchanged(request, sent, result, sentAtMs, doneAtMs);
 }
 
 }  // namespace korvan::serial

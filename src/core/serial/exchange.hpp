@@ -74,6 +74,17 @@ struct ExchangeRequest {
     std::size_t maxReplyBytes = 256;
 };
 
+// Hears of every exchange once it has ended: the request as it went out and its result. Called
+// after the owner's own completion handling (which may already have sent the next request), so a
+// listener never delays the line. Abandoned requests are not reported.
+class ExchangeTap {
+public:
+    virtual ~ExchangeTap() = default;
+    // `sent`: the bytes put on the line (framed); `sentAtMs`, `doneAtMs`: the scheduler's clock.
+    virtual void exchanged(const ExchangeRequest& request, std::span<const std::uint8_t> sent,
+                           const ExchangeResult& result, std::int64_t sentAtMs, std::int64_t doneAtMs) = 0;
+};
+
 class Exchange {
 public:
     using Done = std::function<void(const ExchangeResult&)>;
@@ -90,6 +101,8 @@ public:
     TriggerHandle trigger() const { return trigger_; }
     // The quiet period after a time-out (on by default).
     void setQuietAfterTimeout(bool on) { quietAfterTimeout_ = on; }
+    // The listener of finished exchanges (the traffic log); null for none.
+    void setTap(ExchangeTap* tap) { tap_ = tap; }
 
     // Sends `request` as soon as the line allows and calls `done` once with the result. Returns the
     // sequence number of the request. A request already out is abandoned (its result never comes).
@@ -132,6 +145,7 @@ private:
     SerialPort& port_;
     TriggerHandle trigger_ = 0;
     bool quietAfterTimeout_ = true;
+    ExchangeTap* tap_ = nullptr;
 
     State state_ = State::Idle;
     ExchangeRequest request_;
@@ -140,6 +154,7 @@ private:
     std::uint64_t sequence_ = 0;
     TimerId sendTimer_ = 0;
     std::int64_t sentAtMs_ = 0;
+    std::vector<std::uint8_t> sentFrame_;  // what went out, for the tap
 
     std::vector<std::uint8_t> chunk_;  // the bytes of the last data event
     std::vector<std::uint8_t> received_;

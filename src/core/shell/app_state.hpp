@@ -7,6 +7,10 @@
 
 #include "protocol/comm_settings.hpp"
 
+namespace korvan::traffic {
+class TrafficLog;
+}
+
 namespace korvan::shell {
 
 // The function that currently drives the serial line. Kept as a plain int in AppState because
@@ -41,6 +45,8 @@ struct AppState {
     // The monitor's pause before an RTU request when several stations are polled: the controllers
     // need more than 20 ms between frames to different addresses. 0: none.
     std::int64_t rtuPauseMs = 21;
+    // The traffic log every exchange of the program reports to; null: none is kept.
+    traffic::TrafficLog* traffic = nullptr;
 };
 
 // A function may start when the line is free or already its own.

@@ -2,6 +2,7 @@
 
 #include "protocol/display_text.hpp"
 #include "protocol/frame.hpp"
+#include "traffic/traffic_log.hpp"
 
 namespace korvan::shell {
 
@@ -12,6 +13,7 @@ void ApplyPcSettings(serial::SerialPort& port, const protocol::CommSettings& com
 
 MainPort::MainPort(AppState& state, serial::Scheduler& scheduler, serial::SerialPort& port)
     : state_(state), port_(port), exchange_(scheduler, port) {
+    exchange_.setTap(state.traffic);
     port_.setEvents({[this](std::size_t count) { dataAvailable(count); },
                      [this](serial::TriggerHandle handle) { timerTriggered(handle); },
                      [this](const std::string& message) {

@@ -59,6 +59,10 @@ ui::ControlTable MakeOwnControls() {
         ControlDef& button = add(entry.toolButton, Kind::ToolButton, "ToolBar1", entry.hint);
         button.initial.hint = entry.hint;
     }
+    // The traffic log of every function on the line: a tool bar of its own, usable whatever
+    // function runs (it only shows what goes over the line).
+    add("ToolBar2", Kind::ToolBar, "", "").initial.items = {"TrafficTool"};
+    add("TrafficTool", Kind::ToolButton, "ToolBar2", "通讯记录").initial.hint = "通讯记录 (traffic log)";
     return table;
 }
 

@@ -31,6 +31,7 @@ struct ControlState {
     int maximum = 0;                // track bars: the end of the range
     int maxLength = 0;              // edits; 0 = unlimited
     std::vector<std::string> items; // combo boxes, radio groups, menus
+    std::vector<Rgb> itemColors;    // tables: the text colour of each row (rows beyond it: fontColor)
     Rgb color = colors::kWhite;     // background or lamp colour
     Rgb fontColor = colors::kBlack;
     bool front = true;              // z-order: in front of its siblings

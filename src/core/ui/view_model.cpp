@@ -64,6 +64,9 @@ void ViewModel::setPosition(const std::string& n, int v) { assign(n, &ControlSta
 void ViewModel::setMaximum(const std::string& n, int v) { assign(n, &ControlState::maximum, v); }
 void ViewModel::setMaxLength(const std::string& n, int v) { assign(n, &ControlState::maxLength, v); }
 void ViewModel::setItems(const std::string& n, std::vector<std::string> v) { assign(n, &ControlState::items, std::move(v)); }
+void ViewModel::setItemColors(const std::string& n, std::vector<Rgb> v) {
+    assign(n, &ControlState::itemColors, std::move(v));
+}
 void ViewModel::setColor(const std::string& n, Rgb v) { assign(n, &ControlState::color, v); }
 void ViewModel::setFontColor(const std::string& n, Rgb v) { assign(n, &ControlState::fontColor, v); }
 void ViewModel::setFront(const std::string& n, bool v) { assign(n, &ControlState::front, v); }

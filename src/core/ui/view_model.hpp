@@ -44,6 +44,7 @@ public:
     void setMaximum(const std::string& name, int maximum);
     void setMaxLength(const std::string& name, int maxLength);
     void setItems(const std::string& name, std::vector<std::string> items);
+    void setItemColors(const std::string& name, std::vector<Rgb> colors);
     void setColor(const std::string& name, Rgb color);
     void setFontColor(const std::string& name, Rgb color);
     void setFront(const std::string& name, bool front);

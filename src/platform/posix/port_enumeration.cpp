@@ -6,7 +6,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "files/outside_file.hpp"
@@ -57,6 +59,45 @@ std::vector<std::string> ListSerialDevices(const std::string& devDir, const std:
     return devices;
 }
 
+namespace {
+
+// The device a path stands for, links followed; the path itself when it cannot be resolved.
+std::string Resolved(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::canonical(path, error);
+    return error ? path : canonical.string();
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> ListStableNames(const std::string& byIdDir) {
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const std::string& link : globPaths(byIdDir + "/*")) names.emplace_back(link, Resolved(link));
+    return names;
+}
+
+std::string OtherNameOf(const std::string& device, const std::string& byIdDir) {
+    const std::string target = Resolved(device);
+    for (const auto& [link, linked] : ListStableNames(byIdDir)) {
+        if (link == device) return linked;
+        if (linked == target) return link;
+    }
+    return {};
+}
+
+serial::ComPortTable MakeComPortTable(const std::vector<std::string>& presentDevices,
+                                      const std::vector<serial::PortOverride>& overrides, const std::string& byIdDir) {
+    // A present device that an override names through a link is the override's already.
+    std::vector<std::string> rest;
+    for (const std::string& device : presentDevices) {
+        const bool named = std::any_of(overrides.begin(), overrides.end(), [&](const serial::PortOverride& o) {
+            return o.device != device && o.device.rfind(byIdDir + "/", 0) == 0 && Resolved(o.device) == Resolved(device);
+        });
+        if (!named) rest.push_back(device);
+    }
+    return serial::ComPortTable(rest, overrides);
+}
+
 std::string ReadPortOverrideText(std::vector<std::string>* problems) {
     std::string text;
     if (const char* home = std::getenv("HOME"); home && *home) {
@@ -71,10 +112,12 @@ std::string ReadPortOverrideText(std::vector<std::string>* problems) {
     return text;
 }
 
+std::string StableNameOf(const std::string& device) { return OtherNameOf(device); }
+
 serial::ComPortTable LoadComPortTable(std::vector<std::string>* rejected, std::vector<std::string>* problems) {
     auto parsed = serial::ParsePortOverrides(ReadPortOverrideText(problems));
     if (rejected) rejected->insert(rejected->end(), parsed.rejected.begin(), parsed.rejected.end());
-    return serial::ComPortTable(ListSerialDevices(), parsed.overrides);
+    return MakeComPortTable(ListSerialDevices(), parsed.overrides);
 }
 
 }  // namespace korvan::platform

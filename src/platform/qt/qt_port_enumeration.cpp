@@ -8,6 +8,9 @@
 
 namespace korvan::platform {
 
+// Windows names its ports itself; there is no second name.
+std::string StableNameOf(const std::string& /*device*/) { return {}; }
+
 serial::ComPortTable LoadComPortTable(std::vector<std::string>* rejected, std::vector<std::string>*) {
     std::vector<std::string> names;
     for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) names.push_back(port.portName().toStdString());

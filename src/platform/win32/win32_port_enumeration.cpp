@@ -38,6 +38,9 @@ std::vector<std::string> RegistryPortNames() {
 
 }  // namespace
 
+// Windows names its ports itself; there is no second name.
+std::string StableNameOf(const std::string& /*device*/) { return {}; }
+
 serial::ComPortTable LoadComPortTable(std::vector<std::string>* rejected, std::vector<std::string>*) {
     const char* overrides = std::getenv("KORVAN_PORTS");
     return ComPortTableOfPortNames(RegistryPortNames(), overrides ? overrides : "", rejected);

@@ -1,0 +1,27 @@
+# The Debian package of the three programs: `cpack` in a build folder (scripts/package.sh).
+# The desktop entry, the icon and the AppStream metadata are installed beside the programs, so
+# that the desktop menu shows korvan once the package is installed.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/org.korvan.korvan.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/korvan.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME org.korvan.korvan.svg)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/org.korvan.korvan.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/README.Debian DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME korvan)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "korvan maintainers <korvan@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "utility for Korvan temperature controllers on a serial line")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Monitors, configures, records and updates Korvan RX1, RX2, RX5 and RX7 temperature \
+controllers on an RS-485 line (Modbus ASCII or RTU). Contains korvan (the desktop program), \
+korvan-cli (its functions from the command line) and korvan-sim (simulated controllers). \
+Serial ports need the user in the dialout group (sudo usermod -aG dialout $USER).")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # korvan_VERSION_ARCH.deb
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+# The Qt and C++ libraries the programs link come from dpkg-shlibdeps; Qt's platform plugins and
+# the CJK font that renders the Chinese texts are loaded at run time, so they are named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei | fonts-noto-cjk")
+set(CPACK_STRIP_FILES ON)
+include(CPack)

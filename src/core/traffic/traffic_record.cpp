@@ -1,0 +1,231 @@
+#include "traffic/traffic_record.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "protocol/frame.hpp"
+#include "protocol/messages.hpp"
+
+namespace korvan::traffic {
+namespace {
+
+using serial::Framing;
+using serial::Outcome;
+
+// The bytes of a frame from its address on, without the check: decoded from the hex text in
+// ASCII, the bytes before the CRC in RTU. Empty when it is no frame.
+std::vector<std::uint8_t> FrameBytes(Framing framing, std::span<const std::uint8_t> frame) {
+    if (framing == Framing::Ascii) {
+        if (frame.empty() || frame[0] != ':') return {};
+        return protocol::DecodeAsciiReply(frame).bytes;
+    }
+    if (frame.size() < 4) return {};
+    return {frame.begin(), frame.end() - 2};
+}
+
+bool IsRead(std::uint8_t f) { return f == 0x03 || f == 0x67; }
+// The RX1 answers the identification read (0x67) with its own function 0x77.
+constexpr std::uint8_t kRx1IdentificationFunction = 0x77;
+bool IsRx1Identification(std::span<const std::uint8_t> request, std::span<const std::uint8_t> reply) {
+    return request.size() >= 2 && reply.size() >= 2 && request[1] == 0x67 && reply[1] == kRx1IdentificationFunction;
+}
+bool IsWrite(std::uint8_t f) { return f == 0x06 || f == 0x68; }
+
+std::uint16_t Word(std::span<const std::uint8_t> b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
+}
+
+std::string Hex2(unsigned value) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%02X", value & 0xFF);
+    return buffer;
+}
+
+std::string Hex4(unsigned value) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%04X", value & 0xFFFF);
+    return buffer;
+}
+
+bool IsSecretWrite(std::span<const std::uint8_t> body, const SecretRules& secrets) {
+    if (body.size() < 6 || !IsWrite(body[1])) return false;
+    return secrets.registers.count(Word(body, 2)) != 0 || (secrets.unlockWordSet && Word(body, 4) == secrets.unlockWord);
+}
+
+// The frame as hex and text, with everything from the value on hidden when `mask` is set: the
+// value and the check (in ASCII the characters of the fifth hex pair on, CR LF excepted).
+void Render(Framing framing, std::span<const std::uint8_t> frame, bool mask, TrafficRecord& record) {
+    const bool ascii = framing == Framing::Ascii;
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        const std::uint8_t byte = frame[i];
+        const bool lineEnd = byte == '\r' || byte == '\n';
+        const bool hidden = mask && (ascii ? i >= 9 && !lineEnd : i >= 4);
+        if (!record.hex.empty()) record.hex += ' ';
+        record.hex += hidden ? "**" : Hex2(byte);
+        if (!ascii || lineEnd) continue;
+        record.text += hidden ? '*' : (byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.');
+    }
+}
+
+std::string RequestMeaning(std::span<const std::uint8_t> body, bool secret) {
+    if (body.size() < 2) return "?";
+    std::string m = (body[0] == 0 ? std::string("broadcast ") : std::string()) + Hex2(body[1]) + " ";
+    if (body.size() == 6 && IsRead(body[1])) return m + "read " + Hex4(Word(body, 2)) + " x" + std::to_string(Word(body, 4));
+    if (body.size() == 6 && IsWrite(body[1])) {
+        const std::uint16_t v = Word(body, 4);
+        return m + "write " + Hex4(Word(body, 2)) + " = " + (secret ? "****" : Hex4(v) + " (" + std::to_string(v) + ")");
+    }
+    return m + "function";
+}
+
+std::string ReplyMeaning(std::span<const std::uint8_t> request, std::span<const std::uint8_t> reply, bool secret) {
+    if (reply.size() < 2) return {};
+    if (protocol::IsExceptionReply(reply)) return Hex2(reply[1]) + " exception " + Hex2(protocol::ExceptionCode(reply));
+    if (IsRead(reply[1]) && request.size() == 6 && reply.size() >= 3 && reply.size() == 3u + reply[2]) {
+        std::string m = Hex2(reply[1]) + " " + Hex4(Word(request, 2)) + ":";
+        for (std::size_t at = 3; at + 1 < reply.size(); at += 2) m += " " + Hex4(Word(reply, at));
+        return m;
+    }
+    if (IsRx1Identification(request, reply)) return Hex2(reply[1]) + " RX1 identification";
+    if (IsWrite(reply[1]) && reply.size() >= 6)
+        return Hex2(reply[1]) + " echo " + Hex4(Word(reply, 2)) + " = " + (secret ? "****" : Hex4(Word(reply, 4)));
+    return Hex2(reply[1]);
+}
+
+Verdict VerdictOf(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Reply: return Verdict::Reply;
+    case Outcome::Exception: return Verdict::Exception;
+    case Outcome::BadCheck: return Verdict::CheckError;
+    case Outcome::Timeout: return Verdict::Timeout;
+    case Outcome::Broadcast: return Verdict::Broadcast;
+    case Outcome::OtherFunction:
+    case Outcome::EchoMismatch:
+    case Outcome::Malformed:
+    case Outcome::WrongAddress: break;
+    }
+    return Verdict::Fault;
+}
+
+// The program's own words for what went wrong.
+std::string OutcomeText(const serial::ExchangeResult& result) {
+    switch (result.outcome) {
+    case Outcome::Reply: return {};
+    case Outcome::Exception: return msg::ExceptionText(result.exceptionCode);
+    case Outcome::BadCheck: return msg::kBadCheck;
+    case Outcome::Timeout: return msg::kTimeout;
+    case Outcome::Broadcast: return "broadcast";
+    case Outcome::OtherFunction: return msg::kReplyIncorrect;
+    case Outcome::EchoMismatch: return msg::kEchoMismatch;
+    case Outcome::Malformed: return msg::kMalformed;
+    case Outcome::WrongAddress: return msg::kWrongAddress;
+    }
+    return {};
+}
+
+// Quotes a CSV field when it holds a separator, a quote or a line end.
+std::string CsvField(const std::string& field) {
+    if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
+    std::string quoted = "\"";
+    for (char c : field) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+}  // namespace
+
+SecretRules DefaultSecretRules(std::uint16_t unlockWord) {
+    SecretRules rules;
+    // RX5: 0x106B..0x106D the passwords of levels 1..3, 0x106E..0x1070 their switches (each
+    // write carries the password).
+    for (std::uint16_t reg = 0x106B; reg <= 0x1070; ++reg) rules.registers.insert(reg);
+    rules.unlockWord = unlockWord;
+    rules.unlockWordSet = true;
+    return rules;
+}
+
+std::vector<TrafficRecord> DescribeExchange(const serial::ExchangeRequest& request, std::span<const std::uint8_t> sent,
+                                            const serial::ExchangeResult& result, std::int64_t sentWallMs,
+                                            std::int64_t doneWallMs, const SecretRules& secrets) {
+    const std::int64_t replyMs = doneWallMs - sentWallMs;
+    const Framing framing = request.framing;
+    const std::vector<std::uint8_t> body = request.raw ? FrameBytes(framing, sent) : request.body;
+    const bool secret = IsSecretWrite(body, secrets);
+
+    TrafficRecord out;
+    out.timeMs = sentWallMs;
+    out.direction = Direction::Sent;
+    out.station = body.empty() ? -1 : body[0];
+    Render(framing, sent, secret, out);
+    out.meaning = RequestMeaning(body, secret);
+
+    TrafficRecord in;
+    in.timeMs = doneWallMs;
+    in.direction = Direction::Received;
+    const std::vector<std::uint8_t> reply = FrameBytes(framing, result.received);
+    in.station = reply.empty() ? out.station : reply[0];
+    // Only the echo of the secret write repeats its value.
+    const bool replySecret = secret && reply.size() >= 2 && !body.empty() && reply[1] == body[1];
+    Render(framing, result.received, replySecret, in);
+    in.meaning = ReplyMeaning(body, reply, replySecret);
+    // The monitor takes the RX1's identification for the answer it is.
+    const bool rx1 = result.outcome == Outcome::OtherFunction && IsRx1Identification(body, reply);
+    in.verdict = rx1 ? Verdict::Reply : VerdictOf(result.outcome);
+    in.replyMs = replyMs;
+    const std::string why = rx1 ? std::string() : OutcomeText(result);
+    in.outcome = why.empty() ? std::to_string(replyMs) + " ms" : why + " (" + std::to_string(replyMs) + " ms)";
+    return {std::move(out), std::move(in)};
+}
+
+const char* VerdictName(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::None: return "";
+    case Verdict::Reply: return "reply";
+    case Verdict::Timeout: return "timeout";
+    case Verdict::CheckError: return "check-error";
+    case Verdict::Exception: return "exception";
+    case Verdict::Fault: return "fault";
+    case Verdict::Broadcast: return "broadcast";
+    }
+    return "";
+}
+
+const char* DirectionArrow(Direction direction) { return direction == Direction::Sent ? "TX" : "RX"; }
+
+std::string ClockText(std::int64_t wallMs) {
+    const std::time_t seconds = static_cast<std::time_t>(wallMs / 1000);
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<int>(wallMs % 1000));
+    return buffer;
+}
+
+std::string FormatLine(const TrafficRecord& r) {
+    std::string line = ClockText(r.timeMs) + "  " + DirectionArrow(r.direction) + "  " +
+                       (r.station < 0 ? std::string("--") : std::to_string(r.station));
+    // An ASCII frame reads best as its text; RTU as its bytes.
+    const std::string bytes = r.text.empty() ? r.hex : r.text;
+    for (const std::string* field : {&bytes, &r.meaning, &r.outcome})
+        if (!field->empty()) line += "  " + *field;
+    return line;
+}
+
+std::string CsvHeader() { return "time,direction,station,hex,text,meaning,outcome,result,reply_ms"; }
+
+std::string FormatCsv(const TrafficRecord& r) {
+    return ClockText(r.timeMs) + "," + DirectionArrow(r.direction) + "," +
+           (r.station < 0 ? std::string() : std::to_string(r.station)) + "," + CsvField(r.hex) + "," +
+           CsvField(r.text) + "," + CsvField(r.meaning) + "," + CsvField(r.outcome) + "," + VerdictName(r.verdict) + "," +
+           (r.replyMs < 0 ? std::string() : std::to_string(r.replyMs));
+}
+
+}  // namespace korvan::traffic

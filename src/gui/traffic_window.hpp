@@ -1,0 +1,53 @@
+#pragma once
+// The traffic window: renders the traffic log's view and forwards the user's actions to it. One
+// instance lives as long as the main window; the main window and the monitor window show it.
+#include <QWidget>
+#include <memory>
+
+#include "gui/view_binder.hpp"
+#include "traffic/statistics_view.hpp"
+#include "traffic/traffic_view.hpp"
+
+class QTableWidget;
+class QTimer;
+
+namespace korvan::gui {
+
+class TrafficWindow : public QWidget {
+    Q_OBJECT
+public:
+    // How often the table takes what came (a busy line costs one update per period).
+    static constexpr int kRefreshMs = 250;
+
+    explicit TrafficWindow(traffic::TrafficLog& log, QWidget* parent = nullptr);
+    ~TrafficWindow() override;
+
+    traffic::TrafficView& logic() { return *logic_; }
+    // Shows the window, or brings it to the front.
+    void open();
+
+private:
+    void askFileAndSave(bool csv);
+    void render();
+    void showHeaderRow();
+
+    std::unique_ptr<traffic::TrafficView> logic_;
+    std::unique_ptr<ViewBinder> binder_;
+    QTableWidget* table_ = nullptr;
+    QTimer* refresh_ = nullptr;
+    bool renderQueued_ = false;
+};
+
+// The bus statistics of the monitor window: a panel that renders the statistics view.
+class StatisticsPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit StatisticsPanel(const traffic::TrafficLog& log, QWidget* parent = nullptr);
+    ~StatisticsPanel() override;
+
+private:
+    std::unique_ptr<traffic::StatisticsView> logic_;
+    std::unique_ptr<ViewBinder> binder_;
+};
+
+}  // namespace korvan::gui
