@@ -57,6 +57,7 @@ ProtocolDialog::ProtocolDialog(shell::AppState& state, shell::MessageHost& host,
         {"AutoDetectBt", &comset::ProtocolDialogLogic::AutoDetectBtClick},
         {"SETBt", &comset::ProtocolDialogLogic::SETBtClick},
         {"SetCloseBt", &comset::ProtocolDialogLogic::SetCloseBtClick},
+        {"SetStartBt", &comset::ProtocolDialogLogic::SetStartBtClick},
     };
     for (const auto& [name, handler] : buttons)
         connect(build.get<QPushButton>(name), &QPushButton::clicked, this, [&logic, handler] { (logic.*handler)(); });
@@ -68,6 +69,7 @@ ProtocolDialog::ProtocolDialog(shell::AppState& state, shell::MessageHost& host,
     palette.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0x00));
     detect->setPalette(palette);
     auto* table = build.get<QTableWidget>("ResultTable");
+    connect(table, &QTableWidget::cellClicked, this, [&logic](int row, int) { logic.ResultTableSelectCell(row); });
     for (int c = 0; c < table->columnCount() && c < 3; ++c) table->setColumnWidth(c, comset::kResultColumnWidths[c] * 3 / 2);
     build.grid("DetectPL")->setRowStretch(7, 1);
 

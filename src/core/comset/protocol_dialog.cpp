@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "protocol/comm_settings.hpp"
+#include "protocol/frame.hpp"
 #include "protocol/messages.hpp"
 
 namespace korvan::comset {
@@ -102,7 +103,12 @@ const ui::ControlTable& ProtocolDialogLogic::Controls() {
 
 ProtocolDialogLogic::ProtocolDialogLogic(shell::AppState& state, shell::MessageHost& host, shell::MainPort& mainPort,
                                          PortDescriber describePort)
-    : state_(state), host_(host), mainPort_(mainPort), describePort_(std::move(describePort)), view_(Controls()) {
+    : state_(state),
+      host_(host),
+      mainPort_(mainPort),
+      describePort_(std::move(describePort)),
+      view_(Controls()),
+      scan_(mainPort.exchange(), mainPort.port()) {
     if (!describePort_) return;
     for (int n = 1; n <= kComButtons; ++n) {
         const std::string description = describePort_(n);
@@ -189,11 +195,15 @@ void ProtocolDialogLogic::OKBtClick() {
 }
 
 void ProtocolDialogLogic::CancelBtClick() {
-    if (mainPort_.isOpen()) {
-        state_.portOwner = shell::kOwnerNobody;
-        mainPort_.close();
-    }
+    scan_.abort();
+    releaseLine();
     close();
+}
+
+void ProtocolDialogLogic::releaseLine() {
+    if (!mainPort_.isOpen()) return;
+    state_.portOwner = shell::kOwnerNobody;
+    mainPort_.close();
 }
 
 void ProtocolDialogLogic::close() {
@@ -223,10 +233,8 @@ void ProtocolDialogLogic::SetCloseBtClick() {
     view_.setVisible("AutoDetectLb", false);
     view_.setVisible("DetectBar", false);
     view_.setVisible("TimeStamp", false);
-    if (mainPort_.isOpen()) {
-        state_.portOwner = shell::kOwnerNobody;
-        mainPort_.close();
-    }
+    scan_.abort();
+    releaseLine();
     view_.setText("SetStartBt", msg::kStart);
 }
 
@@ -262,6 +270,82 @@ void ProtocolDialogLogic::AddrPreSetCloseUp() {
     const int parity = view_["ParityPreSet"].index;
     if (length == kLength8 && (parity == kParityOdd || parity == kParityEven)) view_.setIndex("StopPreSet", kStop1);
     if (length == kLength7 && parity == kParityNone) view_.setIndex("StopPreSet", kStop2);
+}
+
+// --- detection scan ------------------------------------------------------------------------------
+
+ScanPresets ProtocolDialogLogic::presets() const {
+    return {view_["AddrPreSet"].index,   view_["BaudPreSet"].index, view_["ParityPreSet"].index,
+            view_["LengthPreSet"].index, view_["StopPreSet"].index, view_["ProtocolPreSet"].index};
+}
+
+void ProtocolDialogLogic::clearResults() {
+    std::vector<std::string> rows(kResultRows, "\t\t");
+    rows[0] = std::string("\t") + msg::kColumnAddress + "\t" + msg::kColumnProtocol;
+    for (int r = 1; r <= 28; ++r) rows[static_cast<std::size_t>(r)] = std::to_string(r) + "\t\t";
+    view_.setItems("ResultTable", std::move(rows));
+}
+
+void ProtocolDialogLogic::showHit(const ScanHit& hit) {
+    // Every hit is kept: past the table's rows it grows by one row per hit.
+    std::vector<std::string> rows = view_["ResultTable"].items;
+    const std::size_t row = scan_.hits().size();
+    if (rows.size() <= row) rows.resize(row + 1, "\t\t");
+    rows[row] = std::to_string(row) + "\t" + protocol::ByteToHex(hit.address) + "H\t" + CombinationText(hit.combination);
+    view_.setItems("ResultTable", std::move(rows));
+}
+
+void ProtocolDialogLogic::SetStartBtClick() {
+    if (scan_.running()) {
+        scan_.abort();
+        scanEnded(false);
+        return;
+    }
+    view_.setEnabled("SETBt", false);
+    view_.setVisible("DetectBar", true);
+    view_.setPosition("DetectBar", 0);
+    view_.setText("TimeStamp", "");
+    clearResults();
+
+    const ScanPresets wanted = presets();
+    mainPort_.port().setComNumber(state_.comm.comNumber);
+    const std::vector<int> combinations = ScanCombinations(wanted);
+    if (!combinations.empty()) mainPort_.port().setLineSettings(CombinationLine(combinations[0]).line);
+    state_.portOwner = shell::kOwnerProtocolWindow;
+    const serial::OpenResult opened = mainPort_.openAsSet();
+    if (!opened.ok) {
+        state_.portOwner = shell::kOwnerNobody;
+        host_.showMessage(opened.message.empty() ? std::string(msg::kNoSerialPort) : opened.message);
+        return;
+    }
+    view_.setText("SetStartBt", msg::kCancel);
+    scan_.start(wanted, {
+        [this](int combination) { view_.setText("AutoDetectLb", TrialText(state_.comm.comNumber, combination)); },
+        [this](long sent, long total) {
+            view_.setText("TimeStamp", RemainingTimeText(total - sent));
+            view_.setPosition("DetectBar", total > 0 ? static_cast<int>(sent * 100 / total) : 100);
+        },
+        [this](const ScanHit& hit) { showHit(hit); },
+        [this] { scanEnded(true); },
+    });
+}
+
+void ProtocolDialogLogic::scanEnded(bool finished) {
+    view_.setText("SetStartBt", msg::kStart);
+    if (finished) view_.setPosition("DetectBar", 100);
+    view_.setText("AutoDetectLb", (finished ? msg::kScanFinished : msg::kScanAbandoned) + std::to_string(scan_.hits().size()) + msg::kRecordsFound);
+    releaseLine();
+}
+
+void ProtocolDialogLogic::ResultTableSelectCell(int row) {
+    if (scan_.running() || row < 1 || row > static_cast<int>(scan_.hits().size())) return;
+    const ScanPresets picked = PresetsOf(scan_.hits()[static_cast<std::size_t>(row - 1)].combination);
+    view_.setIndex("BaudPreSet", picked.baud);
+    view_.setIndex("ParityPreSet", picked.parity);
+    view_.setIndex("LengthPreSet", picked.length);
+    view_.setIndex("StopPreSet", picked.stop);
+    view_.setIndex("ProtocolPreSet", picked.framing);
+    view_.setEnabled("SETBt", true);
 }
 
 }  // namespace korvan::comset

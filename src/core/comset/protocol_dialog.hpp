@@ -1,13 +1,15 @@
 #pragma once
 // The communication protocol window (modal) in its PC-settings job: choose the COM port, baud
 // rate, parity, data bits, stop bits and framing, and save them as the settings word. The
-// detection panel's controls and its preset rules are here; the scan itself runs elsewhere.
+// detection panel's controls and its preset rules are here; the scan runs in DetectionScan on the
+// main port's exchange, and this window shows it.
 //
 // While the window is open the chosen COM number lives in AppState::comm.comNumber; the main
 // window decodes the word again when the window has closed.
 #include <functional>
 #include <string>
 
+#include "comset/detection_scan.hpp"
 #include "shell/app_state.hpp"
 #include "shell/main_port.hpp"
 #include "ui/view_model.hpp"
@@ -53,6 +55,13 @@ public:
     void SetCloseBtClick();
     // Copies the preset boxes into the radio groups (the user then saves with OKBt).
     void SETBtClick();
+    // Starts the scan, or aborts the one running ("开始" / "取消").
+    void SetStartBtClick();
+    // A click on row `row` of the result table: its combination goes into the preset boxes.
+    void ResultTableSelectCell(int row);
+    bool scanning() const { return scan_.running(); }
+    const DetectionScan& scan() const { return scan_; }
+
     // A preset box took a new item (the GUI calls AddrPreSetCloseUp after it).
     void setPreset(const std::string& box, int index);
     void AddrPreSetCloseUp();
@@ -66,6 +75,11 @@ public:
 private:
     void setGroupIndex(const std::string& group, int index);
     void close();
+    ScanPresets presets() const;
+    void releaseLine();
+    void clearResults();
+    void showHit(const ScanHit& hit);
+    void scanEnded(bool finished);
 
     shell::AppState& state_;
     shell::MessageHost& host_;
@@ -74,6 +88,7 @@ private:
     ui::ViewModel view_;
     bool closed_ = false;
     std::function<void()> onClose_;
+    DetectionScan scan_;
 };
 
 }  // namespace korvan::comset
