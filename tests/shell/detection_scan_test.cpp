@@ -199,13 +199,18 @@ TEST(DetectionScan, DemoLineAnswersUnderItsFactorySettingsOnly) {
 TEST(DetectionScan, ControllerIsFoundOnlyUnderItsOwnSettings) {
     VirtualLineRig line("9600,7,E,1,ASCII");
     line.line->bus().add({sim::Family::RX5, 9, Line("19200,8,N,2,RTU")});
+    // The slowest line: the request alone takes 71 ms of the probe's time.
+    line.line->bus().add({sim::Family::RX2, 12, Line("2400,7,O,2,ASCII")});
     ScanRig f(line);
     f.presets({1});
     ASSERT_TRUE(f.scan());
-    ASSERT_EQ(f.dialog.scan().hits().size(), 1u);
-    EXPECT_EQ(f.dialog.scan().hits()[0].address, 9);
-    EXPECT_EQ(comset::CombinationLine(f.dialog.scan().hits()[0].combination), Line("19200,8,N,2,RTU"));
-    EXPECT_EQ(f.rows()[1], "1\t09H\t19200,8,N,2,  RTU");
+    ASSERT_EQ(f.dialog.scan().hits().size(), 2u);
+    EXPECT_EQ(f.dialog.scan().hits()[0].address, 12);
+    EXPECT_EQ(comset::CombinationLine(f.dialog.scan().hits()[0].combination), Line("2400,7,O,2,ASCII"));
+    EXPECT_EQ(f.dialog.scan().hits()[1].address, 9);
+    EXPECT_EQ(comset::CombinationLine(f.dialog.scan().hits()[1].combination), Line("19200,8,N,2,RTU"));
+    EXPECT_EQ(f.rows()[1], "1\t0CH\t 2400,7,O,2,ASCII");
+    EXPECT_EQ(f.rows()[2], "2\t09H\t19200,8,N,2,  RTU");
 
     // A narrower scan that leaves its settings out finds nothing.
     f.presets({1, 0, 0, 0, 1, 0});  // 1 stop bit only

@@ -2,11 +2,11 @@
 
 namespace korvan::comset {
 
-void DetectionScan::start(const ScanPresets& presets, Hooks hooks) {
+void DetectionScan::start(const ScanPresets& presets, AddressRange range, Hooks hooks) {
     abort();
     hooks_ = std::move(hooks);
     combinations_ = ScanCombinations(presets);
-    range_ = AddressRangeOf(presets.address);
+    range_ = range;
     total_ = static_cast<long>(combinations_.size()) * range_.count();
     sent_ = 0;
     hits_.clear();

@@ -36,7 +36,9 @@ public:
     DetectionScan& operator=(const DetectionScan&) = delete;
 
     // Starts the scan of `presets` with the port open. A scan that has nothing to try finishes at once.
-    void start(const ScanPresets& presets, Hooks hooks);
+    void start(const ScanPresets& presets, Hooks hooks) { start(presets, AddressRangeOf(presets.address), std::move(hooks)); }
+    // The same over any range of addresses (1..247) instead of the preset's.
+    void start(const ScanPresets& presets, AddressRange range, Hooks hooks);
     // Stops at once; the probe in flight is forgotten.
     void abort();
     bool running() const { return running_; }
