@@ -1,6 +1,8 @@
 #include "gui/protocol_dialog.hpp"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "gui/notice_window.hpp"
 #include "gui/radio_group.hpp"
 #include "gui/window_builder.hpp"
 
@@ -44,13 +47,21 @@ ProtocolDialog::ProtocolDialog(shell::AppState& state, shell::MessageHost& host,
             else logic.RadioGroupClick(group, index);
         });
     }
-    for (const char* name : {"AddrPreSet", "BaudPreSet", "LengthPreSet", "ParityPreSet", "StopPreSet", "ProtocolPreSet"}) {
+    for (const char* name : {"AddrPreSet", "BaudPreSet", "LengthPreSet", "ParityPreSet", "StopPreSet", "ProtocolPreSet",
+                             "AfterBaud", "AfterParity", "AfterLength", "AfterStop", "AfterProtocol"}) {
         const std::string box = name;
         connect(build.get<QComboBox>(box), &QComboBox::activated, this, [&logic, box](int item) {
             logic.setPreset(box, item);
             logic.AddrPreSetCloseUp();
         });
     }
+    for (const char* name : {"BeforeAddr", "AfterAddr"}) {
+        const std::string edit = name;
+        connect(build.get<QLineEdit>(edit), &QLineEdit::textEdited, this,
+                [&logic, edit](const QString& text) { logic.BeforeAddrChange(edit, text.toStdString()); });
+    }
+    connect(build.get<QCheckBox>("SyncChk"), &QCheckBox::clicked, this, [&logic](bool on) { logic.SyncChkClick(on); });
+    logic.setOnNotice([this](firmware::NoticeMode mode) { NoticeWindow::openNotice(mode, this); });
     const std::pair<const char*, void (comset::ProtocolDialogLogic::*)()> buttons[] = {
         {"OKBt", &comset::ProtocolDialogLogic::OKBtClick},
         {"CancelBt", &comset::ProtocolDialogLogic::CancelBtClick},

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QCheckBox>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolBar>
@@ -117,6 +118,7 @@ QObject* WindowBuilder::create(const ui::ControlDef& def, QWidget* parent) {
     }
     case Kind::Button: widget = new QPushButton(parent); break;
     case Kind::RadioButton: widget = new QRadioButton(parent); break;
+    case Kind::CheckBox: widget = new QCheckBox(parent); break;
     case Kind::RadioGroup: widget = new RadioGroup(parent); break;
     case Kind::Combo: widget = new QComboBox(parent); break;
     case Kind::Spin: widget = new QSpinBox(parent); break;

@@ -1,5 +1,6 @@
 #include "comset/protocol_dialog.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "protocol/comm_settings.hpp"
@@ -88,6 +89,25 @@ ui::ControlTable MakeControls() {
     add("SetStartBt", Kind::Button, "DetectPL", {0, 8}, msg::kStart);
     add("SETBt", Kind::Button, "DetectPL", {1, 8}, "设定").initial.enabled = false;
     add("SetCloseBt", Kind::Button, "DetectPL", {2, 8}, "关闭");
+    // The controller-protocol job: the controller's current address in place of the address box,
+    // and the panel of its new settings.
+    ControlDef& before = add("BeforeAddr", Kind::Edit, "DetectPL", {0, 1}, "1");
+    before.initial.visible = false;
+    before.initial.maxLength = 3;
+    add("RX5AfterPL", Kind::Group, "DetectPL", {0, 9, 3, 1}, "变更 RX5 通讯协议").initial.visible = false;
+    auto after = [&choice](const char* name, ui::Place place, std::vector<std::string> items) {
+        choice(Kind::Combo, name, "RX5AfterPL", place, "", std::move(items));
+    };
+    add("AfterAddrLb", Kind::Label, "RX5AfterPL", {0, 0}, "通讯地址");
+    add("AfterAddr", Kind::Edit, "RX5AfterPL", {0, 1}, "1").initial.maxLength = 3;
+    after("AfterBaud", {1, 1}, {"9600", "19200", "38400", "4800", "2400"});
+    after("AfterLength", {2, 1}, {"7 位", "8 位"});
+    after("AfterParity", {0, 2}, {"奇同位Odd", "偶同位Even", "无同位位"});
+    after("AfterStop", {1, 2}, {"1 停止位", "2 停止位"});
+    after("AfterProtocol", {2, 2}, {"ASCII", "RTU"});
+    add("SyncChk", Kind::CheckBox, "RX5AfterPL", {0, 3, 3, 1}, "通讯协议及站号自动同步功能开启").initial.hint =
+        "連線上RX5設成相同通訊協定,站號依次遞增";
+
     // Labels take the window's colour.
     for (ControlDef& def : table)
         if (def.kind == Kind::Label) def.initial.color = ui::colors::kYellow;
@@ -108,7 +128,8 @@ ProtocolDialogLogic::ProtocolDialogLogic(shell::AppState& state, shell::MessageH
       mainPort_(mainPort),
       describePort_(std::move(describePort)),
       view_(Controls()),
-      scan_(mainPort.exchange(), mainPort.port()) {
+      scan_(mainPort.exchange(), mainPort.port()),
+      change_(mainPort.exchange().scheduler(), mainPort.exchange(), mainPort.port()) {
     if (!describePort_) return;
     for (int n = 1; n <= kComButtons; ++n) {
         const std::string description = describePort_(n);
@@ -151,7 +172,7 @@ void ProtocolDialogLogic::FormShow() {
         view_.setChecked(ComName(n), n == comNumber);
         view_.setEnabled(ComName(n), Present(state_, n));
     }
-    // The controller-protocol job continues from here in its own window logic.
+    if (state_.controllerProtocolMode) controllerFormShow();
 }
 
 void ProtocolDialogLogic::COM1Click(int comNumber) {
@@ -196,6 +217,7 @@ void ProtocolDialogLogic::OKBtClick() {
 
 void ProtocolDialogLogic::CancelBtClick() {
     scan_.abort();
+    change_.abort();
     releaseLine();
     close();
 }
@@ -229,6 +251,13 @@ void ProtocolDialogLogic::AutoDetectBtClick() {
 }
 
 void ProtocolDialogLogic::SetCloseBtClick() {
+    if (state_.controllerProtocolMode) {
+        change_.abort();
+        releaseLine();
+        state_.controllerProtocolMode = false;
+        close();
+        return;
+    }
     view_.setVisible("DetectPL", false);
     view_.setVisible("AutoDetectLb", false);
     view_.setVisible("DetectBar", false);
@@ -239,6 +268,10 @@ void ProtocolDialogLogic::SetCloseBtClick() {
 }
 
 void ProtocolDialogLogic::SETBtClick() {
+    if (state_.controllerProtocolMode) {
+        changeSettings();
+        return;
+    }
     const int baud = view_["BaudPreSet"].index;
     if (baud >= 1 && baud <= 3) setGroupIndex("Baudrate", baud + 1);
     if (baud == 4 || baud == 5) setGroupIndex("Baudrate", 5 - baud);
@@ -253,14 +286,16 @@ void ProtocolDialogLogic::SETBtClick() {
 }
 
 void ProtocolDialogLogic::setPreset(const std::string& box, int index) {
-    if (box != "AddrPreSet" && box != "BaudPreSet" && box != "ParityPreSet" && box != "LengthPreSet" &&
-        box != "StopPreSet" && box != "ProtocolPreSet")
-        return;
+    static const std::vector<std::string> kBoxes = {"AddrPreSet", "BaudPreSet",  "ParityPreSet", "LengthPreSet",
+                                                    "StopPreSet", "ProtocolPreSet", "AfterBaud", "AfterParity",
+                                                    "AfterLength", "AfterStop", "AfterProtocol"};
+    if (std::find(kBoxes.begin(), kBoxes.end(), box) == kBoxes.end()) return;
     if (index < 0 || index >= static_cast<int>(view_[box].items.size())) return;
     view_.setIndex(box, index);
 }
 
 void ProtocolDialogLogic::AddrPreSetCloseUp() {
+    if (state_.controllerProtocolMode) controllerCloseUp();
     // The controller-protocol job has its own rules for its boxes; the PC job forgets the
     // result that was picked.
     if (!state_.controllerProtocolMode) view_.setEnabled("SETBt", false);

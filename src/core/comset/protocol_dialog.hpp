@@ -10,6 +10,8 @@
 #include <string>
 
 #include "comset/detection_scan.hpp"
+#include "firmware/notice.hpp"
+#include "comset/protocol_change.hpp"
 #include "shell/app_state.hpp"
 #include "shell/main_port.hpp"
 #include "ui/view_model.hpp"
@@ -60,6 +62,15 @@ public:
     // A click on row `row` of the result table: its combination goes into the preset boxes.
     void ResultTableSelectCell(int row);
     bool scanning() const { return scan_.running(); }
+
+    // Controller-protocol job. Either address edit changed its text (BeforeAddr, AfterAddr): a
+    // text that is not a number in range gets the last good one back.
+    void BeforeAddrChange(const std::string& edit, const std::string& text);
+    void SyncChkClick(bool checked);
+    bool changing() const { return change_.running(); }
+    // The notice window to show (settings changing, synchronisation set); the GUI closes it by
+    // its time.
+    void setOnNotice(std::function<void(firmware::NoticeMode)> onNotice) { onNotice_ = std::move(onNotice); }
     const DetectionScan& scan() const { return scan_; }
 
     // A preset box took a new item (the GUI calls AddrPreSetCloseUp after it).
@@ -80,6 +91,12 @@ private:
     void clearResults();
     void showHit(const ScanHit& hit);
     void scanEnded(bool finished);
+    void controllerFormShow();
+    void controllerCloseUp();
+    void changeSettings();
+    void changeEnded(ProtocolChange::Result result);
+    serial::LineConfig presetLine() const;
+    serial::LineConfig afterLine() const;
 
     shell::AppState& state_;
     shell::MessageHost& host_;
@@ -89,6 +106,10 @@ private:
     bool closed_ = false;
     std::function<void()> onClose_;
     DetectionScan scan_;
+    ProtocolChange change_;
+    std::function<void(firmware::NoticeMode)> onNotice_;
+    int beforeAddress_ = 1;
+    int afterAddress_ = 1;
 };
 
 }  // namespace korvan::comset

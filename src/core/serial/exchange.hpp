@@ -85,6 +85,7 @@ public:
     Exchange(const Exchange&) = delete;
     Exchange& operator=(const Exchange&) = delete;
 
+    Scheduler& scheduler() { return scheduler_; }
     // The timer trigger the exchange times out on; set again after every opening of the port.
     void setTrigger(TriggerHandle trigger) { trigger_ = trigger; }
     TriggerHandle trigger() const { return trigger_; }

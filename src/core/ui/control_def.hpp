@@ -64,6 +64,7 @@ enum class Kind {
     MenuItem,      // a command of a menu; `checked` for the checkable ones
     ToolBar,       // `items`: its buttons in order ("-": a separator)
     ToolButton,    // `hint` is what it shows
+    CheckBox,      // a captioned choice on or off (`checked`)
 };
 
 // Where a control sits on its parent's grid: column x, row y, spanning w columns and h rows. On a
