@@ -12,6 +12,7 @@
 
 #include "cli/command.hpp"
 #include "cli/monitor_command.hpp"
+#include "cli/protocol_change_command.hpp"
 #include "cli/request_command.hpp"
 #include "cli/scan_command.hpp"
 #include "cli/set_command.hpp"
@@ -22,8 +23,8 @@ namespace {
 using namespace korvan;
 using namespace korvan::cli;
 
-std::array<const Command*, 4> Commands() {
-    return {&RequestCommand(), &MonitorCommand(), &SetCommand(), &ScanCommand()};
+std::array<const Command*, 5> Commands() {
+    return {&RequestCommand(), &MonitorCommand(), &SetCommand(), &ScanCommand(), &ProtocolChangeCommand()};
 }
 
 int Main(int argc, char* argv[], Io& io) {
