@@ -91,6 +91,7 @@ ProtocolDialog::ProtocolDialog(shell::AppState& state, shell::MessageHost& host,
         QTimer::singleShot(0, this, [this] {
             renderQueued_ = false;
             binder_->render();
+            keepDetectionPanelOnTop();
         });
     });
 }
@@ -100,7 +101,14 @@ ProtocolDialog::~ProtocolDialog() { logic_->view().setOnChange({}); }
 void ProtocolDialog::showEvent(QShowEvent* event) {
     logic_->FormShow();
     binder_->renderAll();
+    keepDetectionPanelOnTop();
     QDialog::showEvent(event);
+}
+
+// Rendering raises each control it redraws; the detection panel covers the settings whatever was
+// redrawn under it.
+void ProtocolDialog::keepDetectionPanelOnTop() {
+    if (auto* detect = findChild<QWidget*>("DetectPL"); detect && detect->isVisible()) detect->raise();
 }
 
 void ProtocolDialog::reject() {
