@@ -32,6 +32,7 @@ enum class Completion {
     LineFeed,     // ASCII: a data chunk that ends with LF
     ReplyLength,  // RTU: the length the reply's first bytes announce; the time-out ends the rest
     Silence,      // the time-out after the last byte ends whatever arrived
+    LoaderFrame,  // a firmware loader's reply: from its first 0x01, 5 bytes (6 after command 05 or 07)
 };
 
 // The outcome of one exchange.
