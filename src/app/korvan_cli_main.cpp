@@ -11,6 +11,7 @@
 #endif
 
 #include "cli/command.hpp"
+#include "cli/firmware_command.hpp"
 #include "cli/monitor_command.hpp"
 #include "cli/protocol_change_command.hpp"
 #include "cli/request_command.hpp"
@@ -23,8 +24,8 @@ namespace {
 using namespace korvan;
 using namespace korvan::cli;
 
-std::array<const Command*, 5> Commands() {
-    return {&RequestCommand(), &MonitorCommand(), &SetCommand(), &ScanCommand(), &ProtocolChangeCommand()};
+std::array<const Command*, 6> Commands() {
+    return {&RequestCommand(), &MonitorCommand(), &SetCommand(), &ScanCommand(), &ProtocolChangeCommand(), &FirmwareCommand()};
 }
 
 int Main(int argc, char* argv[], Io& io) {
