@@ -141,6 +141,8 @@ void Exchange::scheduleSend() {
 // How many bytes the device may gather before it wakes us: the whole reply the request asks for.
 // A shorter reply (a refusal, a damaged one) stays with the device until the time-out fetches it.
 std::size_t Exchange::wakeThreshold() const {
+    // Every loader reply is at least 5 bytes long.
+    if (request_.completion == Completion::LoaderFrame) return 5;
     if (request_.raw || request_.minReplyLength == 0) return 1;
     const std::size_t bytes =
         request_.framing == Framing::Rtu ? request_.minReplyLength : 2 * request_.minReplyLength + 1;  // ':' hex CR LF
