@@ -11,12 +11,15 @@
 #endif
 
 #include "cli/command.hpp"
+#include "cli/firmware_command.hpp"
 #include "cli/menu_command.hpp"
 #include "cli/monitor_command.hpp"
 #include "cli/program_command.hpp"
+#include "cli/protocol_change_command.hpp"
 #include "cli/rec_command.hpp"
 #include "cli/record_command.hpp"
 #include "cli/request_command.hpp"
+#include "cli/scan_command.hpp"
 #include "cli/set_command.hpp"
 #include "cli/upload_command.hpp"
 #include "cli/download_command.hpp"
@@ -29,9 +32,10 @@ namespace {
 using namespace korvan;
 using namespace korvan::cli;
 
-std::array<const Command*, 11> Commands() {
-    return {&RequestCommand(), &MonitorCommand(), &SetCommand(),       &UploadCommand(), &DownloadCommand(),
-            &BroadcastCommand(), &ParCommand(), &ProgramCommand(), &MenuCommand(),   &RecordCommand(), &RecCommand()};
+std::array<const Command*, 14> Commands() {
+    return {&RequestCommand(),   &MonitorCommand(), &SetCommand(),     &UploadCommand(),         &DownloadCommand(),
+            &BroadcastCommand(), &ParCommand(),     &ProgramCommand(), &MenuCommand(),           &RecordCommand(),
+            &RecCommand(),       &ScanCommand(),    &FirmwareCommand(), &ProtocolChangeCommand()};
 }
 
 int Main(int argc, char* argv[], Io& io) {

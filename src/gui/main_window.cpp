@@ -202,10 +202,8 @@ void MainWindow::openModal(shell::ModalWindow window, std::function<void()> clos
     QDialog* dialog = nullptr;
     switch (window) {
     case shell::ModalWindow::Protocol:
-        // The window's controller-protocol job (changing a controller's own settings) is not
-        // part of this version: that command says so instead of opening the PC settings.
-        if (state_.controllerProtocolMode) dialog = notYetAvailable("RX5通讯协议设定");
-        else dialog = new ProtocolDialog(state_, *this, logic_->mainPort(), describePort_, this);
+        // Both jobs, the PC settings and the controller protocol (AppState tells which).
+        dialog = new ProtocolDialog(state_, *this, logic_->mainPort(), describePort_, this);
         break;
     case shell::ModalWindow::Recorder:
         dialog = new RecorderDialog(state_, scheduler_, *logic_, this);

@@ -1,6 +1,8 @@
 #include "gui/protocol_dialog.hpp"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "gui/notice_window.hpp"
 #include "gui/radio_group.hpp"
 #include "gui/window_builder.hpp"
 
@@ -44,19 +47,28 @@ ProtocolDialog::ProtocolDialog(shell::AppState& state, shell::MessageHost& host,
             else logic.RadioGroupClick(group, index);
         });
     }
-    for (const char* name : {"AddrPreSet", "BaudPreSet", "LengthPreSet", "ParityPreSet", "StopPreSet", "ProtocolPreSet"}) {
+    for (const char* name : {"AddrPreSet", "BaudPreSet", "LengthPreSet", "ParityPreSet", "StopPreSet", "ProtocolPreSet",
+                             "AfterBaud", "AfterParity", "AfterLength", "AfterStop", "AfterProtocol"}) {
         const std::string box = name;
         connect(build.get<QComboBox>(box), &QComboBox::activated, this, [&logic, box](int item) {
             logic.setPreset(box, item);
             logic.AddrPreSetCloseUp();
         });
     }
+    for (const char* name : {"BeforeAddr", "AfterAddr"}) {
+        const std::string edit = name;
+        connect(build.get<QLineEdit>(edit), &QLineEdit::textEdited, this,
+                [&logic, edit](const QString& text) { logic.BeforeAddrChange(edit, text.toStdString()); });
+    }
+    connect(build.get<QCheckBox>("SyncChk"), &QCheckBox::clicked, this, [&logic](bool on) { logic.SyncChkClick(on); });
+    logic.setOnNotice([this](firmware::NoticeMode mode) { NoticeWindow::openNotice(mode, this); });
     const std::pair<const char*, void (comset::ProtocolDialogLogic::*)()> buttons[] = {
         {"OKBt", &comset::ProtocolDialogLogic::OKBtClick},
         {"CancelBt", &comset::ProtocolDialogLogic::CancelBtClick},
         {"AutoDetectBt", &comset::ProtocolDialogLogic::AutoDetectBtClick},
         {"SETBt", &comset::ProtocolDialogLogic::SETBtClick},
         {"SetCloseBt", &comset::ProtocolDialogLogic::SetCloseBtClick},
+        {"SetStartBt", &comset::ProtocolDialogLogic::SetStartBtClick},
     };
     for (const auto& [name, handler] : buttons)
         connect(build.get<QPushButton>(name), &QPushButton::clicked, this, [&logic, handler] { (logic.*handler)(); });
@@ -68,6 +80,7 @@ ProtocolDialog::ProtocolDialog(shell::AppState& state, shell::MessageHost& host,
     palette.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0x00));
     detect->setPalette(palette);
     auto* table = build.get<QTableWidget>("ResultTable");
+    connect(table, &QTableWidget::cellClicked, this, [&logic](int row, int) { logic.ResultTableSelectCell(row); });
     for (int c = 0; c < table->columnCount() && c < 3; ++c) table->setColumnWidth(c, comset::kResultColumnWidths[c] * 3 / 2);
     build.grid("DetectPL")->setRowStretch(7, 1);
 
@@ -78,6 +91,7 @@ ProtocolDialog::ProtocolDialog(shell::AppState& state, shell::MessageHost& host,
         QTimer::singleShot(0, this, [this] {
             renderQueued_ = false;
             binder_->render();
+            keepDetectionPanelOnTop();
         });
     });
 }
@@ -87,7 +101,14 @@ ProtocolDialog::~ProtocolDialog() { logic_->view().setOnChange({}); }
 void ProtocolDialog::showEvent(QShowEvent* event) {
     logic_->FormShow();
     binder_->renderAll();
+    keepDetectionPanelOnTop();
     QDialog::showEvent(event);
+}
+
+// Rendering raises each control it redraws; the detection panel covers the settings whatever was
+// redrawn under it.
+void ProtocolDialog::keepDetectionPanelOnTop() {
+    if (auto* detect = findChild<QWidget*>("DetectPL"); detect && detect->isVisible()) detect->raise();
 }
 
 void ProtocolDialog::reject() {

@@ -24,6 +24,8 @@ protected:
     void reject() override;  // Esc: the same as the cancel button
 
 private:
+    void keepDetectionPanelOnTop();
+
     std::unique_ptr<comset::ProtocolDialogLogic> logic_;
     std::unique_ptr<ViewBinder> binder_;
     bool renderQueued_ = false;

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QCheckBox>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolBar>
@@ -118,6 +119,7 @@ QObject* WindowBuilder::create(const ui::ControlDef& def, QWidget* parent) {
     }
     case Kind::Button: widget = new QPushButton(parent); break;
     case Kind::RadioButton: widget = new QRadioButton(parent); break;
+    case Kind::CheckBox: widget = new QCheckBox(parent); break;
     case Kind::RadioGroup: widget = new RadioGroup(parent); break;
     case Kind::Combo: widget = new QComboBox(parent); break;
     case Kind::Spin: widget = new QSpinBox(parent); break;

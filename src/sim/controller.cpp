@@ -509,7 +509,17 @@ std::vector<std::uint8_t> Controller::loaderReceive(std::span<const std::uint8_t
     if (!loader_) return {};
     auto replies = loader_->receive(bytes);
     // A verified update starts the RX5's new program at once; an RX2 waits for a power cycle.
-    if (family_ == Family::RX5 && loader_->active() && loader_->verified()) loader_->leave();
+    if (family_ == Family::RX5 && loader_->active() && loader_->verified()) {
+        loader_->leave();
+        // The new program shows the version its image carries.
+        const auto& image = loader_->image();
+        const std::size_t at = firmware::kVersionImageAddress;
+        const auto version = static_cast<std::uint16_t>(image[at] << 8 | image[at + 1]);
+        if (version != 0xFFFF) {
+            setReg(kRegIdentification + 2, version);
+            setReg(kRx5UpdateStartRegister, version);
+        }
+    }
     return replies;
 }
 

@@ -21,6 +21,7 @@
 #include <span>
 #include <vector>
 
+#include "firmware/loader_settings.hpp"
 #include "serial/line_settings.hpp"
 
 namespace korvan::sim {
@@ -30,11 +31,12 @@ inline const serial::LineSettings kLoaderLine{38400, 8, serial::Parity::None, 1}
 // Defaults the PC's update must use as well. The start values must differ from the factory unlock
 // word, which goes to the same register: an unlock followed by a factory clear must not start an
 // update.
-inline constexpr std::array<std::uint8_t, 2> kDefaultLoaderOptionBytes = {0x7F, 0xC3};
-inline constexpr std::uint16_t kRx5UpdateStartRegister = 0x472A;
-inline constexpr std::uint16_t kRx5UpdateConfirmRegister = 0x474F;
-inline constexpr std::uint16_t kDefaultRx5UpdateStartValue = 0x5A5A;
-inline constexpr std::uint16_t kDefaultRx5UpdateConfirmValue = 0xA5A5;
+// (The program's own update reads the same values from firmware/loader_settings.hpp.)
+inline constexpr std::array<std::uint8_t, 2> kDefaultLoaderOptionBytes = firmware::LoaderSettings{}.optionBytes;
+inline constexpr std::uint16_t kRx5UpdateStartRegister = firmware::LoaderSettings{}.startRegister;
+inline constexpr std::uint16_t kRx5UpdateConfirmRegister = firmware::LoaderSettings{}.confirmRegister;
+inline constexpr std::uint16_t kDefaultRx5UpdateStartValue = firmware::LoaderSettings{}.startValue;
+inline constexpr std::uint16_t kDefaultRx5UpdateConfirmValue = firmware::LoaderSettings{}.confirmValue;
 
 struct LoaderSettings {
     std::array<std::uint8_t, 2> optionBytes = kDefaultLoaderOptionBytes;

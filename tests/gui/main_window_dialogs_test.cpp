@@ -52,18 +52,20 @@ TEST(MainWindowDialogs, SettingsDialogOpensWithoutWaitingAndHandsTheLineBackWhen
     EXPECT_FALSE(rig.window().logic().modalOpen());
 }
 
-TEST(MainWindowDialogs, TheControllerProtocolCommandSaysItIsNotInThisVersion) {
+TEST(MainWindowDialogs, TheControllerProtocolCommandOpensTheWindowInItsControllerJob) {
     MainWindowRig rig;
     TempDir dir;
     rig.app.settingsDirectory = dir.str();
     rig.window().logic().MenuItemClick("RX5SET1");
     rig.flush();
-    EXPECT_EQ(rig.window().findChild<gui::ProtocolDialog*>(), nullptr) << "not the PC settings";
-    QMessageBox* box = rig.box(QString::fromUtf8("此版本尚未提供本功能。\nThis window is not part of this version yet."));
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->windowTitle(), QString::fromUtf8("RX5通讯协议设定"));
-    box->button(QMessageBox::Ok)->click();
+    auto* dialog = rig.window().findChild<gui::ProtocolDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(rig.app.controllerProtocolMode);
+    EXPECT_TRUE(dialog->findChild<QWidget*>("RX5AfterPL")->isVisible());
+    EXPECT_FALSE(dialog->findChild<QWidget*>("SetStartBt")->isVisible());
+    dialog->findChild<QPushButton*>("SetCloseBt")->click();
     rig.flush();
+    EXPECT_EQ(rig.window().findChild<gui::ProtocolDialog*>(), nullptr) << "closed and deleted";
     EXPECT_FALSE(rig.window().logic().modalOpen());
     EXPECT_FALSE(rig.app.controllerProtocolMode);
     EXPECT_FALSE(dir.exists("SETRX.$$$"));

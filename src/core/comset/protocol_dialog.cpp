@@ -1,8 +1,10 @@
 #include "comset/protocol_dialog.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "protocol/comm_settings.hpp"
+#include "protocol/frame.hpp"
 #include "protocol/messages.hpp"
 
 namespace korvan::comset {
@@ -87,6 +89,25 @@ ui::ControlTable MakeControls() {
     add("SetStartBt", Kind::Button, "DetectPL", {0, 8}, msg::kStart);
     add("SETBt", Kind::Button, "DetectPL", {1, 8}, "设定").initial.enabled = false;
     add("SetCloseBt", Kind::Button, "DetectPL", {2, 8}, "关闭");
+    // The controller-protocol job: the controller's current address in place of the address box,
+    // and the panel of its new settings.
+    ControlDef& before = add("BeforeAddr", Kind::Edit, "DetectPL", {0, 1}, "1");
+    before.initial.visible = false;
+    before.initial.maxLength = 3;
+    add("RX5AfterPL", Kind::Group, "DetectPL", {0, 9, 3, 1}, "变更 RX5 通讯协议").initial.visible = false;
+    auto after = [&choice](const char* name, ui::Place place, std::vector<std::string> items) {
+        choice(Kind::Combo, name, "RX5AfterPL", place, "", std::move(items));
+    };
+    add("AfterAddrLb", Kind::Label, "RX5AfterPL", {0, 0}, "通讯地址");
+    add("AfterAddr", Kind::Edit, "RX5AfterPL", {0, 1}, "1").initial.maxLength = 3;
+    after("AfterBaud", {1, 1}, {"9600", "19200", "38400", "4800", "2400"});
+    after("AfterLength", {2, 1}, {"7 位", "8 位"});
+    after("AfterParity", {0, 2}, {"奇同位Odd", "偶同位Even", "无同位位"});
+    after("AfterStop", {1, 2}, {"1 停止位", "2 停止位"});
+    after("AfterProtocol", {2, 2}, {"ASCII", "RTU"});
+    add("SyncChk", Kind::CheckBox, "RX5AfterPL", {0, 3, 3, 1}, "通讯协议及站号自动同步功能开启").initial.hint =
+        "連線上RX5設成相同通訊協定,站號依次遞增";
+
     // Labels take the window's colour.
     for (ControlDef& def : table)
         if (def.kind == Kind::Label) def.initial.color = ui::colors::kYellow;
@@ -102,7 +123,13 @@ const ui::ControlTable& ProtocolDialogLogic::Controls() {
 
 ProtocolDialogLogic::ProtocolDialogLogic(shell::AppState& state, shell::MessageHost& host, shell::MainPort& mainPort,
                                          PortDescriber describePort)
-    : state_(state), host_(host), mainPort_(mainPort), describePort_(std::move(describePort)), view_(Controls()) {
+    : state_(state),
+      host_(host),
+      mainPort_(mainPort),
+      describePort_(std::move(describePort)),
+      view_(Controls()),
+      scan_(mainPort.exchange(), mainPort.port()),
+      change_(mainPort.exchange().scheduler(), mainPort.exchange(), mainPort.port()) {
     if (!describePort_) return;
     for (int n = 1; n <= kComButtons; ++n) {
         const std::string description = describePort_(n);
@@ -145,7 +172,7 @@ void ProtocolDialogLogic::FormShow() {
         view_.setChecked(ComName(n), n == comNumber);
         view_.setEnabled(ComName(n), Present(state_, n));
     }
-    // The controller-protocol job continues from here in its own window logic.
+    if (state_.controllerProtocolMode) controllerFormShow();
 }
 
 void ProtocolDialogLogic::COM1Click(int comNumber) {
@@ -189,11 +216,16 @@ void ProtocolDialogLogic::OKBtClick() {
 }
 
 void ProtocolDialogLogic::CancelBtClick() {
-    if (mainPort_.isOpen()) {
-        state_.portOwner = shell::kOwnerNobody;
-        mainPort_.close();
-    }
+    scan_.abort();
+    change_.abort();
+    releaseLine();
     close();
+}
+
+void ProtocolDialogLogic::releaseLine() {
+    if (!mainPort_.isOpen()) return;
+    state_.portOwner = shell::kOwnerNobody;
+    mainPort_.close();
 }
 
 void ProtocolDialogLogic::close() {
@@ -219,18 +251,27 @@ void ProtocolDialogLogic::AutoDetectBtClick() {
 }
 
 void ProtocolDialogLogic::SetCloseBtClick() {
+    if (state_.controllerProtocolMode) {
+        change_.abort();
+        releaseLine();
+        state_.controllerProtocolMode = false;
+        close();
+        return;
+    }
     view_.setVisible("DetectPL", false);
     view_.setVisible("AutoDetectLb", false);
     view_.setVisible("DetectBar", false);
     view_.setVisible("TimeStamp", false);
-    if (mainPort_.isOpen()) {
-        state_.portOwner = shell::kOwnerNobody;
-        mainPort_.close();
-    }
+    scan_.abort();
+    releaseLine();
     view_.setText("SetStartBt", msg::kStart);
 }
 
 void ProtocolDialogLogic::SETBtClick() {
+    if (state_.controllerProtocolMode) {
+        changeSettings();
+        return;
+    }
     const int baud = view_["BaudPreSet"].index;
     if (baud >= 1 && baud <= 3) setGroupIndex("Baudrate", baud + 1);
     if (baud == 4 || baud == 5) setGroupIndex("Baudrate", 5 - baud);
@@ -245,14 +286,16 @@ void ProtocolDialogLogic::SETBtClick() {
 }
 
 void ProtocolDialogLogic::setPreset(const std::string& box, int index) {
-    if (box != "AddrPreSet" && box != "BaudPreSet" && box != "ParityPreSet" && box != "LengthPreSet" &&
-        box != "StopPreSet" && box != "ProtocolPreSet")
-        return;
+    static const std::vector<std::string> kBoxes = {"AddrPreSet", "BaudPreSet",  "ParityPreSet", "LengthPreSet",
+                                                    "StopPreSet", "ProtocolPreSet", "AfterBaud", "AfterParity",
+                                                    "AfterLength", "AfterStop", "AfterProtocol"};
+    if (std::find(kBoxes.begin(), kBoxes.end(), box) == kBoxes.end()) return;
     if (index < 0 || index >= static_cast<int>(view_[box].items.size())) return;
     view_.setIndex(box, index);
 }
 
 void ProtocolDialogLogic::AddrPreSetCloseUp() {
+    if (state_.controllerProtocolMode) controllerCloseUp();
     // The controller-protocol job has its own rules for its boxes; the PC job forgets the
     // result that was picked.
     if (!state_.controllerProtocolMode) view_.setEnabled("SETBt", false);
@@ -262,6 +305,82 @@ void ProtocolDialogLogic::AddrPreSetCloseUp() {
     const int parity = view_["ParityPreSet"].index;
     if (length == kLength8 && (parity == kParityOdd || parity == kParityEven)) view_.setIndex("StopPreSet", kStop1);
     if (length == kLength7 && parity == kParityNone) view_.setIndex("StopPreSet", kStop2);
+}
+
+// --- detection scan ------------------------------------------------------------------------------
+
+ScanPresets ProtocolDialogLogic::presets() const {
+    return {view_["AddrPreSet"].index,   view_["BaudPreSet"].index, view_["ParityPreSet"].index,
+            view_["LengthPreSet"].index, view_["StopPreSet"].index, view_["ProtocolPreSet"].index};
+}
+
+void ProtocolDialogLogic::clearResults() {
+    std::vector<std::string> rows(kResultRows, "\t\t");
+    rows[0] = std::string("\t") + msg::kColumnAddress + "\t" + msg::kColumnProtocol;
+    for (int r = 1; r <= 28; ++r) rows[static_cast<std::size_t>(r)] = std::to_string(r) + "\t\t";
+    view_.setItems("ResultTable", std::move(rows));
+}
+
+void ProtocolDialogLogic::showHit(const ScanHit& hit) {
+    // Every hit is kept: past the table's rows it grows by one row per hit.
+    std::vector<std::string> rows = view_["ResultTable"].items;
+    const std::size_t row = scan_.hits().size();
+    if (rows.size() <= row) rows.resize(row + 1, "\t\t");
+    rows[row] = std::to_string(row) + "\t" + protocol::ByteToHex(hit.address) + "H\t" + CombinationText(hit.combination);
+    view_.setItems("ResultTable", std::move(rows));
+}
+
+void ProtocolDialogLogic::SetStartBtClick() {
+    if (scan_.running()) {
+        scan_.abort();
+        scanEnded(false);
+        return;
+    }
+    view_.setEnabled("SETBt", false);
+    view_.setVisible("DetectBar", true);
+    view_.setPosition("DetectBar", 0);
+    view_.setText("TimeStamp", "");
+    clearResults();
+
+    const ScanPresets wanted = presets();
+    mainPort_.port().setComNumber(state_.comm.comNumber);
+    const std::vector<int> combinations = ScanCombinations(wanted);
+    if (!combinations.empty()) mainPort_.port().setLineSettings(CombinationLine(combinations[0]).line);
+    state_.portOwner = shell::kOwnerProtocolWindow;
+    const serial::OpenResult opened = mainPort_.openAsSet();
+    if (!opened.ok) {
+        state_.portOwner = shell::kOwnerNobody;
+        host_.showMessage(opened.message.empty() ? std::string(msg::kNoSerialPort) : opened.message);
+        return;
+    }
+    view_.setText("SetStartBt", msg::kCancel);
+    scan_.start(wanted, {
+        [this](int combination) { view_.setText("AutoDetectLb", TrialText(state_.comm.comNumber, combination)); },
+        [this](long sent, long total) {
+            view_.setText("TimeStamp", RemainingTimeText(total - sent));
+            view_.setPosition("DetectBar", total > 0 ? static_cast<int>(sent * 100 / total) : 100);
+        },
+        [this](const ScanHit& hit) { showHit(hit); },
+        [this] { scanEnded(true); },
+    });
+}
+
+void ProtocolDialogLogic::scanEnded(bool finished) {
+    view_.setText("SetStartBt", msg::kStart);
+    if (finished) view_.setPosition("DetectBar", 100);
+    view_.setText("AutoDetectLb", (finished ? msg::kScanFinished : msg::kScanAbandoned) + std::to_string(scan_.hits().size()) + msg::kRecordsFound);
+    releaseLine();
+}
+
+void ProtocolDialogLogic::ResultTableSelectCell(int row) {
+    if (scan_.running() || row < 1 || row > static_cast<int>(scan_.hits().size())) return;
+    const ScanPresets picked = PresetsOf(scan_.hits()[static_cast<std::size_t>(row - 1)].combination);
+    view_.setIndex("BaudPreSet", picked.baud);
+    view_.setIndex("ParityPreSet", picked.parity);
+    view_.setIndex("LengthPreSet", picked.length);
+    view_.setIndex("StopPreSet", picked.stop);
+    view_.setIndex("ProtocolPreSet", picked.framing);
+    view_.setEnabled("SETBt", true);
 }
 
 }  // namespace korvan::comset

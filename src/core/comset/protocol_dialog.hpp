@@ -1,13 +1,17 @@
 #pragma once
 // The communication protocol window (modal) in its PC-settings job: choose the COM port, baud
 // rate, parity, data bits, stop bits and framing, and save them as the settings word. The
-// detection panel's controls and its preset rules are here; the scan itself runs elsewhere.
+// detection panel's controls and its preset rules are here; the scan runs in DetectionScan on the
+// main port's exchange, and this window shows it.
 //
 // While the window is open the chosen COM number lives in AppState::comm.comNumber; the main
 // window decodes the word again when the window has closed.
 #include <functional>
 #include <string>
 
+#include "comset/detection_scan.hpp"
+#include "firmware/notice.hpp"
+#include "comset/protocol_change.hpp"
 #include "shell/app_state.hpp"
 #include "shell/main_port.hpp"
 #include "ui/view_model.hpp"
@@ -53,6 +57,22 @@ public:
     void SetCloseBtClick();
     // Copies the preset boxes into the radio groups (the user then saves with OKBt).
     void SETBtClick();
+    // Starts the scan, or aborts the one running ("开始" / "取消").
+    void SetStartBtClick();
+    // A click on row `row` of the result table: its combination goes into the preset boxes.
+    void ResultTableSelectCell(int row);
+    bool scanning() const { return scan_.running(); }
+
+    // Controller-protocol job. Either address edit changed its text (BeforeAddr, AfterAddr): a
+    // text that is not a number in range gets the last good one back.
+    void BeforeAddrChange(const std::string& edit, const std::string& text);
+    void SyncChkClick(bool checked);
+    bool changing() const { return change_.running(); }
+    // The notice window to show (settings changing, synchronisation set); the GUI closes it by
+    // its time.
+    void setOnNotice(std::function<void(firmware::NoticeMode)> onNotice) { onNotice_ = std::move(onNotice); }
+    const DetectionScan& scan() const { return scan_; }
+
     // A preset box took a new item (the GUI calls AddrPreSetCloseUp after it).
     void setPreset(const std::string& box, int index);
     void AddrPreSetCloseUp();
@@ -66,6 +86,17 @@ public:
 private:
     void setGroupIndex(const std::string& group, int index);
     void close();
+    ScanPresets presets() const;
+    void releaseLine();
+    void clearResults();
+    void showHit(const ScanHit& hit);
+    void scanEnded(bool finished);
+    void controllerFormShow();
+    void controllerCloseUp();
+    void changeSettings();
+    void changeEnded(ProtocolChange::Result result);
+    serial::LineConfig presetLine() const;
+    serial::LineConfig afterLine() const;
 
     shell::AppState& state_;
     shell::MessageHost& host_;
@@ -74,6 +105,11 @@ private:
     ui::ViewModel view_;
     bool closed_ = false;
     std::function<void()> onClose_;
+    DetectionScan scan_;
+    ProtocolChange change_;
+    std::function<void(firmware::NoticeMode)> onNotice_;
+    int beforeAddress_ = 1;
+    int afterAddress_ = 1;
 };
 
 }  // namespace korvan::comset

@@ -6,6 +6,11 @@
 namespace korvan::serial {
 namespace {
 
+// A loader reply is 5 bytes long, 6 when it answers command 05 (option bytes) or 07 (prepare).
+std::size_t LoaderReplyLength(std::span<const std::uint8_t> received) {
+    return received.size() >= 2 && (received[1] == 0x05 || received[1] == 0x07) ? 6 : 5;
+}
+
 bool IsReadFunction(std::uint8_t f) { return f == 0x03 || f == 0x67; }
 bool IsWriteFunction(std::uint8_t f) { return f == 0x06 || f == 0x68; }
 // The RX1 answers the identification request with its own code 0x77, which carries no valid LRC.
@@ -136,6 +141,8 @@ void Exchange::scheduleSend() {
 // How many bytes the device may gather before it wakes us: the whole reply the request asks for.
 // A shorter reply (a refusal, a damaged one) stays with the device until the time-out fetches it.
 std::size_t Exchange::wakeThreshold() const {
+    // Every loader reply is at least 5 bytes long.
+    if (request_.completion == Completion::LoaderFrame) return 5;
     if (request_.raw || request_.minReplyLength == 0) return 1;
     const std::size_t bytes =
         request_.framing == Framing::Rtu ? request_.minReplyLength : 2 * request_.minReplyLength + 1;  // ':' hex CR LF
@@ -190,6 +197,9 @@ bool Exchange::complete(std::span<const std::uint8_t> chunk) {
             overflow_ = true;
             continue;
         }
+        // Whatever comes before a loader reply's first byte is line noise.
+        if (request_.completion == Completion::LoaderFrame && received_.empty() && byte != 0x01) continue;
+        if (request_.completion == Completion::LoaderFrame && received_.size() >= LoaderReplyLength(received_)) continue;
         received_.push_back(byte);
         if (request_.completion == Completion::ReplyLength)
             expectedLength_ = protocol::UpdateExpectedReplyLength(expectedLength_, received_, request_.exceptionEndsAt5);
@@ -200,6 +210,7 @@ bool Exchange::complete(std::span<const std::uint8_t> chunk) {
         case Completion::LineFeed: return protocol::AsciiChunkCompletes(chunk);
         case Completion::ReplyLength: return static_cast<int>(received_.size()) == expectedLength_;
         case Completion::Silence: return false;
+        case Completion::LoaderFrame: return received_.size() >= LoaderReplyLength(received_);
     }
     return false;
 }
@@ -238,7 +249,8 @@ void Exchange::timedOut() {
     result.received = received_;
     if (broadcast()) {
         result.outcome = Outcome::Broadcast;
-    } else if (received_.empty() || request_.completion == Completion::LineFeed) {
+    } else if (received_.empty() || request_.completion == Completion::LineFeed ||
+               request_.completion == Completion::LoaderFrame) {
         result.outcome = Outcome::Timeout;
     } else if (request_.completion == Completion::ReplyLength && received_.size() < request_.minReplyLength &&
                !graceUsed_) {

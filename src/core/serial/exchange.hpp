@@ -32,6 +32,7 @@ enum class Completion {
     LineFeed,     // ASCII: a data chunk that ends with LF
     ReplyLength,  // RTU: the length the reply's first bytes announce; the time-out ends the rest
     Silence,      // the time-out after the last byte ends whatever arrived
+    LoaderFrame,  // a firmware loader's reply: from its first 0x01, 5 bytes (6 after command 05 or 07)
 };
 
 // The outcome of one exchange.
@@ -96,6 +97,7 @@ public:
     Exchange(const Exchange&) = delete;
     Exchange& operator=(const Exchange&) = delete;
 
+    Scheduler& scheduler() { return scheduler_; }
     // The timer trigger the exchange times out on; set again after every opening of the port.
     void setTrigger(TriggerHandle trigger) { trigger_ = trigger; }
     TriggerHandle trigger() const { return trigger_; }

@@ -59,7 +59,8 @@ void MainPort::appendReply(std::span<const std::uint8_t> bytes, bool rtu) {
 }
 
 void MainPort::dataAvailable(std::size_t count) {
-    if (state_.mainPortClient == MainPortClient::Tester) {
+    // The protocol window's scan and change send through the exchange as the tester does.
+    if (state_.mainPortClient == MainPortClient::Tester || exchange_.busy()) {
         exchange_.onData(count);
         return;
     }

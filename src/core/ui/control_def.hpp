@@ -68,6 +68,7 @@ enum class Kind {
     ToolButton,    // `hint` is what it shows
     TrackBar,      // a slider over 0..`maximum` at `position`
     PaintBox,      // a surface the window draws on itself
+    CheckBox,      // a captioned choice on or off (`checked`)
 };
 
 // Where a control sits on its parent's grid: column x, row y, spanning w columns and h rows. On a

@@ -1,0 +1,140 @@
+#include "cli/firmware_command.hpp"
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/port.hpp"
+#include "cmdline/options.hpp"
+#include "firmware/download.hpp"
+#include "firmware/update_file.hpp"
+#include "protocol/messages.hpp"
+#include "shell/app_state.hpp"
+#include "shell/main_port.hpp"
+
+namespace korvan::cli {
+namespace {
+
+struct FirmwareArgs {
+    PortChoice port;
+    std::optional<serial::LineConfig> line;
+    int addr = 1;
+    std::optional<std::string> file;
+    std::optional<std::string> key;
+};
+
+// Wire time of the loader phase at 38400 8N1 (10 bits a byte), both ways: what no download beats.
+struct LoaderTally {
+    long requests = 0;
+    long bytes = 0;
+    double wireMs() const { return static_cast<double>(bytes) * 10.0 * 1000.0 / 38400.0; }
+};
+
+int Run(const FirmwareArgs& args, Io& io) {
+    // The file is read and checked before anything is opened: a refused file sends nothing.
+    const firmware::FileBytes file = firmware::ReadBoundedFile(*args.file, firmware::kMaxFileSize);
+    if (!file.ok) {
+        io.out << msg::kFileErrorText << "\n";
+        io.err << "korvan-cli firmware: " << file.error << "\n";
+        return kExitNoReply;
+    }
+    const int key = args.key ? firmware::KeyFromText(*args.key) : 0;
+    if (firmware::NeedsKey(file.bytes) && !args.key) io.err << "korvan-cli firmware: the file is protected; no --key given\n";
+    const firmware::FirmwareImage image = firmware::ParseFirmware(file.bytes, key);
+    io.err << "firmware: " << image.modelText << " " << image.versionText << ", checksum " << image.checksumText << ", "
+           << image.recordCount << " records\n";
+    if (!image.valid()) {
+        io.out << image.verdictText() << "\n";
+        return kExitNoReply;
+    }
+    if (image.model == firmware::Model::RX5 && !args.line)
+        throw cmdline::UsageError("an RX5 file needs --line: the start requests go at the PC's settings");
+
+    std::unique_ptr<Rig> rig = MakeRig(args.port, io);
+    shell::AppState state;
+    shell::MainPort mainPort(state, rig->scheduler(), rig->port());
+    firmware::FirmwareDownload download(rig->scheduler(), mainPort.exchange(), mainPort.port());
+    mainPort.port().setComNumber(rig->comNumber());
+    mainPort.port().setLineSettings(args.line ? args.line->line : firmware::kLoaderLine);
+    const serial::OpenResult opened = mainPort.openAsSet();
+    if (!opened.ok) {
+        io.err << "korvan-cli firmware: " << opened.message << "\n";
+        return kExitUsage;
+    }
+    std::optional<bool> done;
+    std::string text;
+    std::int64_t loaderFromMs = -1;
+    int lastPercent = -1;
+    LoaderTally tally;
+    download.start(image, args.addr, {
+        [&](const std::string& t, ui::Rgb) {
+            text = t;
+            if (!t.empty()) io.err << "firmware: " << t << "\n";
+        },
+        [&](int percent) {
+            if (download.step() >= firmware::kStepOptionBytes && download.step() < firmware::kStepDone) {
+                if (loaderFromMs < 0) loaderFromMs = rig->scheduler().nowMs();
+            }
+            if (percent / 10 != lastPercent / 10) io.err << "firmware: " << percent << "%\n";
+            lastPercent = percent;
+        },
+        [&](firmware::NoticeMode mode) {
+            const firmware::NoticeText notice = firmware::NoticeFor(mode);
+            io.err << "firmware: " << notice.line1 << " " << notice.line2 << "\n";
+        },
+        [&](bool ok) { done = ok; },
+    });
+    // The loader phase starts with the option bytes' request; count what goes both ways from there.
+    const std::int64_t startMs = rig->scheduler().nowMs();
+    rig->runUntilStopped([&] { return done.has_value(); });
+    download.abort();
+    mainPort.close();
+    const std::int64_t endMs = rig->scheduler().nowMs();
+    if (image.model == firmware::Model::RX2) loaderFromMs = startMs;
+    for (const firmware::FirmwareRecord& r : image.records) tally.bytes += static_cast<long>(r.data.size()) + 7 + 5;
+    tally.bytes += 4 + 6 + 5 + 5 + 4 + 6 + 6 + 5;  // option bytes, clear, prepare, verify with their replies
+    tally.requests = static_cast<long>(image.records.size()) + 4;
+    if (done && *done && loaderFromMs >= 0) {
+        io.err << "firmware: loader phase " << (endMs - loaderFromMs) << " ms for " << tally.requests << " requests, "
+               << tally.bytes << " bytes both ways (" << std::lround(tally.wireMs()) << " ms on the wire at 38400)\n";
+    }
+    if (!done) {
+        io.out << "interrupted\n";
+        return kExitNoReply;
+    }
+    io.out << text << "\n";
+    return *done ? kExitOk : kExitNoReply;
+}
+
+Runner Declare(CLI::App& app) {
+    auto args = std::make_shared<FirmwareArgs>();
+    AddPortOptions(app, args->port, "virtual time");
+    cmdline::AddValue(app, {"--line", "LINE", "the PC's settings, for an RX5's start requests (RX2: not needed)"}, args->line,
+                      cmdline::LineSettings());
+    cmdline::AddValue(app, {"--addr", "A", "address 1..247 (decimal) of the RX5 to start (default 1)"}, args->addr,
+                      cmdline::WholeNumber(1, 247, "an address"));
+    cmdline::AddValue(app, {"--key", "KEY", "the key of a protected file (its digits count, at most four)"}, args->key,
+                      cmdline::AnyText());
+    cmdline::AddValue(app, {"FILE", "FILE.ku", "the update file"}, args->file, cmdline::NonEmptyText("a file"))->required();
+    return [args](Io& io) { return Run(*args, io); };
+}
+
+}  // namespace
+
+const Command& FirmwareCommand() {
+    static const Command command{
+        "firmware",
+        "Load an update file (*.ku) into an RX2 or RX5, as the firmware update window does.",
+        {"(--device PATH | --com N | --demo) [--line LINE] [--addr A] FILE.ku [--key KEY]",
+         "Checks the whole file first (a file that fails any check sends nothing). An RX5 is told to start\n"
+         "its loader by two Modbus ASCII writes to --addr at --line; then the loader is loaded at 38400\n"
+         "8N1 record by record and verified. Progress on standard error; prints \"软件成功更新\" or the\n"
+         "text that ended the update.",
+         "0 updated; 1 the file was refused or a step failed; " + std::string(kExitUsageText) + "."},
+        &Declare,
+    };
+    return command;
+}
+
+}  // namespace korvan::cli

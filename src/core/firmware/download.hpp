@@ -1,0 +1,100 @@
+#pragma once
+// The firmware download: an RX5 is first told in Modbus ASCII to start its loader (two writes of
+// fixed values; a silent controller may be in its loader already); then the loader protocol at
+// 38400 8N1: read option bytes, clear memory, prepare writing, one write per record, verify. Every
+// reply is checked; the first failure ends the download with its text and nothing more is sent.
+// The caller opens the port (and owns the line) before start() and closes it when it has ended.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "firmware/loader_settings.hpp"
+#include "firmware/notice.hpp"
+#include "firmware/update_file.hpp"
+#include "serial/exchange.hpp"
+#include "serial/scheduler.hpp"
+#include "serial/serial_port.hpp"
+#include "ui/control_def.hpp"
+
+namespace korvan::firmware {
+
+inline const serial::LineSettings kLoaderLine{38400, 8, serial::Parity::None, 1};
+
+enum DownloadStep : int {
+    kStepStart = 0,
+    kStepConfirm = 1,
+    kStepSwitchToLoader = 2,
+    kStepOptionBytes = 3,
+    kStepClear = 4,
+    kStepPrepare = 5,
+    kStepFirstRecord = 6,
+    kStepVerify = 0xFFF0,
+    kStepDone = 0xFFFE,
+    kStepAborted = 0xFFFF,
+};
+
+// Time-outs in ticks of each step.
+inline constexpr int kStartTimeoutTicks = 36;
+inline constexpr int kShortTimeoutTicks = 9;
+inline constexpr int kClearTimeoutTicks = 1080;
+inline constexpr int kMaxClearExtraTicks = 2160;
+inline constexpr int kWriteTimeoutTicks = 180;
+inline constexpr int kVerifyTimeoutTicks = 36;
+// The RX5 needs this long to start its loader (the notice is shown meanwhile).
+inline constexpr std::int64_t kLoaderStartMs = 3000;
+
+class FirmwareDownload {
+public:
+    struct Hooks {
+        std::function<void(const std::string& text, ui::Rgb color)> status;  // ErrMess
+        std::function<void(int percent)> progress;
+        std::function<void(NoticeMode)> notice;
+        std::function<void(bool done)> ended;  // true: "软件成功更新"; false: aborted with a red text
+    };
+
+    FirmwareDownload(serial::Scheduler& scheduler, serial::Exchange& exchange, serial::SerialPort& port,
+                     LoaderSettings settings = {})
+        : scheduler_(scheduler), exchange_(exchange), port_(port), settings_(settings) {}
+    ~FirmwareDownload() { abort(); }
+    FirmwareDownload(const FirmwareDownload&) = delete;
+    FirmwareDownload& operator=(const FirmwareDownload&) = delete;
+
+    // Starts the download of a valid image (false, nothing sent, for any other) with the port open at
+    // the PC's settings; an RX5 image's start writes go to `address`.
+    bool start(const FirmwareImage& image, int address, Hooks hooks);
+    // Stops at once without a word on the line: the controller stays in its loader, where a new
+    // download can start again.
+    void abort();
+    bool running() const { return running_; }
+    int step() const { return step_; }
+    // Added to the clear-memory time-out after a clear that timed out (kept for the next download).
+    int clearExtraTicks() const { return clearExtra_; }
+
+    // The loader frame of a command: 01, command, length, payload, 8-bit sum.
+    static std::vector<std::uint8_t> LoaderRequest(std::uint8_t command, std::span<const std::uint8_t> payload);
+
+private:
+    void send();
+    void sendModbusStart();
+    void sendLoader(std::uint8_t command, std::vector<std::uint8_t> payload, int timeoutTicks);
+    void modbusReplied(const serial::ExchangeResult& result);
+    void loaderReplied(const serial::ExchangeResult& result);
+    void next(int step);
+    void fail(const char* text);
+    void status(const std::string& text, ui::Rgb color);
+
+    serial::Scheduler& scheduler_;
+    serial::Exchange& exchange_;
+    serial::SerialPort& port_;
+    LoaderSettings settings_;
+    Hooks hooks_;
+    const FirmwareImage* image_ = nullptr;
+    int address_ = 1;
+    int step_ = kStepAborted;
+    bool running_ = false;
+    int clearExtra_ = 0;
+    serial::TimerId pause_ = 0;
+    std::uint64_t generation_ = 0;
+};
+
+}  // namespace korvan::firmware

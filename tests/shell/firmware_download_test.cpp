@@ -1,0 +1,174 @@
+// The firmware download against simulated RX2 and RX5 loaders in virtual time: every step on the
+// line, the new version afterwards, and the failures that end it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "firmware/download.hpp"
+#include "firmware/update_file.hpp"
+#include "shell/main_port.hpp"
+#include "support/ku_file.hpp"
+#include "support/line_rig.hpp"
+
+namespace korvan::testing {
+namespace {
+
+class WirePort : public platform::VirtualSerialPort {
+public:
+    WirePort(platform::VirtualLine& line, serial::Scheduler& clock) : VirtualSerialPort(line), clock_(clock) {}
+    struct Sent {
+        std::int64_t atMs;
+        serial::LineSettings line;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Sent> sent;
+    std::function<void()> onSend;
+
+protected:
+    void writeDevice(std::span<const std::uint8_t> bytes) override {
+        sent.push_back({clock_.nowMs(), lineSettings(), {bytes.begin(), bytes.end()}});
+        if (onSend) onSend();
+        VirtualSerialPort::writeDevice(bytes);
+    }
+
+private:
+    serial::Scheduler& clock_;
+};
+
+std::vector<KuRecord> ImageWithVersion(std::size_t bytes, std::uint8_t major, std::uint8_t minor) {
+    std::vector<KuRecord> records = ImageRecords(bytes, 16, 0x0100);
+    records.push_back({firmware::kVersionImageAddress, {major, minor}});
+    return records;
+}
+
+struct DownloadRig {
+    DownloadRig() : rig("9600,7,E,1,ASCII"), port(*rig.line, rig.clock), mainPort(rig.app, rig.clock, port) {}
+    firmware::FirmwareImage load(int model, const std::vector<KuRecord>& records) {
+        return firmware::ParseFirmware(MakeKu(model, records), 0);
+    }
+    bool run(const firmware::FirmwareImage& image, int address = 1) {
+        EXPECT_TRUE(mainPort.open().ok);
+        const bool started = download.start(image, address, {
+            [this](const std::string& text, ui::Rgb color) { statuses.emplace_back(text, color); },
+            [this](int percent) { progress.push_back(percent); },
+            [this](firmware::NoticeMode mode) { notices.push_back(mode); },
+            [this](bool done) { ended = done; },
+        });
+        if (!started) return false;
+        const bool finished = rig.runUntil([this] { return ended.has_value(); }, 600'000);
+        mainPort.close();
+        return finished;
+    }
+    std::string lastStatus() const { return statuses.empty() ? "" : statuses.back().first; }
+
+    VirtualLineRig rig;
+    WirePort port;
+    shell::MainPort mainPort;
+    firmware::FirmwareDownload download{rig.clock, mainPort.exchange(), mainPort.port()};
+    std::vector<std::pair<std::string, ui::Rgb>> statuses;
+    std::vector<int> progress;
+    std::vector<firmware::NoticeMode> notices;
+    std::optional<bool> ended;
+};
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(FirmwareDownload, Rx5IsStartedLoadedVerifiedAndRunsTheNewVersion) {
+    DownloadRig f;
+    sim::Controller& c = f.rig.add(sim::Family::RX5, 1);
+    const firmware::FirmwareImage image = f.load(12, ImageWithVersion(512, 3, 0x45));
+    ASSERT_TRUE(image.valid());
+    ASSERT_TRUE(f.run(image));
+    EXPECT_TRUE(*f.ended);
+    EXPECT_EQ(f.lastStatus(), "软件成功更新");
+    EXPECT_EQ(f.statuses.back().second, ui::colors::kLime);
+    EXPECT_EQ(f.progress.back(), 100);
+    EXPECT_EQ(f.notices, (std::vector{firmware::NoticeMode::UpdateStarts, firmware::NoticeMode::UpdateDoneRx5}));
+
+    // Two Modbus ASCII writes at the PC's settings, then the loader at 38400 8N1.
+    const std::size_t n = image.records.size();
+    ASSERT_EQ(f.port.sent.size(), 2 + 3 + n + 1);
+    const firmware::LoaderSettings s;
+    EXPECT_EQ(std::string(f.port.sent[0].bytes.begin(), f.port.sent[0].bytes.end()).substr(0, 13), ":0106472A5A5A");
+    EXPECT_EQ(std::string(f.port.sent[1].bytes.begin(), f.port.sent[1].bytes.end()).substr(0, 13), ":0106474FA5A5");
+    EXPECT_EQ(f.port.sent[1].line, Line("9600,7,E,1,ASCII").line);
+    EXPECT_EQ(f.port.sent[2].bytes, (Bytes{0x01, 0x05, 0x00, 0x06}));
+    EXPECT_EQ(f.port.sent[2].line, firmware::kLoaderLine);
+    EXPECT_GE(f.port.sent[2].atMs - f.port.sent[1].atMs, firmware::kLoaderStartMs);
+    EXPECT_EQ(f.port.sent[3].bytes, (Bytes{0x01, 0x03, 0x01, 0x01, 0x06}));
+    EXPECT_EQ(f.port.sent[4].bytes, (Bytes{0x01, 0x07, 0x00, 0x08}));
+    EXPECT_EQ(f.port.sent[5].bytes[1], 0x01);
+    EXPECT_EQ(f.port.sent.back().bytes,
+              (Bytes{0x01, 0x06, 0x02, static_cast<std::uint8_t>(image.checksum & 0xFF), static_cast<std::uint8_t>(image.checksum >> 8),
+                     static_cast<std::uint8_t>(9 + (image.checksum & 0xFF) + (image.checksum >> 8))}));
+    (void)s;
+
+    // The loader holds the image, and the controller answers Modbus again with the new version.
+    ASSERT_NE(c.loader(), nullptr);
+    EXPECT_EQ(c.loader()->recordsWritten(), static_cast<int>(n));
+    EXPECT_EQ(c.loader()->image()[0x0100], image.records[0].data[0]);
+    EXPECT_FALSE(c.loaderListening());
+    EXPECT_EQ(c.reg(0x472A), 0x0345);
+}
+
+TEST(FirmwareDownload, Rx2GoesStraightToItsLoaderAndAWriteFrameIsAsSpecified) {
+    // One record: L 2, address 1000, data AA 55.
+    DownloadRig f;
+    f.rig.add(sim::Family::RX2, 1);
+    const firmware::FirmwareImage image = f.load(11, {{0x1000, {0xAA, 0x55}}});
+    ASSERT_TRUE(f.run(image));
+    EXPECT_TRUE(*f.ended);
+    ASSERT_EQ(f.port.sent.size(), 5u);
+    EXPECT_EQ(f.port.sent[0].bytes, (Bytes{0x01, 0x05, 0x00, 0x06}));
+    EXPECT_EQ(f.port.sent[3].bytes, (Bytes{0x01, 0x01, 0x05, 0x02, 0x10, 0x00, 0xAA, 0x55, 0x18}));
+    EXPECT_EQ(f.notices, std::vector{firmware::NoticeMode::UpdateDoneRx2});
+}
+
+TEST(FirmwareDownload, FailuresEndItWithTheirTextAndNothingMoreIsSent) {
+    {
+        // The loader's sum differs from the header's: it says so at verify.
+        DownloadRig f;
+        f.rig.add(sim::Family::RX2, 1);
+        firmware::FirmwareImage image = f.load(11, ImageRecords(64, 16));
+        image.checksum = static_cast<std::uint16_t>(image.checksum + 1);
+        ASSERT_TRUE(f.run(image));
+        EXPECT_FALSE(*f.ended);
+        EXPECT_EQ(f.lastStatus(), "记忆体检查码错误");
+        EXPECT_EQ(f.statuses.back().second, ui::colors::kRed);
+    }
+    {
+        // The controller stops answering half-way: the line breaks as the tenth write goes out.
+        DownloadRig f;
+        f.rig.add(sim::Family::RX2, 1);
+        const firmware::FirmwareImage image = f.load(11, ImageRecords(640, 16));
+        f.port.onSend = [&f] {
+            if (f.port.sent.size() == 3 + 10) f.port.setLineSettings(Line("9600,8,N,1,RTU").line);
+        };
+        ASSERT_TRUE(f.run(image));
+        EXPECT_FALSE(*f.ended);
+        EXPECT_EQ(f.lastStatus(), "接收资料愈时");
+        EXPECT_EQ(f.port.sent.size(), 3u + 10);
+        EXPECT_EQ(f.download.step(), firmware::kStepAborted);
+    }
+    {
+        // A refused file sends nothing at all.
+        DownloadRig f;
+        f.rig.add(sim::Family::RX2, 1);
+        const firmware::FirmwareImage bad = firmware::ParseFirmware(MakeKu(11, ImageRecords(64, 16), {}, 7), 0);
+        EXPECT_FALSE(f.run(bad));
+        EXPECT_TRUE(f.port.sent.empty());
+    }
+    {
+        // A controller that refuses the start writes does not start its update.
+        DownloadRig f;
+        sim::Controller& c = f.rig.add(sim::Family::RX5, 1);
+        c.addFault({sim::FaultKind::Exception});
+        ASSERT_TRUE(f.run(f.load(12, ImageRecords(64, 16))));
+        EXPECT_EQ(f.lastStatus(), "启动更新程序功能失败");
+        EXPECT_EQ(f.port.sent.size(), 1u);
+    }
+}
+
+}  // namespace
+}  // namespace korvan::testing
