@@ -125,6 +125,7 @@ int main(int argc, char* argv[]) {
         }
         state.rtuPauseMs = ms;
     }
+    state.demoLine = parser.isSet(demo);
     Ports ports = parser.isSet(demo) ? makeDemoPorts(scheduler, state)
                                      : makeRealPorts(scheduler, state, parser.value(portMap));
 

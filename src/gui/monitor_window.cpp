@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -15,11 +16,13 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <set>
 
 #include "gui/front_panel.hpp"
 #include "gui/window_builder.hpp"
@@ -55,6 +58,10 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
         scale_ = std::clamp(screen->availableGeometry().height() / double(kDesignHeight), 0.75, 3.0);
 
     engine_ = std::make_unique<monitor::MonitorEngine>(state, scheduler, apdComPort1, *this);
+    panels_ = std::make_unique<parameters::ParameterPanels>(*engine_);
+    engine_->setHooks(panels_.get());
+    if (state.demoLine)
+        for (int i = 0; i < monitor::kStationCount; ++i) engine_->ComAddr0Change(i, i + 1);
     binder_ = std::make_unique<ViewBinder>(engine_->view());
     binder_->setScale(scale_);
 
@@ -62,6 +69,7 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
     build.build(monitor::MonitorControls());
     arrange(build);
     connectEvents(build);
+    connectPanel(build);
     frontPanel_ = build.get<FrontPanel>("RX11");
 
     engine_->view().setOnChange([this] {
@@ -75,7 +83,10 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
     binder_->renderAll();
 }
 
-MonitorWindow::~MonitorWindow() { engine_->view().setOnChange({}); }
+MonitorWindow::~MonitorWindow() {
+    engine_->view().setOnChange({});
+    engine_->setHooks(nullptr);
+}
 
 int MonitorWindow::px(double designUnits) const { return std::max(1, static_cast<int>(designUnits * scale_ + 0.5)); }
 
@@ -86,7 +97,7 @@ void MonitorWindow::arrange(const WindowBuilder& build) {
     body->setContentsMargins(px(6), px(4), px(6), px(4));
     body->setSpacing(px(4));
     body->setHorizontalSpacing(px(8));
-    body->setRowStretch(1, 1);
+    body->setRowStretch(2, 1);
     body->setColumnStretch(2, 1);
     body->setAlignment(build.get<QWidget>("StationsPL"), Qt::AlignTop);
     body->setAlignment(build.get<QWidget>("FrontPL"), Qt::AlignTop);
@@ -135,6 +146,31 @@ void MonitorWindow::arrange(const WindowBuilder& build) {
         clear->setStyleSheet(
             QString("QPushButton { border-radius: %1px; background: #808080; border: 1px solid #404040; }").arg(px(8)));
     }
+    // The parameter panel scrolls when the window is lower than its boxes.
+    auto* para = build.get<QWidget>("ParaPL");
+    auto* scroll = new QScrollArea(para->parentWidget());
+    body->removeWidget(para);
+    scroll->setWidget(para);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    body->addWidget(scroll, 2, 0, 1, 3);
+    std::set<std::string> containers;
+    for (const ui::ControlDef& def : monitor::MonitorControls())
+        if (def.parent == "ParaPL" || def.parent == "AdjustBox" || def.parent == "ManuBox") containers.insert(def.parent);
+    for (const ui::ControlDef& def : monitor::MonitorControls())
+        if ((def.parent == "ParaPL" || def.parent == "AdjustBox" || def.parent == "ManuBox") &&
+            (def.kind == ui::Kind::Group || def.kind == ui::Kind::Panel))
+            for (const ui::ControlDef& child : monitor::MonitorControls())
+                if (child.parent == def.name) containers.insert(def.name);
+    for (const std::string& name : containers) {
+        if (QGridLayout* grid = build.grid(name)) {
+            grid->setContentsMargins(px(4), px(2), px(4), px(2));
+            grid->setVerticalSpacing(px(2));
+            grid->setHorizontalSpacing(px(4));
+        }
+    }
+    build.grid("ParaPL")->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+
     auto* status = build.get<QLabel>("ErrMessage");
     status->setFrameShape(QFrame::Panel);
     status->setFrameShadow(QFrame::Sunken);
@@ -158,6 +194,66 @@ void MonitorWindow::connectEvents(const WindowBuilder& build) {
     }
     connect(build.get<QAction>("Close2"), &QAction::triggered, this, [this] { engine_->Close2Click(); });
     connect(build.get<QAction>("PassEditStandIn"), &QAction::triggered, this, &MonitorWindow::askForCode);
+}
+
+namespace {
+
+// Whether `name` sits on the parameter panel.
+bool OnParameterPanel(const ui::ControlTable& table, std::string name) {
+    for (int depth = 0; depth < 8 && !name.empty(); ++depth) {
+        if (name == "ParaPL") return true;
+        const auto def = std::find_if(table.begin(), table.end(), [&name](const ui::ControlDef& d) { return d.name == name; });
+        if (def == table.end()) return false;
+        name = def->parent;
+    }
+    return false;
+}
+
+bool IsOptionPanel(const std::string& name) {
+    return name.size() > 2 && name.compare(name.size() - 2, 2, "PL") == 0 &&
+           (name.rfind("ALMX", 0) == 0 || name.rfind("Exec", 0) == 0 || name.rfind("Out", 0) == 0);
+}
+
+}  // namespace
+
+void MonitorWindow::connectPanel(const WindowBuilder& build) {
+    const ui::ControlTable& table = monitor::MonitorControls();
+    for (const ui::ControlDef& def : table) {
+        if (def.name == "ParaPL" || !OnParameterPanel(table, def.name)) continue;
+        const std::string name = def.name;
+        if (def.kind == ui::Kind::Edit && !def.readOnly) {
+            auto* edit = build.get<QLineEdit>(name);
+            // The view model holds what the user typed; Enter commits it.
+            connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& text) { engine_->view().setText(name, ss(text)); });
+            connect(edit, &QLineEdit::returnPressed, this, [this, name] { panels_->RangeHiKeyPress(name); });
+        } else if (def.kind == ui::Kind::Combo) {
+            connect(build.get<QComboBox>(name), &QComboBox::activated, this, [this, name](int index) {
+                engine_->view().setIndex(name, index);
+                panels_->CtrlSetCloseUp(name, index);
+            });
+        } else if (def.kind == ui::Kind::Label && IsOptionPanel(name)) {
+            auto* panel = build.get<QLabel>(name);
+            panel->setProperty("option", QString::fromStdString(name));
+            panel->setCursor(Qt::PointingHandCursor);
+            panel->setFrameShape(QFrame::Panel);
+            panel->setFrameShadow(QFrame::Raised);
+            panel->installEventFilter(this);
+        } else if (def.kind == ui::Kind::Button) {
+            connect(build.get<QPushButton>(name), &QPushButton::clicked, this, [this, name] { askFactoryCommand(name); });
+        }
+    }
+}
+
+void MonitorWindow::askFactoryCommand(const std::string& button) {
+    const std::string question = parameters::ParameterPanels::factoryQuestion(button);
+    if (question.empty()) return;
+    auto* box = new QMessageBox(QMessageBox::Question, QApplication::applicationName(), qs(question),
+                                QMessageBox::Ok | QMessageBox::Cancel, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, button](int result) {
+        if (result == QMessageBox::Ok) panels_->ClearBt1Click(button);
+    });
+    box->open();
 }
 
 void MonitorWindow::open() {
@@ -233,6 +329,11 @@ void MonitorWindow::closeEvent(QCloseEvent* event) {
 
 bool MonitorWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const QVariant option = watched->property("option");
+        if (option.isValid()) {
+            panels_->OptionPanelClick(ss(option.toString()));
+            return true;
+        }
         const QVariant tag = watched->property("tag");
         if (tag.isValid()) {
             engine_->Adr0LbClick(tag.toInt());

@@ -11,6 +11,7 @@
 #include "gui/view_binder.hpp"
 #include "monitor/monitor_engine.hpp"
 #include "monitor/monitor_hooks.hpp"
+#include "parameters/parameter_panels.hpp"
 #include "serial/scheduler.hpp"
 #include "serial/serial_port.hpp"
 #include "shell/app_state.hpp"
@@ -37,6 +38,7 @@ public:
     FrontPanel& frontPanel() { return *frontPanel_; }
     double scale() const { return scale_; }
     const ViewBinder& binder() const { return *binder_; }
+    parameters::ParameterPanels& panels() { return *panels_; }
 
     // Shows the window maximized, or brings it to the front when it is shown already.
     void open();
@@ -57,11 +59,15 @@ protected:
 private:
     void arrange(const WindowBuilder& build);
     void connectEvents(const WindowBuilder& build);
+    // The parameter panel's edits, choices, option panels and factory commands.
+    void connectPanel(const WindowBuilder& build);
+    void askFactoryCommand(const std::string& button);
     void askForCode();
     int px(double designUnits) const;
 
     double scale_ = 1.0;
     std::unique_ptr<monitor::MonitorEngine> engine_;
+    std::unique_ptr<parameters::ParameterPanels> panels_;
     std::unique_ptr<ViewBinder> binder_;
     FrontPanel* frontPanel_ = nullptr;
     bool renderQueued_ = false;

@@ -36,6 +36,9 @@ struct AppState {
     // Set once the user has saved the PC settings in this run, whether or not the file could be
     // written: a missing settings file then no longer reopens the dialog, and the saved word stays.
     bool settingsSavedThisRun = false;
+    // The program runs on the demo line: the monitor's stations start at addresses 1 to 4, one
+    // controller of each family.
+    bool demoLine = false;
     // A settings file holding no number is reported once a run.
     bool settingsGarbageReported = false;
     // The monitor's pause before an RTU request when several stations are polled: the controllers
