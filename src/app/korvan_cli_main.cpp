@@ -12,6 +12,7 @@
 
 #include "cli/command.hpp"
 #include "cli/monitor_command.hpp"
+#include "cli/params_command.hpp"
 #include "cli/request_command.hpp"
 #include "cli/set_command.hpp"
 #include "cmdline/usage.hpp"
@@ -21,7 +22,9 @@ namespace {
 using namespace korvan;
 using namespace korvan::cli;
 
-std::array<const Command*, 3> Commands() { return {&RequestCommand(), &MonitorCommand(), &SetCommand()}; }
+std::array<const Command*, 4> Commands() {
+    return {&RequestCommand(), &MonitorCommand(), &SetCommand(), &ParamsCommand()};
+}
 
 int Main(int argc, char* argv[], Io& io) {
     CLI::App app("Korvan temperature controllers (RX1, RX2, RX5, RX7) on a serial line, Modbus ASCII or RTU.",
