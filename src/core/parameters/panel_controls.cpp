@@ -252,6 +252,15 @@ void AdjustBox(ui::ControlTable& t) {
     // The RX5 protection and the RX7 extra functions share the lower part of the box.
     const Place lower{0, b.rowNumber(), 3, 1};
     Group(t, "SecurityPL", "AdjustBox", lower, "TC密码功能").initial.visible = false;
+    Box p(t, "SecurityPL");
+    const char* const passwordCaptions[3] = {"一阶密码", "二阶密码", "三阶密码"};
+    for (int n = 1; n <= 3; ++n) {
+        ControlDef& pass = p.row("PassLb" + std::to_string(n), passwordCaptions[n - 1], "Pass" + std::to_string(n), Kind::Combo);
+        pass.initial.items = {"禁能", "致能"};
+    }
+    ControlDef& level = ui::Add(t, "SLevel", Kind::RadioGroup, "SecurityPL", {0, p.rowNumber(), 3, 1}, "目前防护等级");
+    level.initial.items = {"无防护等级", "可读,SV,AT可写", "PV,SV可擦写", "PV,SV可读"};
+    level.initial.enabled = false;
     Group(t, "AddFuncPL", "AdjustBox", lower, "RXN其它功能").initial.visible = false;
     Box f(t, "AddFuncPL");
     f.pair("PVFilterLb", "滤波因子/范围", "PVFilter", Kind::Edit, "PVFilterRange", Kind::Edit);
@@ -293,7 +302,14 @@ void AddParameterPanel(ui::ControlTable& t, Place place) {
     ModeBoxes(t);
     AlarmBoxes(t);
     AdjustBox(t);
+    // The firmware version covers the hidden entry field; a double click uncovers it.
     ui::Add(t, "FWVersion", Kind::Label, "ParaPL", {0, 1, 2, 1}, "软件版本");
+    ControlDef& passLabel = ui::Add(t, "PassLb", Kind::Label, "ParaPL", {0, 1}, "Password");
+    passLabel.initial.visible = false;
+    passLabel.initial.front = false;
+    ControlDef& passEdit = ui::Add(t, "PassEdit", Kind::Edit, "ParaPL", {1, 1});
+    passEdit.initial.visible = false;
+    passEdit.initial.front = false;
 }
 
 }  // namespace korvan::parameters

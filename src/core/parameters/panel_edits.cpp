@@ -158,8 +158,8 @@ EditResult ParameterPanels::ClearBt1Click(const std::string& button) {
     const auto reg = button == "ClearBt1" ? factoryResetRegister(x.modelCode) : clearAdjustRegister(x.modelCode);
     if (!reg) return {};
     if (familyOf(x.modelCode) != Family::Rx5 && x.commWriteEnabled != 1) return {};
-    engine_.queueWrite(*reg, factoryWord_, true);
-    return {EditOutcome::Queued, *reg, factoryWord_, {}};
+    engine_.queueWrite(*reg, settings_.factoryWord, true);
+    return {EditOutcome::Queued, *reg, settings_.factoryWord, {}};
 }
 
 }  // namespace korvan::parameters

@@ -277,7 +277,19 @@ void BringToFront(ui::ViewModel& view, std::string_view name) {
     }
 }
 
-ParameterPanels::ParameterPanels(monitor::MonitorEngine& engine) : engine_(engine) {}
+ParameterPanels::ParameterPanels(monitor::MonitorEngine& engine) : engine_(engine), protection_(engine, settings_) {
+    engine_.setFactoryUnlockWord(settings_.factoryWord);
+}
+
+void ParameterPanels::setSettings(const PanelSettings& settings) {
+    settings_ = settings;
+    engine_.setFactoryUnlockWord(settings_.factoryWord);
+}
+
+void ParameterPanels::securityChanged(int s) {
+    // Step 7 checks the level the user picked; step 1 (identification) only shows the state.
+    protection_.securityChanged(s, state().pollStep == 7);
+}
 
 void ParameterPanels::parameterStep(int step, int s, std::span<const std::uint16_t> w) {
     if (s < 0 || s >= monitor::kStationCount) return;
@@ -551,14 +563,17 @@ void ParameterPanels::applyFamilyControls() {
     BringToFront(v, rx7 ? "AlmXBox" : "AlmBox");
     for (const char* name : {"PVTuneLb", "PVTune"}) v.setVisible(name, !rx7);
     for (const char* name : {"PVTuneXLb", "PVTuneX", "PVGainX"}) v.setVisible(name, rx7);
-    v.setVisible("SecurityPL", rx5);
-    v.setVisible("AddFuncPL", rx7);
+    // The engineering view keeps the lower part of the adjustment box for the factory controls.
+    const bool engineering = protection_.engineeringCodeEntered();
+    v.setVisible("SecurityPL", rx5 && !engineering);
+    v.setVisible("AddFuncPL", rx7 && !engineering);
     v.setText("HeatCoolLb", rx5 ? "输出一" : "加热/冷却");
     v.setText("ComWLb", rx5 ? "输出二" : "通讯写入");
     v.setVisible("HeatCool", !rx5);
     v.setVisible("ComWrite", !rx5);
     v.setVisible("Out1Sel", rx5);
     v.setVisible("Out2Sel", rx5);
+    if (rx5) protection_.refreshDisplay();
     if (rx7) {
         v.setText("HeatCoolXLb", "加热/冷却");
         v.setText("ComWXLb", "通讯写入");

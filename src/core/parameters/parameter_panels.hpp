@@ -14,6 +14,8 @@
 
 #include "monitor/monitor_engine.hpp"
 #include "parameters/catalogue.hpp"
+#include "parameters/panel_settings.hpp"
+#include "parameters/protection.hpp"
 
 namespace korvan::parameters {
 
@@ -54,6 +56,7 @@ public:
     // ---- decoding (MonitorHooks) ----
     void parameterStep(int step, int station, std::span<const std::uint16_t> words) override;
     void limitedPanels(int station) override;
+    void securityChanged(int station) override;
 
     // Run after step 19, in this order; also when a restricted RX5 is shown.
     void applyAlarmAndOutputVisibility();
@@ -76,7 +79,10 @@ public:
     // The user confirmed the factory command.
     EditResult ClearBt1Click(const std::string& button);
 
-    void setFactoryCommandWord(std::uint16_t word) { factoryWord_ = word; }
+    // The settings (codes of the hidden entry field, factory word); the engine gets the word too.
+    void setSettings(const PanelSettings& settings);
+    const PanelSettings& settings() const { return settings_; }
+    Protection& protection() { return protection_; }
 
 private:
     monitor::MonitorState& state() { return engine_.decoderState(); }
@@ -99,7 +105,8 @@ private:
     monitor::MonitorEngine& engine_;
     std::array<ParameterRecord, monitor::kStationCount> records_{};
     int completedReads_ = 0;
-    std::uint16_t factoryWord_ = monitor::kDefaultFactoryUnlockWord;
+    PanelSettings settings_;
+    Protection protection_;
 };
 
 // Shows `name` in front of the controls that share its place and hides those.
