@@ -25,6 +25,8 @@
 #include <set>
 
 #include "gui/front_panel.hpp"
+#include "gui/password_dialog.hpp"
+#include "gui/radio_group.hpp"
 #include "gui/window_builder.hpp"
 #include "monitor/monitor_controls.hpp"
 
@@ -32,11 +34,6 @@ namespace korvan::gui {
 namespace {
 
 using monitor::Indexed;
-
-// The debug codes are settings of the program; until they have their place among the settings
-// these defaults stand, here and nowhere else.
-constexpr const char* kDebugOnCode = "mivok up";
-constexpr const char* kDebugOffCode = "mivok dwn";
 
 constexpr int kMinAddress = 1;
 constexpr int kMaxAddress = 247;
@@ -60,6 +57,8 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
     engine_ = std::make_unique<monitor::MonitorEngine>(state, scheduler, apdComPort1, *this);
     panels_ = std::make_unique<parameters::ParameterPanels>(*engine_);
     engine_->setHooks(panels_.get());
+    password_ = new PasswordDialogWindow(panels_->protection(), this);
+    panels_->protection().setShowDialog([this] { password_->ask(); });
     if (state.demoLine)
         for (int i = 0; i < monitor::kStationCount; ++i) engine_->ComAddr0Change(i, i + 1);
     binder_ = std::make_unique<ViewBinder>(engine_->view());
@@ -193,7 +192,6 @@ void MonitorWindow::connectEvents(const WindowBuilder& build) {
         connect(device, &QAction::triggered, this, [this, i] { engine_->RunBt0Click(i); });
     }
     connect(build.get<QAction>("Close2"), &QAction::triggered, this, [this] { engine_->Close2Click(); });
-    connect(build.get<QAction>("PassEditStandIn"), &QAction::triggered, this, &MonitorWindow::askForCode);
 }
 
 namespace {
@@ -221,7 +219,26 @@ void MonitorWindow::connectPanel(const WindowBuilder& build) {
     for (const ui::ControlDef& def : table) {
         if (def.name == "ParaPL" || !OnParameterPanel(table, def.name)) continue;
         const std::string name = def.name;
-        if (def.kind == ui::Kind::Edit && !def.readOnly) {
+        if (name == "PassEdit") {
+            auto* edit = build.get<QLineEdit>(name);
+            connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& text) { engine_->view().setText(name, ss(text)); });
+            connect(edit, &QLineEdit::returnPressed, this, [this] { panels_->protection().PassEditKeyPress(); });
+        } else if (name == "Pass1" || name == "Pass2" || name == "Pass3") {
+            auto* combo = build.get<QComboBox>(name);
+            const int tag = name.back() - '1';
+            combo->setProperty("passTag", tag);
+            combo->installEventFilter(this);  // the list opening freezes the protection display
+            connect(combo, &QComboBox::activated, this, [this, name, tag](int index) {
+                engine_->view().setIndex(name, index);
+                panels_->protection().Pass1CloseUp(tag, index);
+            });
+        } else if (name == "SLevel") {
+            connect(build.get<RadioGroup>(name), &RadioGroup::indexClicked, this,
+                    [this](int index) { panels_->protection().SLevelClick(index); });
+        } else if (name == "FWVersion" || name == "PassLb") {
+            build.get<QWidget>(name)->setProperty("entryField", QString::fromStdString(name));
+            build.get<QWidget>(name)->installEventFilter(this);
+        } else if (def.kind == ui::Kind::Edit && !def.readOnly) {
             auto* edit = build.get<QLineEdit>(name);
             // The view model holds what the user typed; Enter commits it.
             connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& text) { engine_->view().setText(name, ss(text)); });
@@ -268,19 +285,9 @@ void MonitorWindow::open() {
     activateWindow();
 }
 
-void MonitorWindow::askForCode() {
-    auto* dialog = new QInputDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Password"));
-    dialog->setLabelText(QStringLiteral("Password"));
-    dialog->setTextEchoMode(QLineEdit::Password);
-    connect(dialog, &QInputDialog::textValueSelected, this, &MonitorWindow::enterCode);
-    dialog->open();
-}
-
 void MonitorWindow::enterCode(const QString& code) {
-    if (code == QString::fromUtf8(kDebugOnCode)) engine_->setDebugView(true);
-    else if (code == QString::fromUtf8(kDebugOffCode)) engine_->setDebugView(false);
+    engine_->view().setText("PassEdit", ss(code));
+    panels_->protection().PassEditKeyPress();
 }
 
 void MonitorWindow::showMessage(const std::string& text) {
@@ -328,7 +335,22 @@ void MonitorWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MonitorWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QVariant entry = watched->property("entryField");
+    if (entry.isValid() && entry.toString() == "FWVersion" && event->type() == QEvent::MouseButtonDblClick) {
+        panels_->protection().FWVersionDblClick();
+        binder_->render();
+        if (auto* edit = findChild<QLineEdit*>("PassEdit")) edit->setFocus();
+        return true;
+    }
+    if (watched->property("passTag").isValid() && event->type() == QEvent::MouseButtonPress) {
+        panels_->protection().Pass3DropDown();
+        return false;  // the list opens as usual
+    }
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (entry.isValid() && entry.toString() == "PassLb") {
+            panels_->protection().PassLbClick();
+            return true;
+        }
         const QVariant option = watched->property("option");
         if (option.isValid()) {
             panels_->OptionPanelClick(ss(option.toString()));

@@ -22,6 +22,7 @@ class QMenu;
 namespace korvan::gui {
 
 class FrontPanel;
+class PasswordDialogWindow;
 class WindowBuilder;
 
 class MonitorWindow : public QMainWindow, public monitor::MonitorHost {
@@ -43,8 +44,8 @@ public:
     // Shows the window maximized, or brings it to the front when it is shown already.
     void open();
 
-    // A code typed into the hidden entry: the debug codes show and hide the debug line and the
-    // status line. Any other text changes nothing here.
+    // A code typed into the hidden entry field under the firmware version (as if typed there and
+    // entered): the engineering code, the debug codes, or any other text.
     void enterCode(const QString& code);
 
     // MonitorHost
@@ -62,7 +63,6 @@ private:
     // The parameter panel's edits, choices, option panels and factory commands.
     void connectPanel(const WindowBuilder& build);
     void askFactoryCommand(const std::string& button);
-    void askForCode();
     int px(double designUnits) const;
 
     double scale_ = 1.0;
@@ -70,6 +70,7 @@ private:
     std::unique_ptr<parameters::ParameterPanels> panels_;
     std::unique_ptr<ViewBinder> binder_;
     FrontPanel* frontPanel_ = nullptr;
+    PasswordDialogWindow* password_ = nullptr;
     bool renderQueued_ = false;
     // Closing goes through the engine: a close it allows now or later passes these.
     bool inCloseEvent_ = false;

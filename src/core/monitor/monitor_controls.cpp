@@ -223,12 +223,9 @@ void Menus(Table& t) {
     item("WRITEALL", "PARAMETER1", "广播写入", later).initial.enabled = false;
     item("RampSoakprogram1", "PARAMETER1", "过程控制规划", later).initial.enabled = false;
     item("MenuLevelHide", "PARAMETER1", "选单阶层及隐藏设定", later).initial.enabled = false;
-    menu("VIEW1", "检视", {"SETTING1", "RECORD1", "-", "PassEditStandIn"})->initial.enabled = false;
+    menu("VIEW1", "检视", {"SETTING1", "RECORD1"})->initial.enabled = false;
     item("SETTING1", "VIEW1", "参数设定", later).checkable = true;
     item("RECORD1", "VIEW1", "量测值纪录图形", later).checkable = true;
-    // Stands in for the hidden entry field under the firmware version panel (the debug codes)
-    // until the parameter panel brings it.
-    item("PassEditStandIn", "VIEW1", "Password");
 
     std::vector<std::string> devices;
     for (int i = 0; i < kStationCount; ++i) devices.push_back(DeviceItem(i));

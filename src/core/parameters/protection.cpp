@@ -16,12 +16,30 @@ int HexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
 
 }  // namespace
 
+const ui::ControlTable& PasswordDialog::Controls() {
+    static const ui::ControlTable table = [] {
+        ui::ControlTable t;
+        ui::Add(t, "RX5Password", ui::Kind::Body, "", {}, "Password Dialog");
+        ui::Add(t, "Label1", ui::Kind::Label, "RX5Password", {0, 0, 2, 1}, "Enter 4 digits of password ");
+        ui::Add(t, "Label2", ui::Kind::Label, "RX5Password", {0, 1, 2, 1}, "with 0~9, A~F");
+        ui::Add(t, "PassEdit1", ui::Kind::Edit, "RX5Password", {0, 2, 2, 1}).initial.maxLength = 4;
+        ui::Add(t, "PassBt", ui::Kind::Button, "RX5Password", {0, 3}, "OK").initial.enabled = false;
+        ui::Add(t, "CancelBt", ui::Kind::Button, "RX5Password", {1, 3}, "Cancel");
+        return t;
+    }();
+    return table;
+}
+
+PasswordDialog::PasswordDialog() : view_(Controls()) {}
+
 void PasswordDialog::PassEdit1Change(const std::string& typed) {
     std::string upper;
     for (char c : typed) upper.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
     for (char c : upper)
         if (!IsHexDigit(c)) upper.clear();
     text_ = upper.substr(0, 4);
+    view_.setText("PassEdit1", text_);
+    view_.setEnabled("PassBt", okEnabled());
 }
 
 std::optional<std::uint16_t> PasswordDialog::value() const {

@@ -11,12 +11,18 @@
 #include <string>
 
 #include "monitor/monitor_engine.hpp"
+#include "ui/view_model.hpp"
 #include "parameters/panel_settings.hpp"
 
 namespace korvan::parameters {
 
 class PasswordDialog {
 public:
+    // The dialog "TRX5Password": two lines of text, the password edit, OK and Cancel.
+    static const ui::ControlTable& Controls();
+    PasswordDialog();
+    ui::ViewModel& view() { return view_; }
+
     // PassEdit1Change: any character other than 0..9 and A..F empties the text (letters are
     // taken in upper case); OK needs four characters.
     void PassEdit1Change(const std::string& typed);
@@ -25,12 +31,13 @@ public:
     // Enter in the edit: closes only with four digits (fewer do nothing).
     bool enterCloses() const { return okEnabled(); }
     // Cancel empties the text; OK keeps it for the next use.
-    void cancel() { text_.clear(); }
+    void cancel() { PassEdit1Change(""); }
     // The password as one 16-bit value (first two digits the high byte); none when empty.
     std::optional<std::uint16_t> value() const;
 
 private:
     std::string text_;
+    ui::ViewModel view_;
 };
 
 class Protection {
