@@ -7,7 +7,7 @@ seconds=${1:-60}
 out=build-fuzz
 mkdir -p "$out"
 core=(src/core/serial/exchange.cpp src/core/serial/serial_port.cpp src/core/serial/scheduler.cpp
-      src/core/serial/line_settings.cpp src/core/protocol/frame.cpp)
+      src/core/serial/line_settings.cpp src/core/protocol/frame.cpp src/core/parameters/panel_settings.cpp)
 for target in fuzz/*_fuzz.cpp; do
     name=$(basename "$target" .cpp)
     clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \

@@ -10,6 +10,7 @@
 
 #include "gui/main_window.hpp"
 #include "ports.hpp"
+#include "settings_file.hpp"
 #include "protocol/comm_settings.hpp"
 #include "qt/qt_scheduler.hpp"
 #include "qt/qt_serial_port.hpp"
@@ -126,6 +127,12 @@ int main(int argc, char* argv[]) {
         state.rtuPauseMs = ms;
     }
     state.demoLine = parser.isSet(demo);
+    {
+        // The settings file: a missing or malformed one leaves the built-in values, with a warning.
+        const parameters::SettingsRead settings = platform::ReadSettingsFile(platform::SettingsFilePath());
+        if (!settings.warning.empty()) std::fprintf(stderr, "korvan: %s\n", settings.warning.c_str());
+        state.panelSettings = settings.settings;
+    }
     Ports ports = parser.isSet(demo) ? makeDemoPorts(scheduler, state)
                                      : makeRealPorts(scheduler, state, parser.value(portMap));
 

@@ -57,6 +57,7 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
     engine_ = std::make_unique<monitor::MonitorEngine>(state, scheduler, apdComPort1, *this);
     panels_ = std::make_unique<parameters::ParameterPanels>(*engine_);
     engine_->setHooks(panels_.get());
+    panels_->setSettings(state.panelSettings);
     password_ = new PasswordDialogWindow(panels_->protection(), this);
     panels_->protection().setShowDialog([this] { password_->ask(); });
     if (state.demoLine)

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "monitor/monitor_controls.hpp"
 #include "parameters/catalogue.hpp"
+#include "settings_file.hpp"
 
 namespace korvan::cli {
 
@@ -39,6 +41,11 @@ PanelSession::PanelSession(Rig& rig, const serial::LineConfig& line, int address
     : rig_(rig), address_(address), host_(err, command), engine_(app_, rig.scheduler(), rig.port(), host_), panels_(engine_) {
     UseLine(app_.comm, line, rig.comNumber());
     engine_.setHooks(&panels_);
+    // The factory word for the writes that need the unlock; a warning only when the file is there but bad.
+    const std::string path = platform::SettingsFilePath();
+    const parameters::SettingsRead settings = platform::ReadSettingsFile(path);
+    if (!settings.warning.empty() && std::filesystem::exists(path)) err << "korvan-cli " << command << ": " << settings.warning << "\n";
+    panels_.setSettings(settings.settings);
     engine_.FormShow();
 }
 
