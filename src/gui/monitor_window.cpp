@@ -27,6 +27,7 @@
 #include "gui/front_panel.hpp"
 #include "gui/password_dialog.hpp"
 #include "gui/radio_group.hpp"
+#include "gui/trend_view.hpp"
 #include "gui/window_builder.hpp"
 #include "monitor/monitor_controls.hpp"
 
@@ -56,8 +57,10 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
 
     engine_ = std::make_unique<monitor::MonitorEngine>(state, scheduler, apdComPort1, *this);
     panels_ = std::make_unique<parameters::ParameterPanels>(*engine_);
-    engine_->setHooks(panels_.get());
     panels_->setSettings(state.panelSettings);
+    trend_ = std::make_unique<monitor::TrendGraph>(*engine_, monitor::TrendGeometry::ForHeight(px(kDesignHeight)));
+    hooks_ = std::make_unique<monitor::WindowHooks>(*panels_, *trend_);
+    engine_->setHooks(hooks_.get());
     password_ = new PasswordDialogWindow(panels_->protection(), this);
     panels_->protection().setShowDialog([this] { password_->ask(); });
     if (state.demoLine)
@@ -78,6 +81,7 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
         QTimer::singleShot(0, this, [this] {
             renderQueued_ = false;
             binder_->render();
+            paraScroll_->setVisible(!engine_->state().graphView);
         });
     });
     binder_->renderAll();
@@ -148,7 +152,7 @@ void MonitorWindow::arrange(const WindowBuilder& build) {
     }
     // The parameter panel scrolls when the window is lower than its boxes.
     auto* para = build.get<QWidget>("ParaPL");
-    auto* scroll = new QScrollArea(para->parentWidget());
+    auto* scroll = paraScroll_ = new QScrollArea(para->parentWidget());
     body->removeWidget(para);
     scroll->setWidget(para);
     scroll->setWidgetResizable(true);
@@ -170,6 +174,15 @@ void MonitorWindow::arrange(const WindowBuilder& build) {
         }
     }
     build.grid("ParaPL")->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+
+    // The trend graph's picture fills its place.
+    auto* draw = build.get<QWidget>("DrawIme");
+    auto* drawLayout = new QVBoxLayout(draw);
+    drawLayout->setContentsMargins(0, 0, 0, 0);
+    trendView_ = new TrendView(draw);
+    drawLayout->addWidget(trendView_, 0, Qt::AlignLeft | Qt::AlignTop);
+    trendView_->setGraph(trend_.get());
+    trend_->setCanvas(trendView_);
 
     auto* status = build.get<QLabel>("ErrMessage");
     status->setFrameShape(QFrame::Panel);
@@ -193,6 +206,14 @@ void MonitorWindow::connectEvents(const WindowBuilder& build) {
         connect(device, &QAction::triggered, this, [this, i] { engine_->RunBt0Click(i); });
     }
     connect(build.get<QAction>("Close2"), &QAction::triggered, this, [this] { engine_->Close2Click(); });
+    connect(build.get<QAction>("RECORD1"), &QAction::triggered, this, [this] {
+        trend_->RECORD1Click();
+        paraScroll_->setVisible(false);
+    });
+    connect(build.get<QAction>("SETTING1"), &QAction::triggered, this, [this] {
+        trend_->SETTING1Click();
+        paraScroll_->setVisible(true);
+    });
 }
 
 namespace {

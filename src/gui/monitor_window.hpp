@@ -11,6 +11,8 @@
 #include "gui/view_binder.hpp"
 #include "monitor/monitor_engine.hpp"
 #include "monitor/monitor_hooks.hpp"
+#include "monitor/trend_graph.hpp"
+#include "monitor/window_hooks.hpp"
 #include "parameters/parameter_panels.hpp"
 #include "serial/scheduler.hpp"
 #include "serial/serial_port.hpp"
@@ -18,11 +20,13 @@
 
 class QLabel;
 class QMenu;
+class QScrollArea;
 
 namespace korvan::gui {
 
 class FrontPanel;
 class PasswordDialogWindow;
+class TrendView;
 class WindowBuilder;
 
 class MonitorWindow : public QMainWindow, public monitor::MonitorHost {
@@ -40,6 +44,7 @@ public:
     double scale() const { return scale_; }
     const ViewBinder& binder() const { return *binder_; }
     parameters::ParameterPanels& panels() { return *panels_; }
+    monitor::TrendGraph& trend() { return *trend_; }
 
     // Shows the window maximized, or brings it to the front when it is shown already.
     void open();
@@ -68,9 +73,13 @@ private:
     double scale_ = 1.0;
     std::unique_ptr<monitor::MonitorEngine> engine_;
     std::unique_ptr<parameters::ParameterPanels> panels_;
+    std::unique_ptr<monitor::TrendGraph> trend_;
+    std::unique_ptr<monitor::WindowHooks> hooks_;
     std::unique_ptr<ViewBinder> binder_;
     FrontPanel* frontPanel_ = nullptr;
     PasswordDialogWindow* password_ = nullptr;
+    TrendView* trendView_ = nullptr;
+    QScrollArea* paraScroll_ = nullptr;  // holds the parameter panel; the graph takes its place
     bool renderQueued_ = false;
     // Closing goes through the engine: a close it allows now or later passes these.
     bool inCloseEvent_ = false;

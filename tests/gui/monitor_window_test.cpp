@@ -65,10 +65,16 @@ TEST(MonitorWindow, OpensMaximizedWithItsCaptionAndLaterMenuItemsDisabled) {
     // The identification enabled the parameter menus in the engine; their items have no handler
     // yet and stay disabled.
     for (const char* name : {"OPEN1", "SAVE1", "SAVEAS1", "UPLOAD1", "DOWNLOAD1", "WRITEALL", "RampSoakprogram1",
-                             "MenuLevelHide", "SETTING1", "RECORD1"}) {
+                             "MenuLevelHide"}) {
         auto* action = monitor.findChild<QAction*>(name);
         ASSERT_NE(action, nullptr) << name;
         EXPECT_FALSE(action->isEnabled()) << name;
+    }
+    // The view switch between the parameter panel and the trend graph has its handlers.
+    for (const char* name : {"SETTING1", "RECORD1"}) {
+        auto* action = monitor.findChild<QAction*>(name);
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_TRUE(action->isEnabled()) << name;
     }
     auto* file = monitor.findChild<QMenu*>("FILE1");
     ASSERT_NE(file, nullptr);

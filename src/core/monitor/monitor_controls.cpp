@@ -194,7 +194,6 @@ void ParameterPanel(Table& t, ui::ControlTable& table) {
     ControlDef& graph = ui::Add(table, "DrawIme", Kind::Panel, "PMonitor", lowerHalf);
     graph.initial.color = colors::kBlack;
     graph.initial.visible = false;
-    graph.use = ui::Use::Hidden;
 }
 
 void Menus(Table& t) {
@@ -224,8 +223,8 @@ void Menus(Table& t) {
     item("RampSoakprogram1", "PARAMETER1", "过程控制规划", later).initial.enabled = false;
     item("MenuLevelHide", "PARAMETER1", "选单阶层及隐藏设定", later).initial.enabled = false;
     menu("VIEW1", "检视", {"SETTING1", "RECORD1"})->initial.enabled = false;
-    item("SETTING1", "VIEW1", "参数设定", later).checkable = true;
-    item("RECORD1", "VIEW1", "量测值纪录图形", later).checkable = true;
+    item("SETTING1", "VIEW1", "参数设定").checkable = true;
+    item("RECORD1", "VIEW1", "量测值纪录图形").checkable = true;
 
     std::vector<std::string> devices;
     for (int i = 0; i < kStationCount; ++i) devices.push_back(DeviceItem(i));
