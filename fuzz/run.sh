@@ -14,7 +14,8 @@ core=(src/core/serial/exchange.cpp src/core/serial/serial_port.cpp src/core/seri
       src/core/rampsoak/program_set.cpp src/core/rampsoak/program_curve.cpp src/core/menusetup/menu_set.cpp
       src/core/protocol/text_conv.cpp
       src/core/protocol/messages.cpp src/core/traffic/traffic_record.cpp
-      src/core/firmware/update_file.cpp src/core/comset/scan_plan.cpp)
+      src/core/firmware/update_file.cpp src/core/comset/scan_plan.cpp
+      src/core/parameters/panel_settings.cpp)
 for target in fuzz/*_fuzz.cpp; do
     name=$(basename "$target" .cpp)
     clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \

@@ -14,6 +14,7 @@
 #include "cli/firmware_command.hpp"
 #include "cli/menu_command.hpp"
 #include "cli/monitor_command.hpp"
+#include "cli/params_command.hpp"
 #include "cli/program_command.hpp"
 #include "cli/protocol_change_command.hpp"
 #include "cli/rec_command.hpp"
@@ -32,10 +33,10 @@ namespace {
 using namespace korvan;
 using namespace korvan::cli;
 
-std::array<const Command*, 14> Commands() {
-    return {&RequestCommand(),   &MonitorCommand(), &SetCommand(),     &UploadCommand(),         &DownloadCommand(),
-            &BroadcastCommand(), &ParCommand(),     &ProgramCommand(), &MenuCommand(),           &RecordCommand(),
-            &RecCommand(),       &ScanCommand(),    &FirmwareCommand(), &ProtocolChangeCommand()};
+std::array<const Command*, 15> Commands() {
+    return {&RequestCommand(),   &MonitorCommand(), &SetCommand(),     &ParamsCommand(),  &UploadCommand(),
+            &DownloadCommand(),  &BroadcastCommand(), &ParCommand(),   &ProgramCommand(), &MenuCommand(),
+            &RecordCommand(),    &RecCommand(),     &ScanCommand(),    &FirmwareCommand(), &ProtocolChangeCommand()};
 }
 
 int Main(int argc, char* argv[], Io& io) {

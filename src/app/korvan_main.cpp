@@ -15,6 +15,7 @@
 #include "gui/traffic_window.hpp"
 #include "monitor/monitor_engine.hpp"
 #include "ports.hpp"
+#include "settings_file.hpp"
 #include "protocol/comm_settings.hpp"
 #include "protocol/display_text.hpp"
 #include "qt/qt_scheduler.hpp"
@@ -147,6 +148,13 @@ int main(int argc, char* argv[]) {
             return 2;
         }
         state.rtuPauseMs = ms;
+    }
+    state.demoLine = parser.isSet(demo);
+    {
+        // The settings file: a missing or malformed one leaves the built-in values, with a warning.
+        const parameters::SettingsRead settings = platform::ReadSettingsFile(platform::SettingsFilePath());
+        if (!settings.warning.empty()) std::fprintf(stderr, "korvan: %s\n", settings.warning.c_str());
+        state.panelSettings = settings.settings;
     }
     Ports ports = parser.isSet(demo) ? makeDemoPorts(scheduler, state)
                                      : makeRealPorts(scheduler, state, parser.value(portMap));

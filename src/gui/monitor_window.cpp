@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -16,15 +17,20 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <set>
 
 #include "gui/front_panel.hpp"
 #include "gui/parameter_sets_dialogs.hpp"
 #include "gui/traffic_window.hpp"
+#include "gui/password_dialog.hpp"
+#include "gui/radio_group.hpp"
+#include "gui/trend_view.hpp"
 #include "gui/window_builder.hpp"
 #include "monitor/monitor_controls.hpp"
 
@@ -32,11 +38,6 @@ namespace korvan::gui {
 namespace {
 
 using monitor::Indexed;
-
-// The debug codes are settings of the program; until they have their place among the settings
-// these defaults stand, here and nowhere else.
-constexpr const char* kDebugOnCode = "mivok up";
-constexpr const char* kDebugOffCode = "mivok dwn";
 
 // The row of the window's grid that the bus statistics take, after every row of the design.
 constexpr int kStatisticsRow = 20;
@@ -60,6 +61,15 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
         scale_ = std::clamp(screen->availableGeometry().height() / double(kDesignHeight), 0.75, 3.0);
 
     engine_ = std::make_unique<monitor::MonitorEngine>(state, scheduler, apdComPort1, *this);
+    panels_ = std::make_unique<parameters::ParameterPanels>(*engine_);
+    panels_->setSettings(state.panelSettings);
+    trend_ = std::make_unique<monitor::TrendGraph>(*engine_, monitor::TrendGeometry::ForHeight(px(kDesignHeight)));
+    hooks_ = std::make_unique<monitor::WindowHooks>(*panels_, *trend_);
+    engine_->setHooks(hooks_.get());
+    password_ = new PasswordDialogWindow(panels_->protection(), this);
+    panels_->protection().setShowDialog([this] { password_->ask(); });
+    if (state.demoLine)
+        for (int i = 0; i < monitor::kStationCount; ++i) engine_->ComAddr0Change(i, i + 1);
     binder_ = std::make_unique<ViewBinder>(engine_->view());
     setsDialogs_ = std::make_unique<ParameterSetsDialogs>(this);
     sets_ = std::make_unique<paramset::ParameterSets>(*engine_, scheduler, *setsDialogs_);
@@ -69,6 +79,7 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
     build.build(monitor::MonitorControls());
     arrange(build);
     connectEvents(build);
+    connectPanel(build);
     frontPanel_ = build.get<FrontPanel>("RX11");
     if (state.traffic) {
         // Under the debug line, across the window, while "总线统计" is checked.
@@ -86,6 +97,7 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
         QTimer::singleShot(0, this, [this] {
             renderQueued_ = false;
             binder_->render();
+            paraScroll_->setVisible(!engine_->state().graphView);
         });
     });
     binder_->renderAll();
@@ -93,6 +105,7 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
 
 MonitorWindow::~MonitorWindow() {
     engine_->view().setOnChange({});
+    engine_->setHooks(nullptr);
     sets_.reset();  // before the engine whose work it is
 }
 
@@ -105,7 +118,7 @@ void MonitorWindow::arrange(const WindowBuilder& build) {
     body->setContentsMargins(px(6), px(4), px(6), px(4));
     body->setSpacing(px(4));
     body->setHorizontalSpacing(px(8));
-    body->setRowStretch(1, 1);
+    body->setRowStretch(2, 1);
     body->setColumnStretch(2, 1);
     body->setAlignment(build.get<QWidget>("StationsPL"), Qt::AlignTop);
     body->setAlignment(build.get<QWidget>("FrontPL"), Qt::AlignTop);
@@ -155,6 +168,40 @@ void MonitorWindow::arrange(const WindowBuilder& build) {
             QString("QPushButton { border-radius: %1px; background: #808080; border: 1px solid #404040; }").arg(px(8)));
     }
     build.get<QProgressBar>("ProgressBar")->setRange(0, 1000);
+    // The parameter panel scrolls when the window is lower than its boxes.
+    auto* para = build.get<QWidget>("ParaPL");
+    auto* scroll = paraScroll_ = new QScrollArea(para->parentWidget());
+    body->removeWidget(para);
+    scroll->setWidget(para);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    body->addWidget(scroll, 2, 0, 1, 3);
+    std::set<std::string> containers;
+    for (const ui::ControlDef& def : monitor::MonitorControls())
+        if (def.parent == "ParaPL" || def.parent == "AdjustBox" || def.parent == "ManuBox") containers.insert(def.parent);
+    for (const ui::ControlDef& def : monitor::MonitorControls())
+        if ((def.parent == "ParaPL" || def.parent == "AdjustBox" || def.parent == "ManuBox") &&
+            (def.kind == ui::Kind::Group || def.kind == ui::Kind::Panel))
+            for (const ui::ControlDef& child : monitor::MonitorControls())
+                if (child.parent == def.name) containers.insert(def.name);
+    for (const std::string& name : containers) {
+        if (QGridLayout* grid = build.grid(name)) {
+            grid->setContentsMargins(px(4), px(2), px(4), px(2));
+            grid->setVerticalSpacing(px(2));
+            grid->setHorizontalSpacing(px(4));
+        }
+    }
+    build.grid("ParaPL")->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+
+    // The trend graph's picture fills its place.
+    auto* draw = build.get<QWidget>("DrawIme");
+    auto* drawLayout = new QVBoxLayout(draw);
+    drawLayout->setContentsMargins(0, 0, 0, 0);
+    trendView_ = new TrendView(draw);
+    drawLayout->addWidget(trendView_, 0, Qt::AlignLeft | Qt::AlignTop);
+    trendView_->setGraph(trend_.get());
+    trend_->setCanvas(trendView_);
+
     auto* status = build.get<QLabel>("ErrMessage");
     status->setFrameShape(QFrame::Panel);
     status->setFrameShadow(QFrame::Sunken);
@@ -187,7 +234,6 @@ void MonitorWindow::connectEvents(const WindowBuilder& build) {
     connect(build.get<QAction>("COMPARE1"), &QAction::triggered, this, [this] { sets_->COMPARE1Click(); });
     connect(build.get<QAction>("EXPORTCSV1"), &QAction::triggered, this, [this] { sets_->EXPORTCSV1Click(); });
     connect(build.get<QAction>("REPORT1"), &QAction::triggered, this, [this] { sets_->REPORT1Click(); });
-    connect(build.get<QAction>("PassEditStandIn"), &QAction::triggered, this, &MonitorWindow::askForCode);
     connect(build.get<QAction>("TrafficItem"), &QAction::triggered, this, [this] {
         if (openTraffic_) openTraffic_();
     });
@@ -195,6 +241,93 @@ void MonitorWindow::connectEvents(const WindowBuilder& build) {
         engine_->view().setChecked("BusStatsItem", on);  // the user's choice, kept in the model
         if (statistics_) statistics_->setVisible(on);
     });
+    connect(build.get<QAction>("RECORD1"), &QAction::triggered, this, [this] {
+        trend_->RECORD1Click();
+        paraScroll_->setVisible(false);
+    });
+    connect(build.get<QAction>("SETTING1"), &QAction::triggered, this, [this] {
+        trend_->SETTING1Click();
+        paraScroll_->setVisible(true);
+    });
+}
+
+namespace {
+
+// Whether `name` sits on the parameter panel.
+bool OnParameterPanel(const ui::ControlTable& table, std::string name) {
+    for (int depth = 0; depth < 8 && !name.empty(); ++depth) {
+        if (name == "ParaPL") return true;
+        const auto def = std::find_if(table.begin(), table.end(), [&name](const ui::ControlDef& d) { return d.name == name; });
+        if (def == table.end()) return false;
+        name = def->parent;
+    }
+    return false;
+}
+
+bool IsOptionPanel(const std::string& name) {
+    return name.size() > 2 && name.compare(name.size() - 2, 2, "PL") == 0 &&
+           (name.rfind("ALMX", 0) == 0 || name.rfind("Exec", 0) == 0 || name.rfind("Out", 0) == 0);
+}
+
+}  // namespace
+
+void MonitorWindow::connectPanel(const WindowBuilder& build) {
+    const ui::ControlTable& table = monitor::MonitorControls();
+    for (const ui::ControlDef& def : table) {
+        if (def.name == "ParaPL" || !OnParameterPanel(table, def.name)) continue;
+        const std::string name = def.name;
+        if (name == "PassEdit") {
+            auto* edit = build.get<QLineEdit>(name);
+            connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& text) { engine_->view().setText(name, ss(text)); });
+            connect(edit, &QLineEdit::returnPressed, this, [this] { panels_->protection().PassEditKeyPress(); });
+        } else if (name == "Pass1" || name == "Pass2" || name == "Pass3") {
+            auto* combo = build.get<QComboBox>(name);
+            const int tag = name.back() - '1';
+            combo->setProperty("passTag", tag);
+            combo->installEventFilter(this);  // the list opening freezes the protection display
+            connect(combo, &QComboBox::activated, this, [this, name, tag](int index) {
+                engine_->view().setIndex(name, index);
+                panels_->protection().Pass1CloseUp(tag, index);
+            });
+        } else if (name == "SLevel") {
+            connect(build.get<RadioGroup>(name), &RadioGroup::indexClicked, this,
+                    [this](int index) { panels_->protection().SLevelClick(index); });
+        } else if (name == "FWVersion" || name == "PassLb") {
+            build.get<QWidget>(name)->setProperty("entryField", QString::fromStdString(name));
+            build.get<QWidget>(name)->installEventFilter(this);
+        } else if (def.kind == ui::Kind::Edit && !def.readOnly) {
+            auto* edit = build.get<QLineEdit>(name);
+            // The view model holds what the user typed; Enter commits it.
+            connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& text) { engine_->view().setText(name, ss(text)); });
+            connect(edit, &QLineEdit::returnPressed, this, [this, name] { panels_->RangeHiKeyPress(name); });
+        } else if (def.kind == ui::Kind::Combo) {
+            connect(build.get<QComboBox>(name), &QComboBox::activated, this, [this, name](int index) {
+                engine_->view().setIndex(name, index);
+                panels_->CtrlSetCloseUp(name, index);
+            });
+        } else if (def.kind == ui::Kind::Label && IsOptionPanel(name)) {
+            auto* panel = build.get<QLabel>(name);
+            panel->setProperty("option", QString::fromStdString(name));
+            panel->setCursor(Qt::PointingHandCursor);
+            panel->setFrameShape(QFrame::Panel);
+            panel->setFrameShadow(QFrame::Raised);
+            panel->installEventFilter(this);
+        } else if (def.kind == ui::Kind::Button) {
+            connect(build.get<QPushButton>(name), &QPushButton::clicked, this, [this, name] { askFactoryCommand(name); });
+        }
+    }
+}
+
+void MonitorWindow::askFactoryCommand(const std::string& button) {
+    const std::string question = parameters::ParameterPanels::factoryQuestion(button);
+    if (question.empty()) return;
+    auto* box = new QMessageBox(QMessageBox::Question, QApplication::applicationName(), qs(question),
+                                QMessageBox::Ok | QMessageBox::Cancel, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, button](int result) {
+        if (result == QMessageBox::Ok) panels_->ClearBt1Click(button);
+    });
+    box->open();
 }
 
 void MonitorWindow::open() {
@@ -209,19 +342,9 @@ void MonitorWindow::open() {
     activateWindow();
 }
 
-void MonitorWindow::askForCode() {
-    auto* dialog = new QInputDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Password"));
-    dialog->setLabelText(QStringLiteral("Password"));
-    dialog->setTextEchoMode(QLineEdit::Password);
-    connect(dialog, &QInputDialog::textValueSelected, this, &MonitorWindow::enterCode);
-    dialog->open();
-}
-
 void MonitorWindow::enterCode(const QString& code) {
-    if (code == QString::fromUtf8(kDebugOnCode)) engine_->setDebugView(true);
-    else if (code == QString::fromUtf8(kDebugOffCode)) engine_->setDebugView(false);
+    engine_->view().setText("PassEdit", ss(code));
+    panels_->protection().PassEditKeyPress();
 }
 
 void MonitorWindow::showMessage(const std::string& text) {
@@ -270,7 +393,27 @@ void MonitorWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MonitorWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QVariant entry = watched->property("entryField");
+    if (entry.isValid() && entry.toString() == "FWVersion" && event->type() == QEvent::MouseButtonDblClick) {
+        panels_->protection().FWVersionDblClick();
+        binder_->render();
+        if (auto* edit = findChild<QLineEdit*>("PassEdit")) edit->setFocus();
+        return true;
+    }
+    if (watched->property("passTag").isValid() && event->type() == QEvent::MouseButtonPress) {
+        panels_->protection().Pass3DropDown();
+        return false;  // the list opens as usual
+    }
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (entry.isValid() && entry.toString() == "PassLb") {
+            panels_->protection().PassLbClick();
+            return true;
+        }
+        const QVariant option = watched->property("option");
+        if (option.isValid()) {
+            panels_->OptionPanelClick(ss(option.toString()));
+            return true;
+        }
         const QVariant tag = watched->property("tag");
         if (tag.isValid()) {
             engine_->Adr0LbClick(tag.toInt());

@@ -13,17 +13,23 @@
 #include "monitor/monitor_engine.hpp"
 #include "monitor/monitor_hooks.hpp"
 #include "paramset/parameter_sets.hpp"
+#include "monitor/trend_graph.hpp"
+#include "monitor/window_hooks.hpp"
+#include "parameters/parameter_panels.hpp"
 #include "serial/scheduler.hpp"
 #include "serial/serial_port.hpp"
 #include "shell/app_state.hpp"
 
 class QLabel;
 class QMenu;
+class QScrollArea;
 
 namespace korvan::gui {
 
 class FrontPanel;
 class ParameterSetsDialogs;
+class PasswordDialogWindow;
+class TrendView;
 class WindowBuilder;
 
 class MonitorWindow : public QMainWindow, public monitor::MonitorHost {
@@ -41,12 +47,14 @@ public:
     double scale() const { return scale_; }
     const ViewBinder& binder() const { return *binder_; }
     paramset::ParameterSets& parameterSets() { return *sets_; }
+    parameters::ParameterPanels& panels() { return *panels_; }
+    monitor::TrendGraph& trend() { return *trend_; }
 
     // Shows the window maximized, or brings it to the front when it is shown already.
     void open();
 
-    // A code typed into the hidden entry: the debug codes show and hide the debug line and the
-    // status line. Any other text changes nothing here.
+    // A code typed into the hidden entry field under the firmware version (as if typed there and
+    // entered): the engineering code, the debug codes, or any other text.
     void enterCode(const QString& code);
 
     // What "通讯记录" opens (the traffic window the main window keeps).
@@ -65,15 +73,23 @@ protected:
 private:
     void arrange(const WindowBuilder& build);
     void connectEvents(const WindowBuilder& build);
-    void askForCode();
+    // The parameter panel's edits, choices, option panels and factory commands.
+    void connectPanel(const WindowBuilder& build);
+    void askFactoryCommand(const std::string& button);
     int px(double designUnits) const;
 
     double scale_ = 1.0;
     std::unique_ptr<monitor::MonitorEngine> engine_;
+    std::unique_ptr<parameters::ParameterPanels> panels_;
+    std::unique_ptr<monitor::TrendGraph> trend_;
+    std::unique_ptr<monitor::WindowHooks> hooks_;
     std::unique_ptr<ViewBinder> binder_;
     std::unique_ptr<ParameterSetsDialogs> setsDialogs_;
     std::unique_ptr<paramset::ParameterSets> sets_;
     FrontPanel* frontPanel_ = nullptr;
+    PasswordDialogWindow* password_ = nullptr;
+    TrendView* trendView_ = nullptr;
+    QScrollArea* paraScroll_ = nullptr;  // holds the parameter panel; the graph takes its place
     bool renderQueued_ = false;
     // Closing goes through the engine: a close it allows now or later passes these.
     bool inCloseEvent_ = false;

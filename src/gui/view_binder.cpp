@@ -1,5 +1,7 @@
 #include "gui/view_binder.hpp"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
@@ -147,7 +149,9 @@ void ViewBinder::apply(const std::string& name, const ui::ControlState& modelSta
             }
         }
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        const int maxLength = state.maxLength > 0 ? state.maxLength : 32767;  // QLineEdit's "unlimited"
+        // The length limits what the user types; a longer text the program shows stays whole.
+        const int maxLength = state.maxLength > 0 ? std::max(state.maxLength, static_cast<int>(qs(state.text).size()))
+                                                  : 32767;  // QLineEdit's "unlimited"
         if (edit->maxLength() != maxLength) edit->setMaxLength(maxLength);
         if (edit->text() != qs(state.text)) edit->setText(qs(state.text));
         applyAlignment(edit, state.align);

@@ -62,18 +62,19 @@ TEST(MonitorWindow, OpensMaximizedWithItsCaptionAndLaterMenuItemsDisabled) {
 
     rig.connect(0, 1);
     ASSERT_TRUE(rig.runUntil([&] { return showsReading(rig.text("PV0")); }));
-    // The identification enabled the parameter menus in the engine; the items without a handler
-    // yet stay disabled, and so do those that need a parameter set first.
-    for (const char* name : {"SAVE1", "SAVEAS1", "DOWNLOAD1", "WRITEALL", "RampSoakprogram1",
-                             "MenuLevelHide", "SETTING1", "RECORD1"}) {
+    // The identification enabled the parameter menus in the engine; the items that need a parameter
+    // set first stay disabled, and so do those without a handler yet.
+    for (const char* name : {"SAVE1", "SAVEAS1", "DOWNLOAD1", "WRITEALL", "RampSoakprogram1", "MenuLevelHide"}) {
         auto* action = monitor.findChild<QAction*>(name);
         ASSERT_NE(action, nullptr) << name;
         EXPECT_FALSE(action->isEnabled()) << name;
     }
-    for (const char* name : {"OPEN1", "UPLOAD1"}) {
+    // Opening a file, reading the selected station's set and the view switch between the parameter
+    // panel and the trend graph have their handlers.
+    for (const char* name : {"OPEN1", "UPLOAD1", "SETTING1", "RECORD1"}) {
         auto* action = monitor.findChild<QAction*>(name);
         ASSERT_NE(action, nullptr) << name;
-        EXPECT_TRUE(action->isEnabled()) << name << ": opens a file, reads the selected station's set";
+        EXPECT_TRUE(action->isEnabled()) << name;
     }
     auto* file = monitor.findChild<QMenu*>("FILE1");
     ASSERT_NE(file, nullptr);

@@ -5,6 +5,7 @@
 #include "monitor/display_rules.hpp"
 #include "monitor/monitor_state.hpp"
 #include "parameters/catalogue.hpp"
+#include "parameters/panel_controls.hpp"
 #include "protocol/messages.hpp"
 
 namespace korvan::monitor {
@@ -180,67 +181,19 @@ void DebugLine(Table& t) {
         ControlDef& clear = t.add(Indexed("ClrBt", i), Kind::Button, "DebugPL", {column++, 0});
         clear.width = clear.height = 16;
     }
-    ControlDef& status = t.text("ErrMessage", Kind::Label, "PMonitor", {0, 2, 3, 1}, msg::kAllNormal);
+    ControlDef& status = t.text("ErrMessage", Kind::Label, "PMonitor", {0, 3, 3, 1}, msg::kAllNormal);
     status.initial.visible = false;
     status.initial.fontColor = colors::kGreen;
 }
 
-// The parameter panel and the trend graph are later parts of the window: here are the controls
-// the monitor's logic already writes (family layout, factory view, peak values, remote input),
-// kept out of sight until those parts exist.
-void ParameterPanel(Table& t) {
-    ControlDef& panel = t.add("ParaPL", Kind::Panel, "PMonitor", {2, 1});
-    panel.initial.color = colors::kSilver;
-    panel.initial.visible = false;
-    panel.use = ui::Use::Hidden;
-    ControlDef& graph = t.add("DrawIme", Kind::Panel, "PMonitor", {2, 1});
+// The parameter panel (its rows are the panel logic's) and the trend graph share the lower half.
+void ParameterPanel(Table& t, ui::ControlTable& table) {
+    const Place lowerHalf{0, 2, 3, 1};
+    ui::Append(table, t.take());
+    cat::AddParameterPanel(table, lowerHalf);
+    ControlDef& graph = ui::Add(table, "DrawIme", Kind::Panel, "PMonitor", lowerHalf);
     graph.initial.color = colors::kBlack;
     graph.initial.visible = false;
-    graph.use = ui::Use::Hidden;
-
-    int row = 0;
-    // The set value edit and the program display selector trade places while a program runs.
-    t.add("SV", Kind::Edit, "ParaPL", {0, row});
-    ControlDef& program = t.add("ProgDisp", Kind::Combo, "ParaPL", {1, row++});
-    program.initial.visible = false;
-    for (std::string_view item : cat::valueItems("ProgDisp")) program.initial.items.emplace_back(item);
-    for (const char* input : {"InputA", "InputB", "InputG"}) {
-        ControlDef& box = t.add(input, Kind::Combo, "ParaPL", {0, row});
-        for (std::string_view item : cat::valueItems(input)) box.initial.items.emplace_back(item);
-    }
-    ++row;
-    t.text("CtrlXBox", Kind::Group, "ParaPL", {0, row}, "控制设定");
-    t.text("AlmXBox", Kind::Group, "ParaPL", {1, row++}, "警报模式设定");
-    ControlDef& remote = t.add("RemoteTypeX", Kind::Combo, "CtrlXBox", {0, 0});
-    for (std::string_view item : cat::valueItems("RemoteTypeX")) remote.initial.items.emplace_back(item);
-    for (int a = 1; a <= 3; ++a) {
-        t.add("PeakHX" + std::to_string(a), Kind::Edit, "AlmXBox", {0, a - 1});
-        t.add("PeakLX" + std::to_string(a), Kind::Edit, "AlmXBox", {1, a - 1});
-    }
-    // Captions and fields in pairs: the RX7-only PID and fuzzy settings, then the factory view.
-    struct Pair {
-        const char* label;
-        const char* field;
-        Kind kind;
-        bool factory;
-    };
-    const Pair pairs[] = {
-        {"PIDitemLb", "PIDitemX", Kind::Combo, false},     {"PidSVLb", "PidSV", Kind::Edit, false},
-        {"FuzzyGainLb", "FuzzyGain", Kind::Edit, false},   {"FuzzyDeadbandLb", "FuzzyDeadband", Kind::Edit, false},
-        {"OutType1LB", "OutputType1", Kind::Combo, true},  {"OutType2LB", "OutputType2", Kind::Combo, true},
-        {"RTDOfsLb", "RTDOfs", Kind::Edit, true},          {"RTDGainLb", "RTDGain", Kind::Edit, true},
-        {"TCOfsLb", "TCOfs", Kind::Edit, true},            {"TCGainLb", "TCGain", Kind::Edit, true},
-        {"mVOfsLb", "mVOfs", Kind::Edit, true},            {"mVGainLb", "mVGain", Kind::Edit, true},
-        {"ColdJLb", "ColdJ", Kind::Edit, true},
-    };
-    for (const Pair& p : pairs) {
-        // The factory controls are shown only during the factory steps.
-        t.add(p.label, Kind::Label, "ParaPL", {0, row}).initial.visible = !p.factory;
-        ControlDef& field = t.add(p.field, p.kind, "ParaPL", {1, row++});
-        field.initial.visible = !p.factory;
-        for (std::string_view item : cat::valueItems(p.field)) field.initial.items.emplace_back(item);
-    }
-    for (const char* name : {"ClearBt1", "ClearBt2"}) t.add(name, Kind::Button, "ParaPL", {0, row++}).initial.visible = false;
 }
 
 // The progress of a whole-set transfer, under the status line: hidden until one runs.
@@ -283,12 +236,9 @@ void Menus(Table& t) {
     broadcast.initial.hint = "Broadcast function";
     item("RampSoakprogram1", "PARAMETER1", "过程控制规划", later).initial.enabled = false;
     item("MenuLevelHide", "PARAMETER1", "选单阶层及隐藏设定", later).initial.enabled = false;
-    menu("VIEW1", "检视", {"SETTING1", "RECORD1", "-", "PassEditStandIn"})->initial.enabled = false;
-    item("SETTING1", "VIEW1", "参数设定", later).checkable = true;
-    item("RECORD1", "VIEW1", "量测值纪录图形", later).checkable = true;
-    // Stands in for the hidden entry field under the firmware version panel (the debug codes)
-    // until the parameter panel brings it.
-    item("PassEditStandIn", "VIEW1", "Password");
+    menu("VIEW1", "检视", {"SETTING1", "RECORD1"})->initial.enabled = false;
+    item("SETTING1", "VIEW1", "参数设定").checkable = true;
+    item("RECORD1", "VIEW1", "量测值纪录图形").checkable = true;
 
     std::vector<std::string> devices;
     for (int i = 0; i < kStationCount; ++i) devices.push_back(DeviceItem(i));
@@ -312,9 +262,11 @@ ui::ControlTable MakeTable() {
     t.add("StationsPL", Kind::Panel, "PMonitor", {0, 1});
     for (int i = 0; i < kStationCount; ++i) StationView(t, i);
     FrontPanel(t);
-    ParameterPanel(t);
+    ui::ControlTable table;
+    ParameterPanel(t, table);
     ProgressLine(t);
-    return t.take();
+    ui::Append(table, t.take());
+    return table;
 }
 
 }  // namespace

@@ -174,6 +174,8 @@ void MonitorEngine::ClrBt0MouseDown(int tag) {
 
 void MonitorEngine::queueWrite(std::uint16_t reg, std::uint16_t value, bool unlockFirst, WriteDone done) {
     writeDone_ = std::move(done);
+    // An ordinary write in the slot is not the protection write, whose reply goes uncompared.
+    state_.securityWritePending = false;
     state_.pendingRegister = reg;
     state_.pendingValue = value;
     state_.writePending = true;
@@ -181,8 +183,8 @@ void MonitorEngine::queueWrite(std::uint16_t reg, std::uint16_t value, bool unlo
 }
 
 void MonitorEngine::queueSecurityWrite(std::uint16_t reg, std::uint16_t value) {
-    state_.securityWritePending = true;
     queueWrite(reg, value);
+    state_.securityWritePending = true;
 }
 
 void MonitorEngine::abandonWork() {
@@ -365,6 +367,7 @@ void MonitorEngine::chooseAndSend() {
     if (state_.writePending) {
         sent_.kind = SentKind::SingleWrite;
         sent_.station = selected;
+        sent_.security = state_.securityWritePending;
         state_.unlockDone = false;
         buildAndSend(0x06, state_.pendingRegister, state_.pendingValue, false);
         return;

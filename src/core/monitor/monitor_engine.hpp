@@ -56,6 +56,8 @@ public:
     bool portOpen() const { return port_.isOpen(); }
 
     void setHooks(MonitorHooks* hooks) { hooks_ = hooks; }
+    // The station table as the parameter decoders write it (decimals, write permission, modes).
+    MonitorState& decoderState() { return state_; }
     void setWork(WorkKind kind, PendingWork* work) { work_[static_cast<std::size_t>(kind)] = work; }
     void setFactoryUnlockWord(std::uint16_t word) { factoryUnlockWord_ = word; }
     std::uint16_t factoryUnlockWord() const { return factoryUnlockWord_; }
@@ -99,6 +101,7 @@ private:
         int station = 0;  // the station the request counts for
         int step = 0;     // poll step of a status request
         std::uint64_t cycle = 0;
+        bool security = false;  // the RX5 protection write itself
         bool write() const { return body[1] == 0x06 || body[1] == 0x68; }
     };
 

@@ -100,8 +100,8 @@ void MonitorEngine::readReply(std::span<const std::uint16_t> got, std::uint8_t f
 }
 
 void MonitorEngine::writeReply(bool echoed) {
-    if (state_.hasSelection() && station(state_.selectedStation).modelCode == cat::kModelRx5 &&
-        state_.securityWritePending) {
+    if (sent_.kind == SentKind::SingleWrite && sent_.security && state_.hasSelection() &&
+        station(state_.selectedStation).modelCode == cat::kModelRx5) {
         // The protection write changes what the controller answers: its reply is not compared.
         state_.lastError = {};
         state_.securityWritePending = false;
@@ -125,7 +125,10 @@ void MonitorEngine::writeReply(bool echoed) {
             break;
         case SentKind::SingleWrite:
             state_.panelRefresh = true;
-            state_.writePending = false;
+            // An edit made while this write was out stays in the slot for the next turn.
+            if (((sent_.body[2] << 8) | sent_.body[3]) == state_.pendingRegister &&
+                ((sent_.body[4] << 8) | sent_.body[5]) == state_.pendingValue)
+                state_.writePending = false;
             break;
         case SentKind::Work:
             if (PendingWork* w = work(sent_.work)) w->done({});

@@ -50,6 +50,7 @@ struct StationState {
     std::uint32_t statusBits = 0;
     std::uint32_t remoteInput = 0;       // RX7, thousandths
     std::uint32_t eventBits = 0;         // RX7 event inputs 1..3
+    std::uint32_t hardwareOptions = 0;   // RX7 option bits, filled by the parameter decoding
     std::uint8_t ledBits = 0;            // as shown (an RX1's already remapped)
     std::uint8_t lastLedBits = 0xFF;     // raw LED byte last shown; 0xFF forces a repaint
 };

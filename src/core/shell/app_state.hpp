@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "parameters/panel_settings.hpp"
+
 #include "protocol/comm_settings.hpp"
 
 namespace korvan::traffic {
@@ -40,6 +42,11 @@ struct AppState {
     // Set once the user has saved the PC settings in this run, whether or not the file could be
     // written: a missing settings file then no longer reopens the dialog, and the saved word stays.
     bool settingsSavedThisRun = false;
+    // The program runs on the demo line: the monitor's stations start at addresses 1 to 4, one
+    // controller of each family.
+    bool demoLine = false;
+    // The parameter panel's settings (codes, factory word), from the settings file.
+    parameters::PanelSettings panelSettings;
     // A settings file holding no number, or one that cannot be read, is reported once a run.
     bool settingsGarbageReported = false;
     // The monitor's pause before an RTU request when several stations are polled: the controllers

@@ -1,0 +1,54 @@
+#pragma once
+// One station on the monitor engine with the parameter panel's logic, for the commands that read
+// and change parameters without a window: connect, wait for the engine's own parameter reads, and
+// describe the panel as JSON.
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/monitor_host.hpp"
+#include "cli/port.hpp"
+#include "monitor/monitor_engine.hpp"
+#include "parameters/parameter_panels.hpp"
+#include "shell/app_state.hpp"
+
+namespace korvan::cli {
+
+class PanelSession {
+public:
+    PanelSession(Rig& rig, const serial::LineConfig& line, int address, std::ostream& err, const std::string& command);
+    ~PanelSession();
+
+    // Connects the station; false when the port could not be opened (the engine said why).
+    bool connect();
+    // Runs until the panel has been read once more; false when the station was dropped or the
+    // time ran out.
+    bool readPanels();
+    bool connected() const { return engine_.state().connected(0); }
+
+    monitor::MonitorEngine& engine() { return engine_; }
+    parameters::ParameterPanels& panels() { return panels_; }
+    const monitor::StationState& station() const { return engine_.state().stations[0]; }
+
+    // Whether the panel shows `control` now (it and every box it sits in are shown).
+    bool shown(const std::string& control) const;
+    // {"text": …, "register": "0x4701" | null[, "items": …]} of a control.
+    nlohmann::ordered_json describe(const std::string& control) const;
+    // Every number edit and choice of the panel that the panel shows, by name.
+    nlohmann::ordered_json parameters() const;
+
+private:
+    Rig& rig_;
+    int address_;
+    shell::AppState app_;
+    StderrMonitorHost host_;
+    monitor::MonitorEngine engine_;
+    parameters::ParameterPanels panels_;
+};
+
+// "RX1".."RX7", "unknown".
+const char* FamilyName(std::uint8_t modelCode);
+
+}  // namespace korvan::cli

@@ -1,0 +1,165 @@
+// Write-on-edit: a committed edit of the parameter panel becomes the monitor's single pending
+// write, scaled and addressed by the catalogue for the selected station's family. The engine sends
+// it at its next turn, checks the echo and has the panel read again.
+#include <algorithm>
+#include <cctype>
+
+#include "parameters/panel_controls.hpp"
+#include "parameters/parameter_panels.hpp"
+#include "protocol/messages.hpp"
+#include "protocol/text_conv.hpp"
+
+namespace korvan::parameters {
+
+namespace {
+
+using monitor::StationState;
+constexpr std::int32_t kMinWord = -32768;
+constexpr std::int32_t kMaxWord = 65535;
+constexpr std::uint16_t kPidGroupRegister = 0x4756;
+constexpr int kUnitVoltageCurrent = 2;
+
+bool HasDigit(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// The decimal places an entry of `p` is parsed with, and whether its text is first padded.
+struct Parsing {
+    int places = 1;
+    bool pad = false;
+};
+
+Parsing ParsingOf(Param p, Family family, std::uint32_t unit, std::uint32_t pointer) {
+    switch (p) {
+        case Param::Coeff:
+        case Param::PVFilterRange: return {2, false};
+        case Param::PVGainX: return {3, true};
+        default: break;
+    }
+    const bool dScaled = parameterEntry(p).scale == WriteScale::DScaled;
+    if (dScaled && family == Family::Rx7)
+        return {unit == kUnitVoltageCurrent ? static_cast<int>(std::min<std::uint32_t>(pointer, 3)) : 1, true};
+    return {1, false};
+}
+
+}  // namespace
+
+EditResult ParameterPanels::refuse(const char* text) {
+    view().setText("ErrMessage", text);
+    return {EditOutcome::Refused, 0, 0, text};
+}
+
+// Puts the write of `p` in the pending slot when the family has a register for it and, unless
+// the permission is not checked, the station accepts writes (ComWrite itself always may).
+EditResult ParameterPanels::arm(Param p, std::int32_t value, bool checkPermission, bool isComWrite) {
+    const StationState& x = station(state().selectedStation);
+    const auto reg = parameterRegister(x.modelCode, p);
+    if (!reg) return {EditOutcome::Refused, 0, 0, msg::kIllegalFunctionOrModel};
+    if (checkPermission && x.commWriteEnabled != 1 && !isComWrite)
+        return {EditOutcome::Refused, *reg, 0, msg::kIllegalFunctionOrModel};
+    const auto word = static_cast<std::uint16_t>(value & 0xFFFF);
+    engine_.queueWrite(*reg, word, needsUnlock(p));
+    return {EditOutcome::Queued, *reg, word, {}};
+}
+
+EditResult ParameterPanels::RangeHiKeyPress(const std::string& control) {
+    const auto p = findParameter(control);
+    if (!p || parameterEntry(*p).shown == ShownAs::Item || !state().hasSelection()) return {};
+    const StationState& x = station(state().selectedStation);
+    const Family family = familyOf(x.modelCode);
+    const ParameterRecord& r = record(state().selectedStation);
+    const std::string text = view().text(control);
+    const Parsing parsing = ParsingOf(*p, family, static_cast<std::uint32_t>(r.get(Param::Unit).value_or(0)),
+                                      static_cast<std::uint32_t>(r.get(Param::Pointer).value_or(0)));
+    const std::string entry = parsing.pad ? text + protocol::FractionZeroPad(text) : text;
+    const int parsed = protocol::ParseFixedPoint(entry, parsing.places);
+    std::int64_t value = parsed;
+    if (writeScale(x.modelCode, *p) == WriteScale::Integer) value = parsed / 10;  // truncates toward zero
+    // No digit at all, a malformed text or a value no register can hold: nothing is written and
+    // the edit shows the controller's value again after the next read.
+    if (!HasDigit(text) || parsed == protocol::kParseError || value < kMinWord || value > kMaxWord) {
+        state().panelRefresh = true;
+        return {EditOutcome::ParseError, 0, 0, {}};
+    }
+    if (parameterEntry(*p).scale == WriteScale::NotWritable) return refuse(msg::kIllegalFunctionOrModel);
+    EditResult result = arm(*p, static_cast<std::int32_t>(value), true, false);
+    if (result.outcome == EditOutcome::Refused) view().setText("ErrMessage", result.text);
+    return result;
+}
+
+EditResult ParameterPanels::CtrlSetCloseUp(const std::string& control, int index) {
+    const auto p = findParameter(control);
+    if (!p || parameterEntry(*p).shown != ShownAs::Item || !state().hasSelection() || index < 0) return {};
+    StationState& x = station(state().selectedStation);
+    const Family family = familyOf(x.modelCode);
+    if (*p == Param::PIDitemX) {
+        // PIDSetCloseUp: RX7 only, "AUTO" is group 6.
+        if (family != Family::Rx7 || x.commWriteEnabled != 1)
+            return {EditOutcome::Refused, 0, 0, msg::kIllegalFunctionOrModel};
+        engine_.queueWrite(kPidGroupRegister, static_cast<std::uint16_t>(index));
+        return {EditOutcome::Queued, kPidGroupRegister, static_cast<std::uint16_t>(index), {}};
+    }
+    if (*p == Param::Pointer && family == Family::Rx5) {
+        // The RX5 decimal point is the PC's display choice.
+        x.decimals = index;
+        state().panelRefresh = true;
+        return {EditOutcome::DisplayOnly, 0, static_cast<std::uint16_t>(index), {}};
+    }
+    std::int32_t value = index;
+    if (*p == Param::LockStatus) value = keyLockWriteValue(x.modelCode, index);
+    // Combo boxes stay silent on a refusal; the next read shows the controller's choice.
+    return arm(*p, value, true, *p == Param::ComWrite);
+}
+
+EditResult ParameterPanels::OptionPanelClick(const std::string& panel) {
+    if (!state().hasSelection()) return {};
+    const StationState& x = station(state().selectedStation);
+    if (familyOf(x.modelCode) != Family::Rx7) return {};
+    const ParameterRecord& r = record(state().selectedStation);
+    std::uint16_t word = 0;
+    std::uint16_t reg = 0;
+    int bit = -1;
+    for (int n = 1; n <= 3 && bit < 0; ++n)
+        for (int b = 0; b < 4; ++b)
+            if (panel == AlarmOptionPanel(n, b)) {
+                bit = b;
+                word = r.alarmOptionBits[static_cast<std::size_t>(n - 1)];
+                reg = *alarmOptionRegister(n);
+            }
+    for (int b = kFirstExtraFunctionBit; b < kFirstExtraFunctionBit + 5 && bit < 0; ++b)
+        if (panel == ExecPanel(b)) {
+            bit = b;
+            word = r.extraFunctionBits;
+            reg = kExtraFunctionRegister;
+        }
+    for (int b = 0; b < 2 && bit < 0; ++b)
+        if (panel == OutputInversionPanel(b)) {
+            bit = b;
+            word = r.outputInversionBits;
+            reg = kOutputInversionRegister;
+        }
+    if (bit < 0) return {};
+    // The stored word stays as read: the next read of the panel brings the controller's.
+    const auto toggled = static_cast<std::uint16_t>(word ^ (1u << bit));
+    view().setColor(panel, (toggled >> bit & 1) ? kOptionSet : kOptionClear);
+    engine_.queueWrite(reg, toggled);
+    return {EditOutcome::Queued, reg, toggled, {}};
+}
+
+std::string ParameterPanels::factoryQuestion(const std::string& button) {
+    if (button == "ClearBt1") return "将会回复出厂设定参数,是否继续执行 ?";
+    if (button == "ClearBt2") return "将会清除输入调整参数,是否继续执行 ?";
+    return {};
+}
+
+EditResult ParameterPanels::ClearBt1Click(const std::string& button) {
+    if (!state().hasSelection() || factoryQuestion(button).empty()) return {};
+    const StationState& x = station(state().selectedStation);
+    const auto reg = button == "ClearBt1" ? factoryResetRegister(x.modelCode) : clearAdjustRegister(x.modelCode);
+    if (!reg) return {};
+    if (familyOf(x.modelCode) != Family::Rx5 && x.commWriteEnabled != 1) return {};
+    engine_.queueWrite(*reg, settings_.factoryWord, true);
+    return {EditOutcome::Queued, *reg, settings_.factoryWord, {}};
+}
+
+}  // namespace korvan::parameters

@@ -1,0 +1,74 @@
+#include "parameters/panel_settings.hpp"
+
+#include <optional>
+
+namespace korvan::parameters {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+std::optional<std::uint16_t> HexWord(std::string_view s) {
+    if (s.empty() || s.size() > 4) return std::nullopt;
+    std::uint16_t v = 0;
+    for (char c : s) {
+        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (d < 0) return std::nullopt;
+        v = static_cast<std::uint16_t>(v * 16 + d);
+    }
+    return v;
+}
+
+}  // namespace
+
+SettingsRead ParsePanelSettings(std::string_view text) {
+    SettingsRead read;
+    if (text.size() > kMaxSettingsFileBytes) {
+        read.warning = "longer than " + std::to_string(kMaxSettingsFileBytes) + " bytes";
+        return read;
+    }
+    PanelSettings s;
+    int lineNumber = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        ++lineNumber;
+        line = Trim(line.substr(0, line.find('#')));
+        if (line.empty()) continue;
+        const std::size_t eq = line.find('=');
+        const std::string where = "line " + std::to_string(lineNumber);
+        if (eq == std::string_view::npos) {
+            read.warning = where + ": no '='";
+            return read;
+        }
+        const std::string_view key = Trim(line.substr(0, eq));
+        const std::string_view value = Trim(line.substr(eq + 1));
+        if (value.empty()) {
+            read.warning = where + ": no value";
+            return read;
+        }
+        if (key == "engineering_code") s.engineeringCode = value;
+        else if (key == "debug_on_code") s.debugOnCode = value;
+        else if (key == "debug_off_code") s.debugOffCode = value;
+        else if (key == "factory_word") {
+            const auto word = HexWord(value);
+            if (!word) {
+                read.warning = where + ": factory_word wants 1 to 4 hexadecimal digits";
+                return read;
+            }
+            s.factoryWord = *word;
+        } else {
+            read.warning = where + ": unknown key '" + std::string(key) + "'";
+            return read;
+        }
+    }
+    read.settings = s;
+    return read;
+}
+
+}  // namespace korvan::parameters

@@ -1,0 +1,52 @@
+#include "settings_file.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace korvan::platform {
+
+namespace fs = std::filesystem;
+
+std::string SettingsFilePath() {
+#ifdef _WIN32
+    if (const char* appData = std::getenv("APPDATA"); appData && *appData) return std::string(appData) + "\\korvan\\settings.conf";
+    return "settings.conf";
+#else
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::string(xdg) + "/korvan/settings.conf";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/korvan/settings.conf";
+    return "settings.conf";
+#endif
+}
+
+parameters::SettingsRead ReadSettingsFile(const std::string& path) {
+    parameters::SettingsRead read;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error || !fs::exists(status)) {
+        read.warning = path + ": not found, the built-in settings apply";
+        return read;
+    }
+    if (!fs::is_regular_file(status)) {
+        read.warning = path + ": not a regular file, the built-in settings apply";
+        return read;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    if (in) {
+        char buffer[512];
+        // Bounded: a byte past the limit makes the file malformed.
+        while (text.size() <= parameters::kMaxSettingsFileBytes && in.read(buffer, sizeof buffer).gcount() > 0)
+            text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    }
+    if (!in && !in.eof()) {
+        read.warning = path + ": cannot be read, the built-in settings apply";
+        return read;
+    }
+    read = parameters::ParsePanelSettings(text);
+    if (!read.warning.empty()) read.warning = path + ": " + read.warning + ", the built-in settings apply";
+    return read;
+}
+
+}  // namespace korvan::platform

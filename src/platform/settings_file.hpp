@@ -1,0 +1,17 @@
+#pragma once
+// The program's settings file: on Linux $XDG_CONFIG_HOME/korvan/settings.conf (else
+// ~/.config/korvan/settings.conf), on Windows %APPDATA%\korvan\settings.conf. Written by nobody
+// but the user; read once at start.
+#include <string>
+
+#include "parameters/panel_settings.hpp"
+
+namespace korvan::platform {
+
+std::string SettingsFilePath();
+
+// The settings of the file at `path`. A missing, unreadable, non-regular, oversized or malformed
+// file gives the defaults and one warning that names the file (and never a value of it).
+parameters::SettingsRead ReadSettingsFile(const std::string& path);
+
+}  // namespace korvan::platform

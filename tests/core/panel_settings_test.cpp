@@ -1,0 +1,42 @@
+// The settings file of the parameter panel: keys, comments, and every malformed text giving the
+// built-in values with a warning that names the line but no value.
+#include <gtest/gtest.h>
+
+#include "parameters/panel_settings.hpp"
+
+namespace korvan::parameters {
+namespace {
+
+TEST(PanelSettings, KeysCommentsAndDefaults) {
+    const SettingsRead read = ParsePanelSettings(
+        "# engineering\n  engineering_code = XYZ  \n\ndebug_on_code=on code # comment\r\nfactory_word = 1a2B\n");
+    EXPECT_EQ(read.warning, "");
+    EXPECT_EQ(read.settings.engineeringCode, "XYZ");
+    EXPECT_EQ(read.settings.debugOnCode, "on code");
+    EXPECT_EQ(read.settings.debugOffCode, "mivok dwn");
+    EXPECT_EQ(read.settings.factoryWord, 0x1A2B);
+    EXPECT_EQ(ParsePanelSettings("").settings.engineeringCode, "KWR");
+}
+
+TEST(PanelSettings, MalformedTextsGiveTheDefaults) {
+    struct Case {
+        std::string text;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"engineering_code = SECRET\nnonsense\n", "line 2: no '='"},
+        {"engineering_code =\n", "line 1: no value"},
+        {"engineering_code = SECRET\nfactory_word = 12345\n", "line 2: factory_word wants 1 to 4 hexadecimal digits"},
+        {"colour = red\n", "line 1: unknown key 'colour'"},
+        {std::string(kMaxSettingsFileBytes + 1, '#'), "longer than 4096 bytes"},
+    };
+    for (const Case& c : cases) {
+        const SettingsRead read = ParsePanelSettings(c.text);
+        EXPECT_EQ(read.warning, c.warning);
+        EXPECT_EQ(read.settings.engineeringCode, "KWR") << c.warning;
+        EXPECT_EQ(read.warning.find("SECRET"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace korvan::parameters

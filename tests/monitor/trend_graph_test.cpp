@@ -1,0 +1,78 @@
+// The trend graph in virtual time: the history ring, the scale, scrolling instead of redrawing,
+// and the full redraws only where they are due.
+#include <gtest/gtest.h>
+
+#include "monitor/trend_graph.hpp"
+#include "monitor/window_hooks.hpp"
+#include "monitor_rig.hpp"
+
+namespace korvan::monitortest {
+namespace {
+
+using monitor::TrendGeometry;
+
+// Counts what the graph draws.
+struct CountingCanvas : monitor::TrendCanvas {
+    int clears = 0, lines = 0, texts = 0, scrolls = 0;
+    void clear(int, int) override { ++clears; }
+    void line(int, int, int, int, ui::Rgb, bool) override { ++lines; }
+    void text(int, int, const std::string&, ui::Rgb) override { ++texts; }
+    void scrollLeft(int, int, int, int) override { ++scrolls; }
+};
+
+struct TrendRig : ScriptRig {
+    TrendRig() : ScriptRig("9600,7,E,1,ASCII"), trend(*engine, TrendGeometry::ForHeight(658)) {
+        trend.setCanvas(&canvas);
+        auto& x = engine->decoderState().stations[0];
+        x.stationConnected = true;
+        x.modelCode = 'B';
+        engine->decoderState().selectedStation = 0;
+    }
+    void ticks(int n, std::uint32_t pv) {
+        engine->decoderState().stations[0].processValue = pv;
+        for (int i = 0; i < n; ++i) trend.tick();
+    }
+    monitor::TrendGraph trend;
+    CountingCanvas canvas;
+};
+
+TEST(TrendGraph, GeometryAndRing) {
+    EXPECT_EQ(TrendGeometry::ForHeight(658).samples, 720);  // twelve minutes at the design height
+    TrendRig rig;
+    EXPECT_EQ(rig.trend.capacity(0), 2000u);
+    // A window taller than 1827 pixels needs more than 2000 samples: the ring grows.
+    monitor::TrendGraph tall(*rig.engine, TrendGeometry::ForHeight(2000));
+    EXPECT_GT(tall.geometry().samples, 2000);
+    EXPECT_EQ(tall.capacity(0), static_cast<std::size_t>(tall.geometry().samples));
+}
+
+TEST(TrendGraph, ConstantValueMagnifiesTenfoldInTheMiddle) {
+    TrendRig rig;
+    rig.trend.RECORD1Click();
+    rig.ticks(5, 1000);
+    EXPECT_TRUE(rig.trend.scale().magnify);
+    EXPECT_EQ(rig.trend.scale().factor, 10);
+    const int y = rig.trend.yOf(1000);
+    EXPECT_NEAR(y, rig.trend.geometry().baseline / 2, rig.trend.scale().factor);  // within one tenth of the middle
+}
+
+TEST(TrendGraph, ScrollsOnePixelASecondAndRedrawsOnlyWhenDue) {
+    TrendRig rig;
+    rig.trend.RECORD1Click();
+    rig.ticks(720, 1000);  // the ring fills
+    const int clearsBefore = rig.canvas.clears;
+    rig.ticks(60, 1000);
+    EXPECT_EQ(rig.canvas.scrolls, 60);
+    EXPECT_EQ(rig.canvas.clears, clearsBefore) << "no full redraw while the value stays in the band";
+    rig.ticks(1, 5000);  // out of the band: rescaled at once
+    EXPECT_EQ(rig.canvas.clears, clearsBefore + 1);
+    rig.trend.SETTING1Click();
+    const int clears = rig.canvas.clears;
+    rig.ticks(10, 1000);
+    EXPECT_EQ(rig.canvas.clears, clears) << "the hidden graph draws nothing";
+    EXPECT_TRUE(rig.engine->view()["ParaPL"].visible);
+    EXPECT_FALSE(rig.engine->view()["DrawIme"].visible);
+}
+
+}  // namespace
+}  // namespace korvan::monitortest
