@@ -105,6 +105,8 @@ TEST_F(PortOverrideTextTest, EndlessOrBlockingFileIsRefusedAndTheEnvironmentStil
         ASSERT_EQ(parsed.overrides.size(), 1u) << kind;
         EXPECT_EQ(parsed.overrides[0].device, "/dev/pts/4");
     }
+}
+
 using StableNamesTest = TempTree;
 
 // An adapter's link in serial/by-id names it in the port map, is placed once (at the map's
