@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/display_text.hpp"
 #include "cli/json_lines.hpp"
 #include "cli/monitor_host.hpp"
 #include "cli/port.hpp"
@@ -112,7 +113,7 @@ int Run(const MonitorArgs& args, Io& io) {
     const std::string deviceError = rig->port().lastError();
     engine.FormClose();
     if (args.stats) printer.stats(static_cast<int>(args.stations.size()));
-    if (!deviceError.empty()) io.err << "korvan-cli monitor: " << deviceError << "\n";
+    if (!deviceError.empty()) io.err << "korvan-cli monitor: " << protocol::EscapeText(deviceError) << "\n";
     return allDropped ? kExitNoReply : kExitOk;
 }
 
