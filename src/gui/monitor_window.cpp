@@ -24,6 +24,7 @@
 #include "gui/front_panel.hpp"
 #include "gui/window_builder.hpp"
 #include "monitor/monitor_controls.hpp"
+#include "qt/qt_serial_port.hpp"
 
 namespace korvan::gui {
 namespace {
@@ -55,6 +56,11 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
         scale_ = std::clamp(screen->availableGeometry().height() / double(kDesignHeight), 0.75, 3.0);
 
     engine_ = std::make_unique<monitor::MonitorEngine>(state, scheduler, apdComPort1, *this);
+    if (auto* qtPort = dynamic_cast<platform::QtSerialPort*>(&apdComPort1))
+        deviceProbe_ = [qtPort] { return qtPort->devicePresent(); };
+    lineReturn_ = std::make_unique<monitor::LineReturn>(*engine_, scheduler,
+                                                        [this] { return !deviceProbe_ || deviceProbe_(); });
+    lineReturn_->setOffer([this] { offerToConnectAgain(); });
     binder_ = std::make_unique<ViewBinder>(engine_->view());
     binder_->setScale(scale_);
 
@@ -192,6 +198,18 @@ void MonitorWindow::showMessage(const std::string& text) {
     auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), qs(text), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
+    box->open();
+}
+
+void MonitorWindow::offerToConnectAgain() {
+    auto* box = new QMessageBox(QMessageBox::Question, QApplication::applicationName(), qs(monitor::kLineBackText),
+                                QMessageBox::Yes | QMessageBox::No, this);
+    box->setObjectName("LineBackBox");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::finished, this, [this](int button) {
+        if (button == QMessageBox::Yes) lineReturn_->connectAgain();
+    });
     box->open();
 }
 

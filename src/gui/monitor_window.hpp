@@ -5,12 +5,14 @@
 //
 // One instance lives for the whole run; the main window shows it, not modal.
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "gui/view_binder.hpp"
 #include "monitor/monitor_engine.hpp"
 #include "monitor/monitor_hooks.hpp"
+#include "monitor/reconnect.hpp"
 #include "serial/scheduler.hpp"
 #include "serial/serial_port.hpp"
 #include "shell/app_state.hpp"
@@ -38,6 +40,10 @@ public:
     double scale() const { return scale_; }
     const ViewBinder& binder() const { return *binder_; }
 
+    // Whether the monitor's device is there again after a failure (default: the Qt port's device
+    // file exists; any other port: yes).
+    void setDeviceProbe(std::function<bool()> probe) { deviceProbe_ = std::move(probe); }
+
     // Shows the window maximized, or brings it to the front when it is shown already.
     void open();
 
@@ -58,10 +64,14 @@ private:
     void arrange(const WindowBuilder& build);
     void connectEvents(const WindowBuilder& build);
     void askForCode();
+    void offerToConnectAgain();
     int px(double designUnits) const;
 
     double scale_ = 1.0;
     std::unique_ptr<monitor::MonitorEngine> engine_;
+    // After the adapter was pulled: asks, when it is back, whether to connect the stations again.
+    std::unique_ptr<monitor::LineReturn> lineReturn_;
+    std::function<bool()> deviceProbe_;
     std::unique_ptr<ViewBinder> binder_;
     FrontPanel* frontPanel_ = nullptr;
     bool renderQueued_ = false;

@@ -1,7 +1,5 @@
 #include "cli/port.hpp"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -45,9 +43,8 @@ private:
 // A real device (or a pseudo-terminal) on the system's own event loop.
 class DeviceRig : public Rig {
 public:
-    explicit DeviceRig(std::string devicePath) : port_(loop_, devicePath), path_(std::move(devicePath)) {}
-    DeviceRig(serial::ComPortTable table, int comNumber)
-        : port_(loop_, table), path_(table.device(comNumber).value_or(std::string())), comNumber_(comNumber) {}
+    explicit DeviceRig(std::string devicePath) : port_(loop_, std::move(devicePath)) {}
+    DeviceRig(serial::ComPortTable table, int comNumber) : port_(loop_, std::move(table)), comNumber_(comNumber) {}
     serial::Scheduler& scheduler() override { return loop_; }
     serial::SerialPort& port() override { return port_; }
     bool runUntil(const std::function<bool()>& done, std::int64_t limitMs) override {
@@ -60,21 +57,18 @@ public:
     }
     bool catchSignals() override { return loop_.catchTerminationSignals(); }
     int comNumber() const override { return comNumber_; }
-    // A device node or a link to one (socat's, /dev/serial/by-id) that points somewhere again.
-    // Windows port names are no files: there the open itself is the test.
+    // Windows port names are no files: there the open itself decides.
     bool devicePresent() const override {
 #ifdef _WIN32
         return true;
 #else
-        std::error_code error;
-        return !path_.empty() && std::filesystem::exists(path_, error);
+        return port_.devicePresent();
 #endif
     }
 
 private:
     platform::NativeEventLoop loop_;
     platform::NativeSerialPort port_;
-    std::string path_;
     int comNumber_ = 1;
 };
 

@@ -13,6 +13,9 @@
 
 namespace korvan::monitor {
 
+// The question a window asks when the device is back.
+inline constexpr const char* kLineBackText = "串行设备已重新接上, 是否重新联机?";
+
 class LineReturn : public MonitorObserver {
 public:
     // Whether the device can be opened again (its path, or its /dev/serial/by-id name, is there).
