@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang's libFuzzer (plus ASan and UBSan) and runs each for a while.
-#   fuzz/run.sh [SECONDS]
+# Builds the fuzz targets (the fuzz preset: clang's libFuzzer with ASan and UBSan, build-fuzz/)
+# and runs each for SECONDS, from the seed corpus in fuzz/corpus/NAME and what earlier runs found
+# (build-fuzz/corpus/NAME). A crash, leak or sanitizer report ends the run with a failure and
+# leaves the input in build-fuzz/.
+#   fuzz/run.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-out=build-fuzz
-mkdir -p "$out"
-core=(src/core/serial/exchange.cpp src/core/serial/serial_port.cpp src/core/serial/scheduler.cpp
-      src/core/serial/line_settings.cpp src/core/protocol/frame.cpp)
-for target in fuzz/*_fuzz.cpp; do
-    name=$(basename "$target" .cpp)
-    clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-        -Isrc/core "$target" "${core[@]}" -o "$out/$name"
-    mkdir -p "$out/$name.corpus"
-    "$out/$name" -max_total_time="$seconds" -max_len=300 "$out/$name.corpus"
+shift || true
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$(nproc)"
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+    for source in fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
+fi
+for name in "${targets[@]}"; do
+    found=build-fuzz/corpus/$name
+    mkdir -p "$found"
+    seeds=()
+    [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+    echo "== $name: ${seconds}s"
+    (cd build-fuzz && ./"$name" -max_total_time="$seconds" -max_len=512 -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 "../$found" "${seeds[@]/#/../}" 2>&1 | grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|Done|==|SUMMARY|INFO: Seed)" || true;
+     exit "${PIPESTATUS[0]}")
 done
