@@ -9,6 +9,7 @@ packages=(
   fonts-wqy-microhei     # the Chinese texts need a CJK font
   mbpoll socat           # third-party Modbus client and pty tools for the end-to-end tests
   xvfb xauth             # a display for the GUI where there is none
+  clang libclang-rt-14-dev  # libFuzzer and the sanitizers of the fuzz targets (fuzz/run.sh)
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev  # the Windows build of korvan-cli
 )
 missing=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; then the core, simulator, shell and
-# monitor tests once more under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), and
-# the Windows build of the core and korvan-cli (build-win/), which must compile.
+# Installs what is missing, builds, and runs every test; then every test program without a GUI
+# (core, simulator, shell, monitor, platform, POSIX and end-to-end) once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), each fuzz target for a few
+# seconds (build-fuzz/), and the Windows build of the core and korvan-cli (build-win/), which must
+# compile.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -11,6 +13,10 @@ ctest --preset default -j"$(nproc)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$(nproc)"
 ctest --preset asan -j"$(nproc)"
+
+# Each fuzz target for a short, fixed time: a reader of outside bytes that crashes or leaks fails
+# the run (fuzz/run.sh SECONDS for a longer one).
+fuzz/run.sh 15
 
 cmake --preset windows-cross >/dev/null
 cmake --build --preset windows-cross -j"$(nproc)"

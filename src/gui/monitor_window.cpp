@@ -33,6 +33,7 @@
 #include "gui/trend_view.hpp"
 #include "gui/window_builder.hpp"
 #include "monitor/monitor_controls.hpp"
+#include "qt/qt_serial_port.hpp"
 
 namespace korvan::gui {
 namespace {
@@ -70,6 +71,11 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
     panels_->protection().setShowDialog([this] { password_->ask(); });
     if (state.demoLine)
         for (int i = 0; i < monitor::kStationCount; ++i) engine_->ComAddr0Change(i, i + 1);
+    if (auto* qtPort = dynamic_cast<platform::QtSerialPort*>(&apdComPort1))
+        deviceProbe_ = [qtPort] { return qtPort->devicePresent(); };
+    lineReturn_ = std::make_unique<monitor::LineReturn>(*engine_, scheduler,
+                                                        [this] { return !deviceProbe_ || deviceProbe_(); });
+    lineReturn_->setOffer([this] { offerToConnectAgain(); });
     binder_ = std::make_unique<ViewBinder>(engine_->view());
     setsDialogs_ = std::make_unique<ParameterSetsDialogs>(this);
     sets_ = std::make_unique<paramset::ParameterSets>(*engine_, scheduler, *setsDialogs_);
@@ -352,6 +358,18 @@ void MonitorWindow::showMessage(const std::string& text) {
     auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), qs(text), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
+    box->open();
+}
+
+void MonitorWindow::offerToConnectAgain() {
+    auto* box = new QMessageBox(QMessageBox::Question, QApplication::applicationName(), qs(monitor::kLineBackText),
+                                QMessageBox::Yes | QMessageBox::No, this);
+    box->setObjectName("LineBackBox");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::finished, this, [this](int button) {
+        if (button == QMessageBox::Yes) lineReturn_->connectAgain();
+    });
     box->open();
 }
 

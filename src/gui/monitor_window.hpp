@@ -16,6 +16,7 @@
 #include "monitor/trend_graph.hpp"
 #include "monitor/window_hooks.hpp"
 #include "parameters/parameter_panels.hpp"
+#include "monitor/reconnect.hpp"
 #include "serial/scheduler.hpp"
 #include "serial/serial_port.hpp"
 #include "shell/app_state.hpp"
@@ -50,6 +51,10 @@ public:
     parameters::ParameterPanels& panels() { return *panels_; }
     monitor::TrendGraph& trend() { return *trend_; }
 
+    // Whether the monitor's device is there again after a failure (default: the Qt port's device
+    // file exists; any other port: yes).
+    void setDeviceProbe(std::function<bool()> probe) { deviceProbe_ = std::move(probe); }
+
     // Shows the window maximized, or brings it to the front when it is shown already.
     void open();
 
@@ -76,6 +81,7 @@ private:
     // The parameter panel's edits, choices, option panels and factory commands.
     void connectPanel(const WindowBuilder& build);
     void askFactoryCommand(const std::string& button);
+    void offerToConnectAgain();
     int px(double designUnits) const;
 
     double scale_ = 1.0;
@@ -83,6 +89,9 @@ private:
     std::unique_ptr<parameters::ParameterPanels> panels_;
     std::unique_ptr<monitor::TrendGraph> trend_;
     std::unique_ptr<monitor::WindowHooks> hooks_;
+    // After the adapter was pulled: asks, when it is back, whether to connect the stations again.
+    std::unique_ptr<monitor::LineReturn> lineReturn_;
+    std::function<bool()> deviceProbe_;
     std::unique_ptr<ViewBinder> binder_;
     std::unique_ptr<ParameterSetsDialogs> setsDialogs_;
     std::unique_ptr<paramset::ParameterSets> sets_;

@@ -136,7 +136,14 @@ public:
     void addFault(const Fault& fault) { faults_.push_back(fault); }
     const std::vector<Fault>& faults() const { return faults_; }
     // The faults that strike the next request (one draw per configured fault).
-    FaultHits rollFaults() { return RollFaults(faults_, faultRandom_); }
+    FaultHits rollFaults() {
+        const FaultHits hits = RollFaults(faults_, faultRandom_);
+        if (hits.bits != 0) ++faultsShown_[hits.bits];
+        return hits;
+    }
+    // How many requests each combination of faults struck (keyed by FaultHits::bits), so that a
+    // test can hold what the PC reported against what was done to it.
+    const std::map<std::uint32_t, std::uint64_t>& faultsShown() const { return faultsShown_; }
     Random& faultRandom() { return faultRandom_; }
     std::vector<std::uint8_t> exception(std::uint8_t function, std::uint8_t code) const;
 
@@ -200,6 +207,7 @@ private:
     int pvError_ = 0;
     int remoteInput_ = 12000;
     std::vector<Fault> faults_;
+    std::map<std::uint32_t, std::uint64_t> faultsShown_;
     Random faultRandom_;
 };
 

@@ -444,7 +444,8 @@ TEST(EngineReception, BytesArrivingBetweenRequestsAreDropped) {
 }
 
 // Any bytes at all as replies, in both framings: the engine never reads past its buffer, never
-// stalls, and keeps every station until four time-outs in a row.
+// stalls, and keeps every station until four time-outs in a row (pieces that never make a frame
+// count as time-outs: a station so dropped is connected again and the run goes on).
 TEST(EngineReception, RandomRepliesNeverStopThePoll) {
     for (const char* line : {kAscii, kRtu}) {
         ScriptRig rig(line);
@@ -476,8 +477,21 @@ TEST(EngineReception, RandomRepliesNeverStopThePoll) {
             }
         };
         rig.connect(0, 1);
-        ASSERT_TRUE(rig.runRequests(600, 600000)) << line;
-        EXPECT_TRUE(rig.state().connected(0)) << line;
+        while (rig.port.requests.size() < 600) {
+            if (!rig.state().connected(0)) {
+                // Dropped only after four errors in a row.
+                const auto& events = rig.observer.events;
+                ASSERT_GE(events.size(), 5u);
+                EXPECT_EQ(events.back().kind, EventKind::Dropped);
+                for (std::size_t k = events.size() - 5; k + 1 < events.size(); ++k)
+                    EXPECT_EQ(events[k].kind, EventKind::Error) << line;
+                rig.connect(0, 1);
+            }
+            const std::size_t target = rig.port.requests.size() + 1;
+            ASSERT_TRUE(rig.clock.runUntil(
+                [&] { return rig.port.requests.size() >= target || !rig.state().connected(0); }, 600000))
+                << line;
+        }
         EXPECT_FALSE(rig.observer.readings.empty()) << line;
         EXPECT_GT(rig.observer.count(EventKind::Error), 50) << line;
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/display_text.hpp"
 #include "cli/json_lines.hpp"
 #include "cli/monitor_host.hpp"
 #include "cli/port.hpp"
@@ -15,6 +16,7 @@
 #include "cmdline/options.hpp"
 #include "monitor/monitor_engine.hpp"
 #include "monitor/monitor_state.hpp"
+#include "monitor/reconnect.hpp"
 #include "shell/app_state.hpp"
 
 namespace korvan::cli {
@@ -51,7 +53,12 @@ constexpr const char* kDetails =
     "Texts are UTF-8, as the program shows them; a byte that is not UTF-8 becomes U+FFFD.\n"
     "\n"
     "Without --count or --seconds it runs until interrupted (SIGINT, SIGTERM). On the demo line\n"
-    "the clock jumps from event to event, so it runs as fast as the machine allows.\n";
+    "the clock jumps from event to event, so it runs as fast as the machine allows.\n"
+    "\n"
+    "With --reconnect a device that fails while open (adapter pulled, socat ended) is watched for:\n"
+    "when the same path is there again (a /dev/serial/by-id name given as --device stays the same\n"
+    "for the same adapter), it is opened and the stations that were connected are connected again;\n"
+    "until then the command waits instead of ending.\n";
 
 struct MonitorArgs {
     PortChoice port;
@@ -61,6 +68,7 @@ struct MonitorArgs {
     std::optional<double> seconds;
     std::optional<long> rtuPauseMs;
     bool stats = false;
+    bool reconnect = false;
 };
 
 int Run(const MonitorArgs& args, Io& io) {
@@ -79,6 +87,8 @@ int Run(const MonitorArgs& args, Io& io) {
     monitor::MonitorEngine engine(app, rig->scheduler(), rig->port(), host);
     JsonLinePrinter printer(io.out, engine.state(), args.count);
     const monitor::Subscription subscription = engine.subscribe(printer);
+    monitor::LineReturn lineReturn(engine, rig->scheduler(), [&rig] { return rig->devicePresent(); });
+    lineReturn.setAutomatic(args.reconnect);
     engine.FormShow();
 
     // As a user would: type each address, then press the station's connect button. The first
@@ -99,7 +109,7 @@ int Run(const MonitorArgs& args, Io& io) {
             if (state.connected(i)) return false;
         return true;
     };
-    auto done = [&] { return printer.full() || noneConnected(); };
+    auto done = [&] { return printer.full() || (noneConnected() && !(args.reconnect && lineReturn.waiting())); };
     if (args.seconds) {
         rig->runUntil(done, static_cast<std::int64_t>(std::ceil(*args.seconds * 1000.0)));
     } else {
@@ -113,7 +123,7 @@ int Run(const MonitorArgs& args, Io& io) {
         printer.stats(static_cast<int>(args.stations.size()));
         printer.busStats(traffic.log().statistics());
     }
-    if (!deviceError.empty()) io.err << "korvan-cli monitor: " << deviceError << "\n";
+    if (!deviceError.empty()) io.err << "korvan-cli monitor: " << protocol::EscapeText(deviceError) << "\n";
     return allDropped ? kExitNoReply : kExitOk;
 }
 
@@ -139,6 +149,8 @@ Runner Declare(CLI::App& app) {
                            std::to_string(shell::AppState{}.rtuPauseMs) + "; 0: none)"},
                       args->rtuPauseMs, cmdline::WholeNumber(0L, 10'000L, "a pause in milliseconds"));
     cmdline::AddFlag(app, {"--stats", "", "at the end, one line per station with its requests and errors, and its bus statistics"}, args->stats);
+    cmdline::AddFlag(app, {"--reconnect", "", "when the device fails, wait for it to come back and connect the stations again"},
+                     args->reconnect);
     return [args](Io& io) { return Run(*args, io); };
 }
 
@@ -149,7 +161,7 @@ const Command& MonitorCommand() {
         "monitor",
         "Poll up to four controllers like the monitor window and print each reading as a JSON line.",
         {"(--device PATH | --com N | --demo) --line LINE --station ADDR [--station ADDR]...\n"
-         "                          [--count N | --seconds S] [--rtu-pause MS] [--stats]",
+         "                          [--count N | --seconds S] [--rtu-pause MS] [--stats] [--reconnect]",
          kDetails, "0 stopped by --count, --seconds or a signal; 1 every station was dropped;\n" + std::string(kExitUsageText) + "."},
         &Declare,
     };

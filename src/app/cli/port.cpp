@@ -58,6 +58,14 @@ public:
     }
     bool catchSignals() override { return loop_.catchTerminationSignals(); }
     int comNumber() const override { return comNumber_; }
+    // Windows port names are no files: there the open itself decides.
+    bool devicePresent() const override {
+#ifdef _WIN32
+        return true;
+#else
+        return port_.devicePresent();
+#endif
+    }
 
 private:
     platform::NativeEventLoop loop_;

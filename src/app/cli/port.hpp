@@ -48,6 +48,8 @@ public:
     virtual bool catchSignals() = 0;
     // The COM number that the PC settings name (1 where no number was chosen).
     virtual int comNumber() const = 0;
+    // Whether the device is there to be opened (after it failed: has it come back?).
+    virtual bool devicePresent() const { return true; }
 };
 
 // The rig of the chosen port; nothing is opened yet. Port mappings that the port table ignores

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "protocol/display_text.hpp"
 #include "cli/port.hpp"
 #include "cli/trace.hpp"
 #include "cmdline/options.hpp"
@@ -180,7 +181,7 @@ int Run(const RequestArgs& args, Io& io) {
 
     tester.SendBtClick();
     if (!host.messages.empty()) {
-        io.err << "korvan-cli request: " << host.messages.front() << "\n";
+        io.err << "korvan-cli request: " << protocol::EscapeText(host.messages.front()) << "\n";
         return kExitUsage;
     }
     if (!tester.busy()) {
@@ -196,7 +197,7 @@ int Run(const RequestArgs& args, Io& io) {
     io.out << "reply: " << reply << "\n" << std::flush;
     if (!rig->port().lastError().empty()) {
         // The device failed (adapter pulled): no reply can come.
-        io.err << "korvan-cli request: " << rig->port().lastError() << "\n";
+        io.err << "korvan-cli request: " << protocol::EscapeText(rig->port().lastError()) << "\n";
         return kExitNoReply;
     }
     if (!ended) {

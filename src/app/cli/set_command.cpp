@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "protocol/display_text.hpp"
 #include "cli/monitor_host.hpp"
 #include "cli/panel_session.hpp"
 #include "cli/port.hpp"
@@ -74,7 +75,7 @@ int Run(const SetArgs& args, Io& io) {
     const std::string deviceError = rig->port().lastError();
     engine.FormClose();
     if (!deviceError.empty()) {
-        io.err << "korvan-cli set: " << deviceError << "\n";
+        io.err << "korvan-cli set: " << protocol::EscapeText(deviceError) << "\n";
         return kExitNoReply;
     }
     if (!outcome) {

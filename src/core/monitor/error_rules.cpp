@@ -10,9 +10,7 @@ bool IsWriteException(int function) { return function == 0x86 || function == 0xE
 // Exceptions in a row before the monitor gives up; time-outs in a row before a station is dropped.
 constexpr int kMaxInARow = 3;
 
-}  // namespace
-
-ReplyError ErrorOf(const serial::ExchangeResult& result, bool writeRequest) {
+ReplyError ErrorOfOutcome(const serial::ExchangeResult& result, bool writeRequest) {
     using serial::Outcome;
     switch (result.outcome) {
         case Outcome::Reply:
@@ -28,6 +26,14 @@ ReplyError ErrorOf(const serial::ExchangeResult& result, bool writeRequest) {
         case Outcome::Timeout: return {ErrorState::Timeout, 0, 0};
     }
     return {ErrorState::Format, 0, 0};
+}
+
+}  // namespace
+
+ReplyError ErrorOf(const serial::ExchangeResult& result, bool writeRequest) {
+    ReplyError error = ErrorOfOutcome(result, writeRequest);
+    error.fragment = result.fragment;
+    return error;
 }
 
 std::string ErrorText(const ReplyError& error) {
@@ -47,6 +53,8 @@ std::string ErrorText(const ReplyError& error) {
 }
 
 ErrorConsequence ErrorCounters::count(const ReplyError& error) {
+    // A station that sends only pieces of replies is as lost as a silent one.
+    if (error.fragment) return countTimeout();
     switch (error.state) {
         case ErrorState::None:
             *this = {};
@@ -60,16 +68,19 @@ ErrorConsequence ErrorCounters::count(const ReplyError& error) {
                 return ErrorConsequence::GiveUpWork;
             }
             return ErrorConsequence::None;
-        case ErrorState::Timeout:
-            if (++timeouts > kMaxInARow) {
-                timeouts = 0;
-                return ErrorConsequence::DropStation;
-            }
-            return ErrorConsequence::None;
+        case ErrorState::Timeout: return countTimeout();
         default:
             timeouts = 0;  // something arrived: the time-outs are no longer in a row
             return ErrorConsequence::None;
     }
+}
+
+ErrorConsequence ErrorCounters::countTimeout() {
+    if (++timeouts > kMaxInARow) {
+        timeouts = 0;
+        return ErrorConsequence::DropStation;
+    }
+    return ErrorConsequence::None;
 }
 
 }  // namespace korvan::monitor

@@ -25,6 +25,8 @@ struct ReplyError {
     ErrorState state = ErrorState::None;
     int function = 0;
     int code = 0;
+    // What arrived never made a frame: it counts towards dropping the station like a time-out.
+    bool fragment = false;
     friend bool operator==(const ReplyError&, const ReplyError&) = default;
 };
 
@@ -44,9 +46,12 @@ struct ErrorCounters {
     int writeExceptions = 0;
     int readExceptions = 0;
 
-    // Counts `error` (a good reply clears every count, anything but a time-out ends a run of
-    // time-outs) and says what follows from it.
+    // Counts `error` (a good reply clears every count, anything but a time-out or a fragment ends
+    // a run of time-outs) and says what follows from it.
     ErrorConsequence count(const ReplyError& error);
+
+private:
+    ErrorConsequence countTimeout();
 };
 
 }  // namespace korvan::monitor

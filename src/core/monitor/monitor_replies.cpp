@@ -37,8 +37,8 @@ void MonitorEngine::exchanged(const serial::ExchangeResult& result) {
         sendNextRequest();  // the station it went to was disconnected and the cycle restarted
         return;
     }
-    // Bytes that arrived, even if they made no reply, break a run of time-outs.
-    if (!result.received.empty()) state_.errorCounts.timeouts = 0;
+    // Bytes that arrived break a run of time-outs, unless they never made a frame.
+    if (!result.received.empty() && !result.fragment) state_.errorCounts.timeouts = 0;
     dispatch(result);
     errorReport();
     if (sent_.kind == SentKind::SingleWrite && writeDone_) std::exchange(writeDone_, {})(state_.lastError);

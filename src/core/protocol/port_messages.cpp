@@ -1,47 +1,42 @@
 #include "protocol/port_messages.hpp"
 
-#include "protocol/display_text.hpp"
-
 namespace korvan::msg {
 namespace {
 
 constexpr const char* kPlugIn = "请检查转接器是否已插上";
-// A device name comes from the user's port map or the command line: shown, never obeyed.
-std::string Shown(const std::string& name) { return protocol::EscapeText(name); }
-
 constexpr const char* kJoinDialout = "请将用户加入 dialout 组 (sudo usermod -aG dialout $USER) 后重新登录";
 
 }  // namespace
 
 std::string PortHasNoDevice(const std::string& com) {
-    return Shown(com) + " 没有对应的串行设备, " + kPlugIn + " (也可以在 ~/.config/korvan/ports.conf 或 $KORVAN_PORTS 中指定, 例如 " +
-           Shown(com) + "=/dev/ttyUSB0)";
+    return com + " 没有对应的串行设备, " + kPlugIn + " (也可以在 ~/.config/korvan/ports.conf 或 $KORVAN_PORTS 中指定, 例如 " +
+           com + "=/dev/ttyUSB0)";
 }
 
-std::string PortDeviceMissing(const std::string& device) { return Shown(device) + " 不存在, " + kPlugIn; }
+std::string PortDeviceMissing(const std::string& device) { return device + " 不存在, " + kPlugIn; }
 
 std::string PortPermissionDenied(const std::string& device) {
-    return "没有权限打开 " + Shown(device) + ": " + kJoinDialout;
+    return "没有权限打开 " + device + ": " + kJoinDialout;
 }
 
-std::string PortInUse(const std::string& device) { return Shown(device) + " 已被其它程序使用"; }
+std::string PortInUse(const std::string& device) { return device + " 已被其它程序使用"; }
 
 std::string PortPermissionDeniedOrInUse(const std::string& device) {
-    return "无法打开 " + Shown(device) + ": 没有权限或已被其它程序使用; 在 Linux 上" + kJoinDialout;
+    return "无法打开 " + device + ": 没有权限或已被其它程序使用; 在 Linux 上" + kJoinDialout;
 }
 
-std::string PortNotSerial(const std::string& device) { return Shown(device) + " 不是串行端口"; }
+std::string PortNotSerial(const std::string& device) { return device + " 不是串行端口"; }
 
 std::string PortBaudRateUnsupported(const std::string& device, int baudRate) {
-    return Shown(device) + ": 不支持传输速度 " + std::to_string(baudRate);
+    return device + ": 不支持传输速度 " + std::to_string(baudRate);
 }
 
 std::string PortLineSettingsRefused(const std::string& device, const std::string& reason) {
-    return Shown(device) + ": 无法设定通讯参数: " + reason;
+    return device + ": 无法设定通讯参数: " + reason;
 }
 
 std::string PortOpenFailed(const std::string& device, const std::string& reason) {
-    return "无法打开 " + Shown(device) + ": " + reason;
+    return "无法打开 " + device + ": " + reason;
 }
 
 }  // namespace korvan::msg

@@ -260,6 +260,7 @@ void Exchange::timedOut() {
     } else {
         result = replyAsReceived();
     }
+    result.fragment = !received_.empty() && (result.outcome == Outcome::Timeout || result.outcome == Outcome::Malformed);
     if (result.outcome == Outcome::Timeout && quietAfterTimeout_ && !raw) {
         quietFromMs_ = scheduler_.nowMs();
         quietMs_ = static_cast<std::int64_t>(request_.timeoutTicks) * kTickMs;

@@ -55,6 +55,9 @@ struct ExchangeResult {
     int exceptionCode = -1;               // Exception: the code; -1 when the reply had none
     std::vector<std::uint16_t> words;     // Reply to a read: the registers
     std::vector<std::uint8_t> received;   // the bytes as they arrived
+    // Bytes arrived but the time-out ended them without a frame (half a reply, noise): for the
+    // monitor that is no more an answer than silence.
+    bool fragment = false;
 };
 
 // What to send: a Modbus request of six body bytes, or raw bytes that go out as they are.

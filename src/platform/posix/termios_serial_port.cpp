@@ -49,6 +49,11 @@ std::string TermiosSerialPort::deviceName() const {
     return table_.describe(comNumber());
 }
 
+bool TermiosSerialPort::devicePresent() const {
+    const auto path = devicePath();
+    return path && ::access(path->c_str(), F_OK) == 0;
+}
+
 std::optional<std::string> TermiosSerialPort::devicePath() const {
     if (fixedPath_) return fixedPath_;
     return table_.device(comNumber());

@@ -31,6 +31,9 @@ public:
     ~TermiosSerialPort() override;
 
     std::string deviceName() const override;
+    // The device node, or the link to it (socat's, /dev/serial/by-id), points to something: after
+    // a failure, the device is back.
+    bool devicePresent() const;
     // The path open() uses; none when the COM number has no device.
     std::optional<std::string> devicePath() const;
     // True while a descriptor is held (false after a device failure even if the port is "open").

@@ -1,5 +1,6 @@
 #include "qt/qt_serial_port.hpp"
 
+#include <QFileInfo>
 #include <QSerialPort>
 
 #include "protocol/port_messages.hpp"
@@ -19,6 +20,16 @@ QtSerialPort::~QtSerialPort() {
 }
 
 std::string QtSerialPort::deviceName() const { return resolveDevice_ ? resolveDevice_(comNumber()) : std::string(); }
+
+// A device file on POSIX; Windows port names are no files there, so the open decides.
+bool QtSerialPort::devicePresent() const {
+#ifdef Q_OS_WIN
+    return true;
+#else
+    const std::string device = deviceName();
+    return !device.empty() && QFileInfo::exists(QString::fromStdString(device));
+#endif
+}
 
 serial::OpenResult QtSerialPort::openDevice() {
     const std::string device = deviceName();

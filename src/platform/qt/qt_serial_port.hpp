@@ -19,6 +19,8 @@ public:
     ~QtSerialPort() override;
 
     std::string deviceName() const override;
+    // The device file is there (on Windows the open decides: true).
+    bool devicePresent() const;
 
 protected:
     serial::OpenResult openDevice() override;

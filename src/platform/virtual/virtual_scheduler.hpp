@@ -24,6 +24,8 @@ public:
     // Runs what is due now without moving the clock.
     void runPending() { advance(0); }
     bool idle() const { return queue_.empty(); }
+    // Callbacks waiting to run (a queue that grows is a leak of timers).
+    std::size_t pending() const { return queue_.size(); }
 
 private:
     bool runNext(std::int64_t limit);
