@@ -22,6 +22,8 @@
 #include <algorithm>
 
 #include "gui/front_panel.hpp"
+#include "gui/menu_window.hpp"
+#include "gui/rampsoak_window.hpp"
 #include "gui/window_builder.hpp"
 #include "monitor/monitor_controls.hpp"
 
@@ -58,6 +60,8 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
     binder_ = std::make_unique<ViewBinder>(engine_->view());
     binder_->setScale(scale_);
 
+    rampSoak_ = new RampSoakWindow(*engine_, this);
+    menuEditor_ = new MenuWindow(*engine_, this);
     WindowBuilder build(this, *binder_, scale_);
     build.build(monitor::MonitorControls());
     arrange(build);
@@ -158,6 +162,8 @@ void MonitorWindow::connectEvents(const WindowBuilder& build) {
     }
     connect(build.get<QAction>("Close2"), &QAction::triggered, this, [this] { engine_->Close2Click(); });
     connect(build.get<QAction>("PassEditStandIn"), &QAction::triggered, this, &MonitorWindow::askForCode);
+    connect(build.get<QAction>("RampSoakprogram1"), &QAction::triggered, this, [this] { rampSoak_->open(); });
+    connect(build.get<QAction>("MenuLevelHide"), &QAction::triggered, this, [this] { menuEditor_->open(); });
 }
 
 void MonitorWindow::open() {

@@ -21,6 +21,8 @@ class QMenu;
 namespace korvan::gui {
 
 class FrontPanel;
+class MenuWindow;
+class RampSoakWindow;
 class WindowBuilder;
 
 class MonitorWindow : public QMainWindow, public monitor::MonitorHost {
@@ -37,6 +39,8 @@ public:
     FrontPanel& frontPanel() { return *frontPanel_; }
     double scale() const { return scale_; }
     const ViewBinder& binder() const { return *binder_; }
+    RampSoakWindow& rampSoakWindow() { return *rampSoak_; }
+    MenuWindow& menuWindow() { return *menuEditor_; }
 
     // Shows the window maximized, or brings it to the front when it is shown already.
     void open();
@@ -64,6 +68,9 @@ private:
     std::unique_ptr<monitor::MonitorEngine> engine_;
     std::unique_ptr<ViewBinder> binder_;
     FrontPanel* frontPanel_ = nullptr;
+    // The program and menu editors: made with the window, they live as long as it.
+    RampSoakWindow* rampSoak_ = nullptr;
+    MenuWindow* menuEditor_ = nullptr;
     bool renderQueued_ = false;
     // Closing goes through the engine: a close it allows now or later passes these.
     bool inCloseEvent_ = false;

@@ -64,8 +64,7 @@ TEST(MonitorWindow, OpensMaximizedWithItsCaptionAndLaterMenuItemsDisabled) {
     ASSERT_TRUE(rig.runUntil([&] { return showsReading(rig.text("PV0")); }));
     // The identification enabled the parameter menus in the engine; their items have no handler
     // yet and stay disabled.
-    for (const char* name : {"OPEN1", "SAVE1", "SAVEAS1", "UPLOAD1", "DOWNLOAD1", "WRITEALL", "RampSoakprogram1",
-                             "MenuLevelHide", "SETTING1", "RECORD1"}) {
+    for (const char* name : {"OPEN1", "SAVE1", "SAVEAS1", "UPLOAD1", "DOWNLOAD1", "WRITEALL", "SETTING1", "RECORD1"}) {
         auto* action = monitor.findChild<QAction*>(name);
         ASSERT_NE(action, nullptr) << name;
         EXPECT_FALSE(action->isEnabled()) << name;

@@ -267,8 +267,8 @@ void Menus(Table& t) {
     item("UPLOAD1", "PARAMETER1", "读取监控机台设定值", later).initial.enabled = false;
     item("DOWNLOAD1", "PARAMETER1", "参数值写入监控机台", later).initial.enabled = false;
     item("WRITEALL", "PARAMETER1", "广播写入", later).initial.enabled = false;
-    item("RampSoakprogram1", "PARAMETER1", "过程控制规划", later).initial.enabled = false;
-    item("MenuLevelHide", "PARAMETER1", "选单阶层及隐藏设定", later).initial.enabled = false;
+    item("RampSoakprogram1", "PARAMETER1", "过程控制规划").initial.enabled = false;
+    item("MenuLevelHide", "PARAMETER1", "选单阶层及隐藏设定").initial.enabled = false;
     menu("VIEW1", "检视", {"SETTING1", "RECORD1", "-", "PassEditStandIn"})->initial.enabled = false;
     item("SETTING1", "VIEW1", "参数设定", later).checkable = true;
     item("RECORD1", "VIEW1", "量测值纪录图形", later).checkable = true;
