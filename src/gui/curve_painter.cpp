@@ -2,7 +2,9 @@
 
 #include <QPainter>
 #include <QPolygonF>
+#include <QLine>
 #include <algorithm>
+#include <cstdint>
 
 namespace korvan::gui {
 namespace {
@@ -17,12 +19,23 @@ void PaintCurve(QPainter& painter, const rampsoak::Curve& curve, int width, int 
     painter.setPen(QPen(Qt::black, 1));
     painter.drawRect(0, 0, width - 1, height - 1);
     if (!curve.visible) return;
+    // One drawLines call per run of one colour: a large set has tens of thousands of lines.
     QPen pen(Qt::black, 2);
-    for (const rampsoak::CurveLine& line : curve.lines) {
-        pen.setColor(FromBgr(line.colour));
+    std::vector<QLine> run;
+    run.reserve(curve.lines.size());
+    auto flush = [&](std::uint32_t colour) {
+        if (run.empty()) return;
+        pen.setColor(FromBgr(colour));
         painter.setPen(pen);
-        painter.drawLine(line.x0, line.y0, line.x1, line.y1);
+        painter.drawLines(run.data(), static_cast<int>(run.size()));
+        run.clear();
+    };
+    for (std::size_t i = 0; i < curve.lines.size(); ++i) {
+        const rampsoak::CurveLine& line = curve.lines[i];
+        if (i > 0 && curve.lines[i - 1].colour != line.colour) flush(curve.lines[i - 1].colour);
+        run.emplace_back(line.x0, line.y0, line.x1, line.y1);
     }
+    if (!curve.lines.empty()) flush(curve.lines.back().colour);
     if (actual.empty()) return;
     // The PV in red, on the curve's own scale.
     QPolygonF path;

@@ -86,11 +86,11 @@ void RampSoakWindow::sizeForFamily() {
     const auto& shape = rampsoak::Shape(logic_->family());
     const int tableWidth = large ? 961 : 515;
     const int tableHeight = large ? 759 : 422;
+    table_->setColumnCount(shape.programs + 1);
     table_->setFixedSize(tableWidth, tableHeight);
     table_->setColumnWidth(0, 75);
     for (int c = 1; c <= shape.programs; ++c) table_->setColumnWidth(c, (tableWidth - 80) / shape.programs);
     table_->verticalHeader()->setDefaultSectionSize(20);
-    table_->setColumnCount(shape.programs + 1);
     curve_->setFixedSize(logic_->curveWidth(), rampsoak::kCurveHeight);
     QSize client = large ? QSize(1075 + 160, 900) : QSize(625 + 160, 545 + 60);
     if (QScreen* screen = QGuiApplication::primaryScreen()) client = client.boundedTo(screen->availableGeometry().size());

@@ -41,6 +41,7 @@ ui::ControlTable MakeTable() {
     ui::ControlDef& caption = ui::Add(t, "StepLinkLb", Kind::Label, "EditBox", {0, 0, 3, 1});
     caption.initial.align = ui::Align::Center;
     caption.initial.color = ui::colors::kSilver;
+    caption.height = 24;
     for (const char* name : {"MaxStep", "StepLink"}) ui::Add(t, name, Kind::Combo, "EditBox", {0, name[0] == 'M' ? 1 : 3, 3, 1});
     ui::Add(t, "SPEdit", Kind::Edit, "EditBox", {0, 2, 3, 1});
     ui::ControlDef& hour = ui::Add(t, "TimeHour", Kind::Combo, "EditBox", {0, 4});
