@@ -60,7 +60,7 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
     binder_ = std::make_unique<ViewBinder>(engine_->view());
     binder_->setScale(scale_);
 
-    rampSoak_ = new RampSoakWindow(*engine_, this);
+    rampSoak_ = new RampSoakWindow(*engine_, scheduler, this);
     menuEditor_ = new MenuWindow(*engine_, this);
     WindowBuilder build(this, *binder_, scale_);
     build.build(monitor::MonitorControls());

@@ -16,12 +16,15 @@
 
 #include "gui/curve_painter.hpp"
 #include "gui/window_builder.hpp"
+#include "protocol/messages.hpp"
 
 namespace korvan::gui {
 
-RampSoakWindow::RampSoakWindow(monitor::MonitorEngine& engine, QWidget* parent) : QWidget(parent, Qt::Window) {
+RampSoakWindow::RampSoakWindow(monitor::MonitorEngine& engine, serial::Scheduler& clock, QWidget* parent)
+    : QWidget(parent, Qt::Window) {
     setObjectName("RampSoak");
     logic_ = std::make_unique<rampsoak::RampSoakLogic>(engine, files_);
+    logic_->setClock([&clock] { return clock.nowMs(); });
     binder_ = std::make_unique<ViewBinder>(logic_->view());
     WindowBuilder build(this, *binder_);
     build.build(rampsoak::RampSoakLogic::Controls());
@@ -46,6 +49,19 @@ RampSoakWindow::RampSoakWindow(monitor::MonitorEngine& engine, QWidget* parent) 
     binder_->renderAll();
 }
 
+std::vector<PvPoint> RampSoakWindow::actual() const {
+    std::vector<PvPoint> points;
+    for (const rampsoak::PvSample& s : logic_->actual()) points.push_back({s.minutes, s.tenths});
+    return points;
+}
+
+void RampSoakWindow::saveCurvePng() {
+    files_.chooseSaveFile("PNG (*.png)|*.PNG", [this](const std::optional<std::string>& path) {
+        if (!path) return;
+        if (!curveImage().save(qs(*path), "PNG")) files_.showMessage(msg::kSaveFailed, msg::kFileErrorCaption);
+    });
+}
+
 RampSoakWindow::~RampSoakWindow() { logic_->view().setOnChange({}); }
 
 void RampSoakWindow::connectEvents() {
@@ -60,6 +76,7 @@ void RampSoakWindow::connectEvents() {
     button("EditPBt", &rampsoak::RampSoakLogic::EditPBtClick);
     button("RetBt", &rampsoak::RampSoakLogic::RetBtClick);
     button("POKBt", &rampsoak::RampSoakLogic::POKBtClick);
+    connect(findChild<QPushButton*>("SaveCurveBt"), &QPushButton::clicked, this, [this] { saveCurvePng(); });
 
     auto* start = findChild<QComboBox*>("ProgStart");
     auto* startStep = findChild<QComboBox*>("ProgStartStep");
@@ -109,14 +126,14 @@ void RampSoakWindow::open() {
 QImage RampSoakWindow::curveImage() const {
     QImage image(logic_->curveWidth(), rampsoak::kCurveHeight, QImage::Format_RGB32);
     QPainter painter(&image);
-    PaintCurve(painter, logic_->curve(), image.width(), image.height());
+    PaintCurve(painter, logic_->curve(), image.width(), image.height(), actual());
     return image;
 }
 
 bool RampSoakWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == curve_ && event->type() == QEvent::Paint) {
         QPainter painter(curve_);
-        PaintCurve(painter, logic_->curve(), curve_->width(), curve_->height());
+        PaintCurve(painter, logic_->curve(), curve_->width(), curve_->height(), actual());
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "gui/curve_painter.hpp"
 #include "gui/qt_file_host.hpp"
 #include "gui/view_binder.hpp"
 #include "rampsoak/rampsoak_window.hpp"
@@ -16,7 +17,7 @@ namespace korvan::gui {
 class RampSoakWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit RampSoakWindow(monitor::MonitorEngine& engine, QWidget* parent = nullptr);
+    RampSoakWindow(monitor::MonitorEngine& engine, serial::Scheduler& clock, QWidget* parent = nullptr);
     ~RampSoakWindow() override;
 
     rampsoak::RampSoakLogic& logic() { return *logic_; }
@@ -31,6 +32,8 @@ protected:
 private:
     void connectEvents();
     void sizeForFamily();
+    void saveCurvePng();
+    std::vector<PvPoint> actual() const;
 
     QtFileHost files_{this};
     std::unique_ptr<rampsoak::RampSoakLogic> logic_;

@@ -71,6 +71,16 @@ TEST_P(ProgramEditorOnDemo, OpensFromTheMonitorReadsAndShowsTheSetAndItsCurve) {
     for (int x = 0; x < curve.width() && !coloured; ++x)
         for (int y = 1; y < curve.height() - 1 && !coloured; ++y) coloured = curve.pixelColor(x, y) == QColor(0, 128, 0);
     EXPECT_TRUE(coloured) << "green program path";
+    // The demo controller runs its program: a few minutes later the actual PV is over the path,
+    // drawn in red, and the window says where the program is.
+    rig.advance(3 * 60 * 1000);
+    EXPECT_GE(editor.logic().actual().size(), 100u);
+    EXPECT_NE(editor.logic().view().text("RunInfo").find("步骤"), std::string::npos) << editor.logic().view().text("RunInfo");
+    const QImage withPv = editor.curveImage();
+    bool red = false;
+    for (int x = 0; x < withPv.width() && !red; ++x)
+        for (int y = 1; y < withPv.height() - 1 && !red; ++y) red = withPv.pixelColor(x, y).red() > 200 && withPv.pixelColor(x, y).green() < 80;
+    EXPECT_TRUE(red) << "the actual PV";
     QTest::mouseClick(editor.findChild<QPushButton*>("EditPBt"), Qt::LeftButton);
     rig.flush();
     rig.screenshot(editor, std::string(GetParam().name) + "-program");

@@ -58,6 +58,9 @@ ui::ControlTable MakeTable() {
     label.initial.color = ui::colors::kGreen;
     label.initial.fontColor = ui::colors::kWhite;
     ui::Add(t, "UpLoadBarP", Kind::Progress, "ProgressPanel", {1, 0}).initial.visible = false;
+    // Where the selected station's running program is, and the curve kept as a picture.
+    ui::Add(t, "RunInfo", Kind::Label, "ProgressPanel", {0, 1, 2, 1});
+    ui::Add(t, "SaveCurveBt", Kind::Button, "ProgressPanel", {2, 1}, "另存图档 (PNG)");
     return t;
 }
 
@@ -92,7 +95,53 @@ RampSoakLogic::RampSoakLogic(monitor::MonitorEngine& engine, files::FileHost& ho
                  }}) {
     for (auto& s : sets_) s.family = &s == &sets_[0] ? ProgramFamily::Large : ProgramFamily::Small;
     engine_.setWork(monitor::WorkKind::ProgramUpload, &transfer_);
+    subscription_ = engine_.subscribe(*this);
     layout(family_);
+}
+
+void RampSoakLogic::reading(const monitor::Reading& r) {
+    const auto& state = engine_.state();
+    if (!nowMs_ || r.station != state.selectedStation || !state.hasSelection()) return;
+    const monitor::StationState& s = state.stations[static_cast<std::size_t>(r.station)];
+    const std::int64_t now = nowMs_();
+    if (s.programActive == 0) {
+        if (runStation_ >= 0) {
+            runStation_ = -1;
+            actual_.clear();
+            showPosition();
+        }
+        return;
+    }
+    // Seen running for the first time (or on another station): the trace starts now.
+    if (runStation_ != r.station) {
+        runStation_ = r.station;
+        runStartMs_ = lastSampleMs_ = now;
+        actual_.clear();
+    } else if (now - lastSampleMs_ < 1000) {
+        return;
+    }
+    lastSampleMs_ = now;
+    // The PV in tenths of the display unit, as the set points are.
+    int pv = static_cast<std::int16_t>(s.processValue);
+    if (s.decimals == 0) pv *= 10;
+    else if (s.decimals >= 2) pv /= s.decimals == 2 ? 10 : 100;
+    actual_.push_back({static_cast<double>(now - runStartMs_) / 60000.0, pv});
+    showPosition();
+    view_.setPosition("ProgCurve", view_["ProgCurve"].position + 1);
+}
+
+void RampSoakLogic::showPosition() {
+    if (runStation_ < 0 || actual_.empty() || !loaded()) {
+        view_.setText("RunInfo", "");
+        return;
+    }
+    const ProgramPosition at = PositionAt(programSet(), static_cast<int>(actual_.back().minutes));
+    if (at.ended) {
+        view_.setText("RunInfo", "执行中: 程序 " + std::to_string(at.program) + " 已结束");
+        return;
+    }
+    view_.setText("RunInfo", "执行中: 程序 " + std::to_string(at.program) + " 步骤 " + std::to_string(at.step) +
+                                 ", 本步骤剩余 " + TimeText(at.remainingMinutes));
 }
 
 RampSoakLogic::~RampSoakLogic() { engine_.setWork(monitor::WorkKind::ProgramUpload, nullptr); }

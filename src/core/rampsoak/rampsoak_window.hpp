@@ -8,10 +8,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/file_host.hpp"
 #include "monitor/monitor_engine.hpp"
 #include "rampsoak/program_curve.hpp"
+#include "rampsoak/program_position.hpp"
 #include "rampsoak/program_set.hpp"
 #include "rampsoak/program_transfer.hpp"
 #include "ui/view_model.hpp"
@@ -26,7 +28,13 @@ inline constexpr const char* kTransferStoppedCaption = "传输中断";
 inline constexpr const char* kNoStationText = "请先连接并选取监控机台";
 inline constexpr const char* kSaveCaption = "另存新檔";
 
-class RampSoakLogic {
+// The PV of the station running a program, one sample a second since the program started.
+struct PvSample {
+    double minutes;
+    int tenths;
+};
+
+class RampSoakLogic : private monitor::MonitorObserver {
 public:
     RampSoakLogic(monitor::MonitorEngine& engine, files::FileHost& host);
     ~RampSoakLogic();
@@ -43,6 +51,10 @@ public:
     bool busy() const { return transfer_.busy(); }
     const Curve& curve() const { return curve_; }
     int curveWidth() const;
+    // The actual PV since the selected station's program started (empty when none runs).
+    const std::vector<PvSample>& actual() const { return actual_; }
+    // The clock of the samples (the monitor's scheduler); without one no samples are kept.
+    void setClock(std::function<std::int64_t()> nowMs) { nowMs_ = std::move(nowMs); }
     // The window closes (RetBt); it stays in memory with its sets.
     std::function<void()> onClose;
 
@@ -68,6 +80,8 @@ public:
     void RetBtClick();
 
 private:
+    void reading(const monitor::Reading& reading) override;
+    void showPosition();
     static std::size_t Slot(ProgramFamily f) { return f == ProgramFamily::Large ? 0 : 1; }
     ProgramSet& set() { return sets_[Slot(family_)]; }
     void layout(ProgramFamily family);
@@ -95,6 +109,12 @@ private:
     int column_ = 1;
     int row_ = 1;
     Cell cell_;
+    monitor::Subscription subscription_;
+    std::function<std::int64_t()> nowMs_;
+    std::vector<PvSample> actual_;
+    int runStation_ = -1;
+    std::int64_t runStartMs_ = 0;
+    std::int64_t lastSampleMs_ = 0;
 };
 
 }  // namespace korvan::rampsoak
