@@ -31,6 +31,8 @@
 #include "gui/password_dialog.hpp"
 #include "gui/radio_group.hpp"
 #include "gui/trend_view.hpp"
+#include "gui/menu_window.hpp"
+#include "gui/rampsoak_window.hpp"
 #include "gui/window_builder.hpp"
 #include "monitor/monitor_controls.hpp"
 #include "qt/qt_serial_port.hpp"
@@ -81,6 +83,8 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
     sets_ = std::make_unique<paramset::ParameterSets>(*engine_, scheduler, *setsDialogs_);
     binder_->setScale(scale_);
 
+    rampSoak_ = new RampSoakWindow(*engine_, scheduler, this);
+    menuEditor_ = new MenuWindow(*engine_, this);
     WindowBuilder build(this, *binder_, scale_);
     build.build(monitor::MonitorControls());
     arrange(build);
@@ -247,6 +251,8 @@ void MonitorWindow::connectEvents(const WindowBuilder& build) {
         engine_->view().setChecked("BusStatsItem", on);  // the user's choice, kept in the model
         if (statistics_) statistics_->setVisible(on);
     });
+    connect(build.get<QAction>("RampSoakprogram1"), &QAction::triggered, this, [this] { rampSoak_->open(); });
+    connect(build.get<QAction>("MenuLevelHide"), &QAction::triggered, this, [this] { menuEditor_->open(); });
     connect(build.get<QAction>("RECORD1"), &QAction::triggered, this, [this] {
         trend_->RECORD1Click();
         paraScroll_->setVisible(false);

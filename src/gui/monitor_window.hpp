@@ -31,6 +31,8 @@ class FrontPanel;
 class ParameterSetsDialogs;
 class PasswordDialogWindow;
 class TrendView;
+class MenuWindow;
+class RampSoakWindow;
 class WindowBuilder;
 
 class MonitorWindow : public QMainWindow, public monitor::MonitorHost {
@@ -54,6 +56,9 @@ public:
     // Whether the monitor's device is there again after a failure (default: the Qt port's device
     // file exists; any other port: yes).
     void setDeviceProbe(std::function<bool()> probe) { deviceProbe_ = std::move(probe); }
+
+    RampSoakWindow& rampSoakWindow() { return *rampSoak_; }
+    MenuWindow& menuWindow() { return *menuEditor_; }
 
     // Shows the window maximized, or brings it to the front when it is shown already.
     void open();
@@ -99,6 +104,9 @@ private:
     PasswordDialogWindow* password_ = nullptr;
     TrendView* trendView_ = nullptr;
     QScrollArea* paraScroll_ = nullptr;  // holds the parameter panel; the graph takes its place
+    // The program and menu editors: made with the window, they live as long as it.
+    RampSoakWindow* rampSoak_ = nullptr;
+    MenuWindow* menuEditor_ = nullptr;
     bool renderQueued_ = false;
     // Closing goes through the engine: a close it allows now or later passes these.
     bool inCloseEvent_ = false;

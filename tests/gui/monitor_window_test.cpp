@@ -64,7 +64,7 @@ TEST(MonitorWindow, OpensMaximizedWithItsCaptionAndLaterMenuItemsDisabled) {
     ASSERT_TRUE(rig.runUntil([&] { return showsReading(rig.text("PV0")); }));
     // The identification enabled the parameter menus in the engine; the items that need a parameter
     // set first stay disabled, and so do those without a handler yet.
-    for (const char* name : {"SAVE1", "SAVEAS1", "DOWNLOAD1", "WRITEALL", "RampSoakprogram1", "MenuLevelHide"}) {
+    for (const char* name : {"SAVE1", "SAVEAS1", "DOWNLOAD1", "WRITEALL"}) {
         auto* action = monitor.findChild<QAction*>(name);
         ASSERT_NE(action, nullptr) << name;
         EXPECT_FALSE(action->isEnabled()) << name;

@@ -234,8 +234,8 @@ void Menus(Table& t) {
     ControlDef& broadcast = item("WRITEALL", "PARAMETER1", "广播写入");
     broadcast.initial.enabled = false;
     broadcast.initial.hint = "Broadcast function";
-    item("RampSoakprogram1", "PARAMETER1", "过程控制规划", later).initial.enabled = false;
-    item("MenuLevelHide", "PARAMETER1", "选单阶层及隐藏设定", later).initial.enabled = false;
+    item("RampSoakprogram1", "PARAMETER1", "过程控制规划").initial.enabled = false;
+    item("MenuLevelHide", "PARAMETER1", "选单阶层及隐藏设定").initial.enabled = false;
     menu("VIEW1", "检视", {"SETTING1", "RECORD1"})->initial.enabled = false;
     item("SETTING1", "VIEW1", "参数设定").checkable = true;
     item("RECORD1", "VIEW1", "量测值纪录图形").checkable = true;

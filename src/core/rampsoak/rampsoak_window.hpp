@@ -1,0 +1,120 @@
+#pragma once
+// The ramp/soak program editor (TRampSoak): the program table of the selected station's family,
+// the edit box that changes one cell, the preview curve, reading and writing the whole set through
+// the monitor engine, and the "*.r$s" file. It has no port of its own; it lives for the run and
+// keeps one program set per family, so that showing it for a station of the other family neither
+// loses a set nor offers to write it into a controller it does not fit.
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/file_host.hpp"
+#include "monitor/monitor_engine.hpp"
+#include "rampsoak/program_curve.hpp"
+#include "rampsoak/program_position.hpp"
+#include "rampsoak/program_set.hpp"
+#include "rampsoak/program_transfer.hpp"
+#include "ui/view_model.hpp"
+
+namespace korvan::rampsoak {
+
+inline constexpr const char* kRampSoakCaption = "程序规划";
+// A transfer stopped because its station was deselected, dropped or disconnected.
+inline constexpr const char* kTransferStoppedText = "传输中断: 监控机台已变更或离线, 其余资料未传送";
+inline constexpr const char* kTransferStoppedCaption = "传输中断";
+// Read or write asked for with no identified station selected.
+inline constexpr const char* kNoStationText = "请先连接并选取监控机台";
+inline constexpr const char* kSaveCaption = "另存新檔";
+
+// The PV of the station running a program, one sample a second since the program started.
+struct PvSample {
+    double minutes;
+    int tenths;
+};
+
+class RampSoakLogic : private monitor::MonitorObserver {
+public:
+    RampSoakLogic(monitor::MonitorEngine& engine, files::FileHost& host);
+    ~RampSoakLogic();
+    RampSoakLogic(const RampSoakLogic&) = delete;
+    RampSoakLogic& operator=(const RampSoakLogic&) = delete;
+
+    static const ui::ControlTable& Controls();
+    ui::ViewModel& view() { return view_; }
+    const ui::ViewModel& view() const { return view_; }
+
+    ProgramFamily family() const { return family_; }
+    const ProgramSet& programSet() const { return sets_[Slot(family_)]; }
+    bool loaded() const { return loaded_[Slot(family_)]; }
+    bool busy() const { return transfer_.busy(); }
+    const Curve& curve() const { return curve_; }
+    int curveWidth() const;
+    // The actual PV since the selected station's program started (empty when none runs).
+    const std::vector<PvSample>& actual() const { return actual_; }
+    // The clock of the samples (the monitor's scheduler); without one no samples are kept.
+    void setClock(std::function<std::int64_t()> nowMs) { nowMs_ = std::move(nowMs); }
+    // The window closes (RetBt); it stays in memory with its sets.
+    std::function<void()> onClose;
+
+    // ---- handlers ----
+    // Lays the window out for the family of the selected station; the sets are kept.
+    void FormShow();
+    void ReadSBtClick();
+    void WrBtClick();
+    // ProgStart or ProgStartStep changed: their item indexes.
+    void ProgStartChange(int startProgram, int startStep);
+    void EditPBtClick();
+    void ProgTableClick(int column, int row);
+    // The editors as the user changes them (no cell changes until applied).
+    void MaxStepChange(int index);
+    void StepLinkChange(int index);
+    void SPEditChange(const std::string& text);
+    void SPEditKeyPress(char key);  // Enter applies
+    void TimeHourChange(int index);
+    void TimeMinChange(const std::string& text);
+    void POKBtClick();
+    void ReadFBtClick();
+    void SaveFBtClick();
+    void RetBtClick();
+
+private:
+    void reading(const monitor::Reading& reading) override;
+    void showPosition();
+    static std::size_t Slot(ProgramFamily f) { return f == ProgramFamily::Large ? 0 : 1; }
+    ProgramSet& set() { return sets_[Slot(family_)]; }
+    void layout(ProgramFamily family);
+    bool stationReady();
+    void startTransfer(const char* caption);
+    void transferEnded();
+    void applyEnabling();
+    void refreshTable();
+    void redrawCurve();
+    void selectCell(int column, int row);
+    void loadEditor();
+    void apply();
+    void loadSet(const ProgramSet& set);
+    void writeFile(const std::string& path);
+
+    monitor::MonitorEngine& engine_;
+    files::FileHost& host_;
+    ui::ViewModel view_;
+    ProgramTransfer transfer_;
+    ProgramFamily family_ = ProgramFamily::Large;
+    std::array<ProgramSet, 2> sets_{};
+    std::array<bool, 2> loaded_{};
+    Curve curve_;
+    bool editing_ = false;
+    int column_ = 1;
+    int row_ = 1;
+    Cell cell_;
+    monitor::Subscription subscription_;
+    std::function<std::int64_t()> nowMs_;
+    std::vector<PvSample> actual_;
+    int runStation_ = -1;
+    std::int64_t runStartMs_ = 0;
+    std::int64_t lastSampleMs_ = 0;
+};
+
+}  // namespace korvan::rampsoak

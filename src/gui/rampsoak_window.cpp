@@ -1,0 +1,142 @@
+#include "gui/rampsoak_window.hpp"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "gui/curve_painter.hpp"
+#include "gui/window_builder.hpp"
+#include "protocol/messages.hpp"
+
+namespace korvan::gui {
+
+RampSoakWindow::RampSoakWindow(monitor::MonitorEngine& engine, serial::Scheduler& clock, QWidget* parent)
+    : QWidget(parent, Qt::Window) {
+    setObjectName("RampSoak");
+    logic_ = std::make_unique<rampsoak::RampSoakLogic>(engine, files_);
+    logic_->setClock([&clock] { return clock.nowMs(); });
+    binder_ = std::make_unique<ViewBinder>(logic_->view());
+    WindowBuilder build(this, *binder_);
+    build.build(rampsoak::RampSoakLogic::Controls());
+    curve_ = build.get<QWidget>("ProgCurve");
+    curve_->installEventFilter(this);
+    table_ = build.get<QTableWidget>("ProgTable");
+    build.get<QProgressBar>("UpLoadBarP")->setRange(0, 1000);
+    build.get<QSpinBox>("TimeMin")->setRange(0, 59);
+    connectEvents();
+    logic_->onClose = [this] { hide(); };
+    logic_->view().setOnChange([this] {
+        if (renderQueued_) return;
+        renderQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            renderQueued_ = false;
+            // The family may have changed with the selected station: the table's columns first.
+            table_->setColumnCount(rampsoak::Shape(logic_->family()).programs + 1);
+            binder_->render();
+            curve_->update();
+        });
+    });
+    binder_->renderAll();
+}
+
+std::vector<PvPoint> RampSoakWindow::actual() const {
+    std::vector<PvPoint> points;
+    for (const rampsoak::PvSample& s : logic_->actual()) points.push_back({s.minutes, s.tenths});
+    return points;
+}
+
+void RampSoakWindow::saveCurvePng() {
+    files_.chooseSaveFile("PNG (*.png)|*.PNG", [this](const std::optional<std::string>& path) {
+        if (!path) return;
+        if (!curveImage().save(qs(*path), "PNG")) files_.showMessage(msg::kSaveFailed, msg::kFileErrorCaption);
+    });
+}
+
+RampSoakWindow::~RampSoakWindow() { logic_->view().setOnChange({}); }
+
+void RampSoakWindow::connectEvents() {
+    auto button = [this](const char* name, void (rampsoak::RampSoakLogic::*handler)()) {
+        auto* b = findChild<QPushButton*>(name);
+        connect(b, &QPushButton::clicked, this, [this, handler] { ((*logic_).*handler)(); });
+    };
+    button("ReadSBt", &rampsoak::RampSoakLogic::ReadSBtClick);
+    button("WrBt", &rampsoak::RampSoakLogic::WrBtClick);
+    button("ReadFBt", &rampsoak::RampSoakLogic::ReadFBtClick);
+    button("SaveFBt", &rampsoak::RampSoakLogic::SaveFBtClick);
+    button("EditPBt", &rampsoak::RampSoakLogic::EditPBtClick);
+    button("RetBt", &rampsoak::RampSoakLogic::RetBtClick);
+    button("POKBt", &rampsoak::RampSoakLogic::POKBtClick);
+    connect(findChild<QPushButton*>("SaveCurveBt"), &QPushButton::clicked, this, [this] { saveCurvePng(); });
+
+    auto* start = findChild<QComboBox*>("ProgStart");
+    auto* startStep = findChild<QComboBox*>("ProgStartStep");
+    for (QComboBox* combo : {start, startStep})
+        connect(combo, &QComboBox::activated, this,
+                [this, start, startStep] { logic_->ProgStartChange(start->currentIndex(), startStep->currentIndex()); });
+    connect(findChild<QComboBox*>("MaxStep"), &QComboBox::activated, this, [this](int i) { logic_->MaxStepChange(i); });
+    connect(findChild<QComboBox*>("StepLink"), &QComboBox::activated, this, [this](int i) { logic_->StepLinkChange(i); });
+    connect(findChild<QComboBox*>("TimeHour"), &QComboBox::activated, this, [this](int i) { logic_->TimeHourChange(i); });
+    auto* minute = findChild<QSpinBox*>("TimeMin");
+    connect(minute, &QSpinBox::valueChanged, this, [this](int value) {
+        // Rendering the model sets the value too: only the user's changes are events.
+        const std::string text = std::to_string(value);
+        if (text != logic_->view().text("TimeMin")) logic_->TimeMinChange(text);
+    });
+    auto* sp = findChild<QLineEdit*>("SPEdit");
+    connect(sp, &QLineEdit::textEdited, this, [this](const QString& text) { logic_->SPEditChange(ss(text)); });
+    connect(sp, &QLineEdit::returnPressed, this, [this] { logic_->SPEditKeyPress('\r'); });
+    connect(table_, &QTableWidget::cellClicked, this, [this](int row, int column) { logic_->ProgTableClick(column, row); });
+}
+
+void RampSoakWindow::sizeForFamily() {
+    const bool large = logic_->family() == rampsoak::ProgramFamily::Large;
+    const auto& shape = rampsoak::Shape(logic_->family());
+    const int tableWidth = large ? 961 : 515;
+    const int tableHeight = large ? 759 : 422;
+    table_->setColumnCount(shape.programs + 1);
+    table_->setFixedSize(tableWidth, tableHeight);
+    table_->setColumnWidth(0, 75);
+    for (int c = 1; c <= shape.programs; ++c) table_->setColumnWidth(c, (tableWidth - 80) / shape.programs);
+    table_->verticalHeader()->setDefaultSectionSize(20);
+    curve_->setFixedSize(logic_->curveWidth(), rampsoak::kCurveHeight);
+    QSize client = large ? QSize(1075 + 160, 900) : QSize(625 + 160, 545 + 60);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) client = client.boundedTo(screen->availableGeometry().size());
+    resize(client);
+}
+
+void RampSoakWindow::open() {
+    logic_->FormShow();
+    sizeForFamily();
+    binder_->renderAll();
+    show();
+    raise();
+    activateWindow();
+}
+
+QImage RampSoakWindow::curveImage() const {
+    QImage image(logic_->curveWidth(), rampsoak::kCurveHeight, QImage::Format_RGB32);
+    QPainter painter(&image);
+    PaintCurve(painter, logic_->curve(), image.width(), image.height(), actual());
+    return image;
+}
+
+bool RampSoakWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == curve_ && event->type() == QEvent::Paint) {
+        QPainter painter(curve_);
+        PaintCurve(painter, logic_->curve(), curve_->width(), curve_->height(), actual());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace korvan::gui

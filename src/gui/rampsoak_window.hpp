@@ -1,0 +1,46 @@
+#pragma once
+// The ramp/soak program editor's window: built from the logic's control table, the curve drawn
+// from the logic's geometry. Not modal; one instance lives for the run and the monitor window
+// shows it for its selected station.
+#include <QWidget>
+#include <memory>
+
+#include "gui/curve_painter.hpp"
+#include "gui/qt_file_host.hpp"
+#include "gui/view_binder.hpp"
+#include "rampsoak/rampsoak_window.hpp"
+
+class QTableWidget;
+
+namespace korvan::gui {
+
+class RampSoakWindow : public QWidget {
+    Q_OBJECT
+public:
+    RampSoakWindow(monitor::MonitorEngine& engine, serial::Scheduler& clock, QWidget* parent = nullptr);
+    ~RampSoakWindow() override;
+
+    rampsoak::RampSoakLogic& logic() { return *logic_; }
+    // Lays the window out for the selected station's family and shows it in front.
+    void open();
+    // The curve as an image, as the window shows it.
+    QImage curveImage() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void connectEvents();
+    void sizeForFamily();
+    void saveCurvePng();
+    std::vector<PvPoint> actual() const;
+
+    QtFileHost files_{this};
+    std::unique_ptr<rampsoak::RampSoakLogic> logic_;
+    std::unique_ptr<ViewBinder> binder_;
+    QWidget* curve_ = nullptr;
+    QTableWidget* table_ = nullptr;
+    bool renderQueued_ = false;
+};
+
+}  // namespace korvan::gui

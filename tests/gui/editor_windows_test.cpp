@@ -1,0 +1,137 @@
+// The program and menu editors opened from the monitor window's menu on the demo line, in virtual
+// time: read from the controller, shown in the table and the curve. With KORVAN_SCREENSHOT_DIR set
+// each editor is also saved there as a picture.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <cstdlib>
+#include <string>
+
+#include "gui/curve_painter.hpp"
+#include "gui/menu_window.hpp"
+#include "gui/monitor_window.hpp"
+#include "gui/rampsoak_window.hpp"
+#include "support/gui_rig.hpp"
+
+namespace korvan::testing {
+namespace {
+
+class EditorsOnDemoLine : public DemoWindows {
+public:
+    EditorsOnDemoLine() {
+        window().logic().MenuItemClick("MONITOR1");
+        flush();
+    }
+    void connect(int address) {
+        monitor().findChild<QSpinBox*>("ComAddr0")->setValue(address);
+        QTest::mouseClick(monitor().findChild<QPushButton*>("RunBt0"), Qt::LeftButton);
+        ASSERT_TRUE(runUntil([&] { return monitor().engine().state().stations[0].modelCode != 0; }));
+        // The parameter poll enables the editors' menu items.
+        ASSERT_TRUE(runUntil([&] { return monitor().findChild<QAction*>("RampSoakprogram1")->isEnabled(); }, 60000));
+    }
+    void screenshot(QWidget& widget, const std::string& name) {
+        if (const char* dir = std::getenv("KORVAN_SCREENSHOT_DIR"))
+            widget.grab().save(QString::fromStdString(std::string(dir) + "/editors-" + name + ".png"));
+    }
+};
+
+struct Station {
+    int address;
+    const char* name;
+    int programs;
+};
+
+class ProgramEditorOnDemo : public ::testing::TestWithParam<Station> {};
+
+TEST_P(ProgramEditorOnDemo, OpensFromTheMonitorReadsAndShowsTheSetAndItsCurve) {
+    EditorsOnDemoLine rig;
+    rig.connect(GetParam().address);
+    rig.monitor().findChild<QAction*>("RampSoakprogram1")->trigger();
+    rig.flush();
+    gui::RampSoakWindow& editor = rig.monitor().rampSoakWindow();
+    ASSERT_TRUE(editor.isVisible());
+    EXPECT_FALSE(editor.isModal());
+    QTest::mouseClick(editor.findChild<QPushButton*>("ReadSBt"), Qt::LeftButton);
+    ASSERT_TRUE(rig.runUntil([&] { return editor.logic().loaded() && !editor.logic().busy(); }, 600000));
+    rig.flush();
+    auto* table = editor.findChild<QTableWidget*>("ProgTable");
+    EXPECT_EQ(table->columnCount(), GetParam().programs + 1);
+    EXPECT_EQ(table->item(0, 1)->text(), QString::fromUtf8("程序 0"));
+    // The demo program has steps with time: the curve is drawn.
+    EXPECT_TRUE(editor.findChild<QWidget*>("ProgCurve")->isVisible());
+    const QImage curve = editor.curveImage();
+    bool coloured = false;
+    for (int x = 0; x < curve.width() && !coloured; ++x)
+        for (int y = 1; y < curve.height() - 1 && !coloured; ++y) coloured = curve.pixelColor(x, y) == QColor(0, 128, 0);
+    EXPECT_TRUE(coloured) << "green program path";
+    // The demo controller runs its program: a few minutes later the actual PV is over the path,
+    // drawn in red, and the window says where the program is.
+    rig.advance(3 * 60 * 1000);
+    EXPECT_GE(editor.logic().actual().size(), 100u);
+    EXPECT_NE(editor.logic().view().text("RunInfo").find("步骤"), std::string::npos) << editor.logic().view().text("RunInfo");
+    const QImage withPv = editor.curveImage();
+    bool red = false;
+    for (int x = 0; x < withPv.width() && !red; ++x)
+        for (int y = 1; y < withPv.height() - 1 && !red; ++y) red = withPv.pixelColor(x, y).red() > 200 && withPv.pixelColor(x, y).green() < 80;
+    EXPECT_TRUE(red) << "the actual PV";
+    QTest::mouseClick(editor.findChild<QPushButton*>("EditPBt"), Qt::LeftButton);
+    rig.flush();
+    rig.screenshot(editor, std::string(GetParam().name) + "-program");
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, ProgramEditorOnDemo, ::testing::Values(Station{6, "rx7", 16}, Station{5, "rx2", 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MenuEditorOnDemo, ReadsAllItemsOfTheRx7) {
+    EditorsOnDemoLine rig;
+    rig.connect(6);
+    rig.monitor().findChild<QAction*>("MenuLevelHide")->trigger();
+    rig.flush();
+    gui::MenuWindow& editor = rig.monitor().menuWindow();
+    ASSERT_TRUE(editor.isVisible());
+    QTest::mouseClick(editor.findChild<QPushButton*>("LoadAllMenuInfoBtn"), Qt::LeftButton);
+    ASSERT_TRUE(rig.runUntil([&] { return editor.logic().menuSet().known[92] && !editor.logic().busy(); }, 600000));
+    rig.flush();
+    auto* table = editor.findChild<QTableWidget*>("MenuTable");
+    EXPECT_FALSE(table->item(1, 2)->text().isEmpty());
+    EXPECT_TRUE(editor.findChild<QPushButton*>("UploadAllMenuBtn")->isEnabled());
+    rig.screenshot(editor, "rx7-menu");
+}
+
+// The largest program set (16 programs of 16 steps, every step timed, a chain that comes round):
+// the time one curve takes to paint, printed for the record.
+TEST(ProgramCurvePaint, LargestSetPaintTime) {
+    rampsoak::ProgramSet set;
+    for (int p = 0; p < 16; ++p) {
+        set.lastStepRef(p) = 15;
+        set.cyclesRef(p) = 99;
+        set.linkRef(p) = (p + 1) % 16;
+    }
+    for (int k = 0; k < 256; ++k) {
+        set.setPoint[static_cast<std::size_t>(k)] = (k * 397) % 20000 - 10000;
+        set.time[static_cast<std::size_t>(k)] = 1;
+    }
+    const rampsoak::Curve curve = rampsoak::ProgramCurve(set, 1000);
+    ASSERT_TRUE(curve.visible);
+    QImage image(1000, rampsoak::kCurveHeight, QImage::Format_RGB32);
+    constexpr int kRounds = 50;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < kRounds; ++i) {
+        QPainter painter(&image);
+        gui::PaintCurve(painter, curve, image.width(), image.height());
+    }
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6 / kRounds;
+    std::printf("curve of the largest set: %zu lines, %.3f ms per paint\n", curve.lines.size(), ms);
+    RecordProperty("paint_ms", std::to_string(ms));
+}
+
+}  // namespace
+}  // namespace korvan::testing
