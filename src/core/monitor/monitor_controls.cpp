@@ -205,18 +205,14 @@ void ProgressLine(Table& t) {
 }
 
 void Menus(Table& t) {
-    // Items whose work comes with later parts of the program are there but greyed out.
     auto menu = [&t](const char* name, const char* caption, std::vector<std::string> items) {
         ControlDef& def = t.text(name, Kind::Menu, "MainMenu1", {}, caption);
         def.initial.items = std::move(items);
         return &def;
     };
-    auto item = [&t](const char* name, const char* menuName, const char* caption, ui::Use use = ui::Use::Live) -> ControlDef& {
-        ControlDef& def = t.text(name, Kind::MenuItem, menuName, {}, caption);
-        def.use = use;
-        return def;
+    auto item = [&t](const char* name, const char* menuName, const char* caption) -> ControlDef& {
+        return t.text(name, Kind::MenuItem, menuName, {}, caption);
     };
-    const auto later = ui::Use::Disabled;
 
     t.add("MainMenu1", Kind::MenuBar, "", {}).initial.items = {"FILE1", "PARAMETER1", "VIEW1", "DeviceMenu", "TrafficMenu",
                                                                "ExitMenu"};
