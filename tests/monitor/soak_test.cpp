@@ -17,7 +17,13 @@ namespace {
 using monitor::EventKind;
 using sim::FaultKind;
 
+// A whole day; under the sanitizers, which make every step many times slower, three hours: enough
+// for a first and a last hour that do not overlap, and for every fault kind many times over.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::int64_t kDayMs = 3 * 3600 * 1000LL;
+#else
 constexpr std::int64_t kDayMs = 24 * 3600 * 1000LL;
+#endif
 constexpr std::int64_t kSliceMs = 60 * 1000;
 constexpr int kPolled = 4;
 
