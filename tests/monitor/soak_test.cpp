@@ -24,6 +24,8 @@ constexpr std::int64_t kDayMs = 3 * 3600 * 1000LL;
 #else
 constexpr std::int64_t kDayMs = 24 * 3600 * 1000LL;
 #endif
+// Counts that a whole day gives at least, in proportion to the time soaked.
+constexpr std::uint64_t PerDay(std::uint64_t n) { return n * static_cast<std::uint64_t>(kDayMs) / (24 * 3600 * 1000ULL); }
 constexpr std::int64_t kSliceMs = 60 * 1000;
 constexpr int kPolled = 4;
 
@@ -117,13 +119,13 @@ TEST(MonitorSoak, ADayWithOnePercentOfEveryFault) {
                 several["any"] += n;
             }
         }
-        EXPECT_GT(struck, 1000u);
+        EXPECT_GT(struck, PerDay(1000));
         for (const auto& [text, n] : single) {
             EXPECT_GE(tally.errors[s][text], n) << text;
             EXPECT_LE(tally.errors[s][text], n + several["any"]) << text;
         }
         EXPECT_EQ(reported, struck);
-        EXPECT_GT(tally.readings[static_cast<std::size_t>(s)], 10000u);
+        EXPECT_GT(tally.readings[static_cast<std::size_t>(s)], PerDay(10000));
     }
     // The two controllers nobody polls were never asked, so never struck, and never answered.
     EXPECT_TRUE(rig.controller(5).faultsShown().empty());
