@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "firmware/update_file.hpp"
 #include "support/ku_file.hpp"
@@ -94,8 +96,10 @@ TEST(FirmwareFile, KeyTextTakesItsDigits) {
     EXPECT_EQ(firmware::KeyFromText("123456"), 1234);
 }
 
+// FIFOs and process ids: a POSIX test.
+#if !defined(_WIN32)
 TEST(FirmwareFile, ReadingIsBoundedAndTakesRegularFilesOnly) {
-    const std::string dir = std::filesystem::temp_directory_path() / ("korvan-ku-" + std::to_string(::getpid()));
+    const std::string dir = (std::filesystem::temp_directory_path() / ("korvan-ku-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(dir);
     const std::string file = dir + "/a.ku", fifo = dir + "/pipe.ku";
     WriteFile(file, std::vector<std::uint8_t>(100, 7));
@@ -114,6 +118,8 @@ TEST(FirmwareFile, ReadingIsBoundedAndTakesRegularFilesOnly) {
     }
     std::filesystem::remove_all(dir);
 }
+
+#endif
 
 }  // namespace
 }  // namespace korvan::testing
