@@ -17,6 +17,8 @@ constexpr std::int64_t kBoundMs = 2000;
 TEST(PosixEventLoop, TimersRunInDueOrderAndCancelledOnesNever) {
     PosixEventLoop loop;
     std::string order;
+    // Read before the first schedule: a slow build may pass a millisecond while the timers are set.
+    const std::int64_t start = loop.nowMs();
     loop.schedule(6, [&] { order += 'c'; });
     const auto cancelled = loop.schedule(3, [&] { order += 'x'; });
     loop.schedule(3, [&] { order += 'b'; });
@@ -28,7 +30,6 @@ TEST(PosixEventLoop, TimersRunInDueOrderAndCancelledOnesNever) {
     });
     loop.cancel(cancelled);
     loop.cancel(cancelled);  // twice does nothing
-    const std::int64_t start = loop.nowMs();
     EXPECT_TRUE(loop.runUntil([&] { return order.size() == 5; }, kBoundMs));
     EXPECT_EQ(order, "aA0bc");
     EXPECT_GE(loop.nowMs() - start, 6);
