@@ -40,26 +40,26 @@ inline std::vector<std::uint8_t> MakeKu(int model, const std::vector<KuRecord>& 
         const std::vector<KuRecord>& records;
         std::optional<int> key;
         std::optional<std::uint16_t> checksum, count;
-    } spec{model, version.major, version.minorHigh, version.minorLow, records, key, checksum, count};
+    } layout{model, version.major, version.minorHigh, version.minorLow, records, key, checksum, count};
     std::uint16_t sum = 0;
-    for (const KuRecord& r : spec.records)
+    for (const KuRecord& r : layout.records)
         for (std::uint8_t b : r.data) sum = static_cast<std::uint16_t>(sum + b);
-    const std::uint16_t headerSum = spec.checksum.value_or(sum);
-    const std::uint16_t headerCount = spec.count.value_or(static_cast<std::uint16_t>(spec.records.size()));
+    const std::uint16_t headerSum = layout.checksum.value_or(sum);
+    const std::uint16_t headerCount = layout.count.value_or(static_cast<std::uint16_t>(layout.records.size()));
     std::vector<std::uint8_t> file = {static_cast<std::uint8_t>(headerCount >> 8), static_cast<std::uint8_t>(headerCount),
                                       static_cast<std::uint8_t>(headerSum >> 8), static_cast<std::uint8_t>(headerSum),
-                                      static_cast<std::uint8_t>(spec.model), spec.major, spec.minorHigh, spec.minorLow,
-                                      static_cast<std::uint8_t>(spec.key ? 1 : 0), 0};
-    const int n = static_cast<int>(spec.records.size());
+                                      static_cast<std::uint8_t>(layout.model), layout.major, layout.minorHigh, layout.minorLow,
+                                      static_cast<std::uint8_t>(layout.key ? 1 : 0), 0};
+    const int n = static_cast<int>(layout.records.size());
     for (int k = 0; k < n; ++k) {
-        const KuRecord& r = spec.records[static_cast<std::size_t>(k)];
+        const KuRecord& r = layout.records[static_cast<std::size_t>(k)];
         std::vector<std::uint8_t> record = {static_cast<std::uint8_t>(r.data.size()), static_cast<std::uint8_t>(r.address >> 8),
                                             static_cast<std::uint8_t>(r.address)};
         record.insert(record.end(), r.data.begin(), r.data.end());
         std::uint8_t s = 0;
         for (std::uint8_t b : record) s = static_cast<std::uint8_t>(s + b);
         record.push_back(static_cast<std::uint8_t>(0x100 - s));
-        const int shift = !spec.key ? 0 : k < n / 2 ? *spec.key / 100 : *spec.key % 100;
+        const int shift = !layout.key ? 0 : k < n / 2 ? *layout.key / 100 : *layout.key % 100;
         for (std::size_t i = 1; i < record.size(); ++i) record[i] = static_cast<std::uint8_t>(record[i] + shift);
         file.insert(file.end(), record.begin(), record.end());
     }

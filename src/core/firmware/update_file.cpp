@@ -1,9 +1,6 @@
 #include "firmware/update_file.hpp"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
+#include "files/outside_file.hpp"
 #include "protocol/frame.hpp"
 #include "protocol/messages.hpp"
 
@@ -91,42 +88,11 @@ FirmwareImage ParseFirmware(std::span<const std::uint8_t> file, int key) {
 }
 
 FileBytes ReadBoundedFile(const std::string& path, std::size_t maxBytes) {
+    const files::OutsideFile file = files::ReadOutsideFile(path, maxBytes);
     FileBytes result;
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) {
-        result.error = path + ": the file cannot be opened";
-        return result;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        result.error = path + ": not a regular file (a directory, device or pipe is not read)";
-        return result;
-    }
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        result.error = path + ": the size of the file cannot be read";
-        return result;
-    }
-    if (size > maxBytes) {
-        result.error = path + ": longer than " + std::to_string(maxBytes) + " bytes, which no such file is";
-        return result;
-    }
-    std::ifstream in(path, std::ios::binary);
-    // Read at most one byte beyond the cap: a file that grew meanwhile is still caught.
-    result.bytes.resize(static_cast<std::size_t>(size) + 1);
-    in.read(reinterpret_cast<char*>(result.bytes.data()), static_cast<std::streamsize>(result.bytes.size()));
-    if (in.bad() || !in.is_open()) {
-        result.error = path + ": the file cannot be read";
-        result.bytes.clear();
-        return result;
-    }
-    result.bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (result.bytes.size() > maxBytes) {
-        result.error = path + ": longer than " + std::to_string(maxBytes) + " bytes, which no such file is";
-        result.bytes.clear();
-        return result;
-    }
-    result.ok = true;
+    result.ok = file.status == files::ReadStatus::Ok;
+    if (result.ok) result.bytes.assign(file.bytes.begin(), file.bytes.end());
+    else result.error = file.message;
     return result;
 }
 
