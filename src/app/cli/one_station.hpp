@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/monitor_host.hpp"
-#include "cli/set_session.hpp"  // ProgressLine
+#include "cli/progress_line.hpp"
 #include "cli/port.hpp"
 #include "monitor/monitor_engine.hpp"
 #include "shell/app_state.hpp"

@@ -5,15 +5,6 @@
 
 #include "parameters/catalogue.hpp"
 
-#if defined(_WIN32)
-#include <io.h>
-#define KORVAN_ISATTY _isatty
-#define KORVAN_FILENO _fileno
-#else
-#include <unistd.h>
-#define KORVAN_ISATTY isatty
-#define KORVAN_FILENO fileno
-#endif
 
 namespace korvan::cli {
 
@@ -26,31 +17,8 @@ namespace {
 constexpr std::int64_t kWatchLimitMs = 60'000;
 // An RX2 broadcast at the slowest rate takes a few minutes; a stuck transfer is dropped sooner.
 constexpr std::int64_t kTransferLimitMs = 30 * 60'000;
-constexpr int kBarWidth = 40;
 
 }  // namespace
-
-ProgressLine::ProgressLine(std::ostream& err, std::string label)
-    : err_(err), label_(std::move(label)), terminal_(&err == &std::cerr && KORVAN_ISATTY(KORVAN_FILENO(stderr))) {}
-
-void ProgressLine::update(int permille) {
-    if (terminal_) {
-        const int filled = permille * kBarWidth / 1000;
-        err_ << "\r" << label_ << " [" << std::string(static_cast<std::size_t>(filled), '#')
-             << std::string(static_cast<std::size_t>(kBarWidth - filled), ' ') << "] " << permille / 10 << "%" << std::flush;
-        return;
-    }
-    // Plain lines: one per tenth.
-    const int tenth = permille / 100;
-    if (tenth == shown_) return;
-    shown_ = tenth;
-    err_ << label_ << " " << tenth * 10 << "%\n";
-}
-
-void ProgressLine::finish() {
-    if (terminal_) err_ << "\r" << label_ << " [" << std::string(kBarWidth, '#') << "] 100%\n" << std::flush;
-    else err_ << label_ << " 100%\n";
-}
 
 std::string FamilyText(std::uint8_t modelCode) {
     switch (cat::familyOf(modelCode)) {

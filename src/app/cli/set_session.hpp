@@ -11,6 +11,7 @@
 
 #include "cli/command.hpp"
 #include "cli/monitor_host.hpp"
+#include "cli/progress_line.hpp"
 #include "cli/port.hpp"
 #include "monitor/monitor_engine.hpp"
 #include "paramset/set_document.hpp"
@@ -18,20 +19,6 @@
 #include "shell/app_state.hpp"
 
 namespace korvan::cli {
-
-// Progress of one transfer on standard error.
-class ProgressLine {
-public:
-    ProgressLine(std::ostream& err, std::string label);
-    void update(int permille);
-    void finish();
-
-private:
-    std::ostream& err_;
-    std::string label_;
-    bool terminal_;
-    int shown_ = -1;
-};
 
 class SetSession {
 public:
