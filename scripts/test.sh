@@ -3,7 +3,8 @@
 # (core, simulator, shell, monitor, platform, POSIX and end-to-end) once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), each fuzz target for a few
 # seconds (build-fuzz/), and the Windows build of the core and korvan-cli (build-win/), which must
-# compile.
+# compile. Last, the .deb built from build/ is installed and the installed programs are started
+# (as root, or with sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -20,3 +21,5 @@ fuzz/run.sh 15
 
 cmake --preset windows-cross >/dev/null
 cmake --build --preset windows-cross -j"$(nproc)"
+
+scripts/install-check.sh

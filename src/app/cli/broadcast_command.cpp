@@ -97,7 +97,7 @@ const Command& BroadcastCommand() {
     static const Command command{
         "broadcast",
         "Write a parameter file's whole set into every controller on the line at once, then check.",
-        {"(--device PATH | --com N | --demo) --line LINE FILE --yes [--addr ADDR] [--verify ADDR...] [--no-verify]",
+        {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE FILE --yes [--addr ADDR] [--verify ADDR...] [--no-verify]",
          "Writes the set with address 0, in the item order of the family of --addr, each write paced\n"
          "by its time-out. Then reads the --verify addresses (or --addr) back and prints one line per\n"
          "address: \"ADDR<TAB>equal\", or per item that differs \"ADDR<TAB>NAME<TAB>written W<TAB>read R\".",

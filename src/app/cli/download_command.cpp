@@ -61,7 +61,7 @@ const Command& DownloadCommand() {
     static const Command command{
         "download",
         "Write a parameter file's whole set into one controller.",
-        {"(--device PATH | --com N | --demo) --line LINE --addr ADDR FILE [--yes]",
+        {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr ADDR FILE [--yes]",
          "Writes the set item by item in the order of the controller's family, as the monitor\n"
          "window does, and prints \"written\". A set of another model is a question: asked on the\n"
          "terminal, answered No when standard input is none, Yes with --yes.",

@@ -126,7 +126,7 @@ const Command& FirmwareCommand() {
     static const Command command{
         "firmware",
         "Load an update file (*.ku) into an RX2 or RX5, as the firmware update window does.",
-        {"(--device PATH | --com N | --demo) [--line LINE] [--addr A] FILE.ku [--key KEY]",
+        {"(--device PATH | --com N | --demo) [--trace FILE] [--line LINE] [--addr A] FILE.ku [--key KEY]",
          "Checks the whole file first (a file that fails any check sends nothing). An RX5 is told to start\n"
          "its loader by two Modbus ASCII writes to --addr at --line; then the loader is loaded at 38400\n"
          "8N1 record by record and verified. Progress on standard error; prints \"软件成功更新\" or the\n"

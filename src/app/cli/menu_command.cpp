@@ -111,11 +111,11 @@ Runner Declare(CLI::App& app) {
     DeclareLine(*read, args);
     cmdline::AddValue(*read, {"--out", "FILE", "the menu file to write (*.m$s)"}, args->file, cmdline::NonEmptyText("a file name"))
         ->required();
-    cmdline::Describe(*read, {"(--device PATH | --com N | --demo) --line LINE --addr ADDR --out FILE.m$s", "", exits});
+    cmdline::Describe(*read, {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr ADDR --out FILE.m$s", "", exits});
     CLI::App* write = app.add_subcommand("write", "write a menu file into the RX7");
     DeclareLine(*write, args);
     write->add_option("FILE", args->file, "the menu file (*.m$s)")->required();
-    cmdline::Describe(*write, {"(--device PATH | --com N | --demo) --line LINE --addr ADDR FILE.m$s", "", exits});
+    cmdline::Describe(*write, {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr ADDR FILE.m$s", "", exits});
     CLI::App* show = app.add_subcommand("show", "show a menu file");
     show->add_option("FILE", args->file, "the menu file (*.m$s)")->required();
     cmdline::Describe(*show, {"FILE.m$s", "", "0 shown; 1 the file cannot be read or is no menu file."});
@@ -132,8 +132,8 @@ const Command& MenuCommand() {
     static const Command command{
         "menu",
         "Read an RX7's menu levels and hidden items into a file, write a file into an RX7, show a file.",
-        {"read (--device PATH | --com N | --demo) --line LINE --addr ADDR --out FILE.m$s\n"
-         "       korvan-cli menu write (--device PATH | --com N | --demo) --line LINE --addr ADDR FILE.m$s\n"
+        {"read (--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr ADDR --out FILE.m$s\n"
+         "       korvan-cli menu write (--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr ADDR FILE.m$s\n"
          "       korvan-cli menu show FILE.m$s",
          "The settings go through the monitor's engine as the menu editor reads and writes them: for each\n"
          "of the 93 items (codes 101..126, 201..235, 301..332) its menu level (运转 operation, 调整\n"

@@ -160,7 +160,7 @@ const Command& MonitorCommand() {
     static const Command command{
         "monitor",
         "Poll up to four controllers like the monitor window and print each reading as a JSON line.",
-        {"(--device PATH | --com N | --demo) --line LINE --station ADDR [--station ADDR]...\n"
+        {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE --station ADDR [--station ADDR]...\n"
          "                          [--count N | --seconds S] [--rtu-pause MS] [--stats] [--reconnect]",
          kDetails, "0 stopped by --count, --seconds or a signal; 1 every station was dropped;\n" + std::string(kExitUsageText) + "."},
         &Declare,

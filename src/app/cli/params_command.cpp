@@ -48,7 +48,7 @@ const Command& ParamsCommand() {
     static const Command command{
         "params",
         "Read one controller's parameters as the monitor window's parameter panel shows them.",
-        {"(--device PATH | --com N | --demo) --line LINE --addr ADDR",
+        {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr ADDR",
          "Connects the station as the monitor window does, lets the engine read its parameter steps once and\n"
          "prints one JSON object: family, version (the firmware version text), writable (the controller\n"
          "accepts writes) and parameters: for every number and choice the panel shows for the family and\n"

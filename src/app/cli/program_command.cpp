@@ -158,8 +158,8 @@ Runner Declare(CLI::App& app) {
     CLI::App* show = app.add_subcommand("show", "show a program file as a table");
     const Runner runShow = DeclareShow(*show, args);
     const std::string exits = "0 done; 1 no reply, a transfer that stopped, or a file refused; " + std::string(kExitUsageText) + ".";
-    cmdline::Describe(*read, {"(--device PATH | --com N | --demo) --line LINE --addr ADDR --out FILE.r$s", "", exits});
-    cmdline::Describe(*write, {"(--device PATH | --com N | --demo) --line LINE --addr ADDR FILE.r$s", "", exits});
+    cmdline::Describe(*read, {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr ADDR --out FILE.r$s", "", exits});
+    cmdline::Describe(*write, {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr ADDR FILE.r$s", "", exits});
     cmdline::Describe(*show, {"FILE.r$s [--csv]", "", "0 shown; 1 the file cannot be read or is no program file."});
     return [args, read, write, runShow](Io& io) {
         if (read->parsed()) return Read(*args, io);
@@ -174,8 +174,8 @@ const Command& ProgramCommand() {
     static const Command command{
         "program",
         "Read a controller's ramp/soak programs into a file, write a file into a controller, show a file.",
-        {"read (--device PATH | --com N | --demo) --line LINE --addr ADDR --out FILE.r$s\n"
-         "       korvan-cli program write (--device PATH | --com N | --demo) --line LINE --addr ADDR FILE.r$s\n"
+        {"read (--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr ADDR --out FILE.r$s\n"
+         "       korvan-cli program write (--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr ADDR FILE.r$s\n"
          "       korvan-cli program show FILE.r$s [--csv]",
          "The program set goes through the monitor's engine, one register per request, as the program\n"
          "editor reads and writes it: an RX7 has 16 programs of 16 steps, the others 8 of 8. The file is\n"

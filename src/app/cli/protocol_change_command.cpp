@@ -93,7 +93,7 @@ const Command& ProtocolChangeCommand() {
     static const Command command{
         "protocol-change",
         "Give an RX5 a new address and line settings, as the controller protocol window does.",
-        {"(--device PATH | --com N | --demo) --line LINE --addr A --new-addr B --new-line LINE [--sync]",
+        {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr A --new-addr B --new-line LINE [--sync]",
          "--line and --addr say how the controller is reached now. Writes register 470B (new address\n"
          "and settings byte) and, with --sync, then register 4722 := 1 at the new address and settings\n"
          "(half a second later, while the controller takes them). Each write must come back as its exact\n"

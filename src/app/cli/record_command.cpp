@@ -220,7 +220,7 @@ const Command& RecordCommand() {
     static const Command command{
         "record",
         "Record the process values of up to ten controllers like the recorder window, into a record file and CSV.",
-        {"(--device PATH | --com N | --demo) --line LINE --addr A [--addr B]... [--interval SECONDS]\n"
+        {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr A [--addr B]... [--interval SECONDS]\n"
          "                          [--out FILE.rec] [--csv FILE.csv | --csv -] [--count N | --seconds S]",
          kDetails,
          "0 stopped by --count, --seconds or a signal; 1 every address was dropped;\n" + std::string(kExitUsageText) + "."},

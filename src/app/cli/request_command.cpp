@@ -236,7 +236,7 @@ const Command& RequestCommand() {
     static const Command command{
         "request",
         "Send one Modbus request composed like the single-command tester and print the reply.",
-        {"(--device PATH | --com N | --demo) --line LINE --addr HEX --kind K --reg HEX\n"
+        {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr HEX --kind K --reg HEX\n"
          "                          [--len TEXT | --value TEXT] [--word HEX]... [--func HEX]",
          kDetails, "0 a reply came, 1 time-out, " + std::string(kExitUsageText) + "."},
         &Declare,

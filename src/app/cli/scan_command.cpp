@@ -126,7 +126,7 @@ const Command& ScanCommand() {
     static const Command command{
         "scan",
         "Find controllers whose settings are unknown: probe every address and line setting not fixed.",
-        {"(--device PATH | --com N | --demo) [--addr-range 1-247 | --addr A] [--baud B] [--parity O|E|N]\n"
+        {"(--device PATH | --com N | --demo) [--trace FILE] [--addr-range 1-247 | --addr A] [--baud B] [--parity O|E|N]\n"
          "       [--data 7|8] [--stop 1|2] [--framing ASCII|RTU]",
          "Sends the settings dialog's probe (a read of register 4701) to each address under each\n"
          "combination of the settings not fixed, in the dialog's order, and prints one JSON line per\n"

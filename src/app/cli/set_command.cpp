@@ -204,7 +204,7 @@ const Command& SetCommand() {
     static const Command command{
         "set",
         "Write one register of a controller as the monitor window does, and say whether it took it.",
-        {"(--device PATH | --com N | --demo) --line LINE (--station|--addr) ADDR (--reg HEX | --param NAME) --value TEXT",
+        {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE (--station|--addr) ADDR (--reg HEX | --param NAME) --value TEXT",
          "Connects the station as the monitor window does and sends the write before the next poll.\n"
          "With --reg: prints \"written\" when the controller echoes it, or the monitor's status text:\n"
          "the refusal (\"写入错误 : ...\"), an echo that differs, a damaged reply or the time-out.\n"

@@ -51,7 +51,7 @@ const Command& UploadCommand() {
     static const Command command{
         "upload",
         "Read a controller's whole parameter set into a parameter file (.par).",
-        {"(--device PATH | --com N | --demo) --line LINE --addr ADDR --out FILE",
+        {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr ADDR --out FILE",
          "Connects the address as the monitor window does, reads the whole set (256 dump reads on\n"
          "RX1, RX2, RX5, 108 registers on RX7) and writes it to FILE. Progress on standard error;\n"
          "the model and version with \"成功将参数上载至计算机内存中\" on standard output.",
