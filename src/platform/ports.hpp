@@ -33,6 +33,10 @@ serial::ComPortTable ComPortTableOfPortNames(const std::vector<std::string>& por
 // /dev/serial/by-id for a device, the device for such a link); empty where there is none.
 std::string StableNameOf(const std::string& device);
 
+// The device's stable link (/dev/serial/by-id/... on Linux); empty for a link itself, a device
+// without one, and on systems that have none. What an AdapterFollower follows.
+std::string StableLinkOf(const std::string& device);
+
 // "COM3 (/dev/ttyUSB0)", with the device's other name where `otherName` gives one ("COM3
 // (/dev/ttyUSB0, /dev/serial/by-id/usb-FTDI_...)", pass StableNameOf); only "COM3" when COM3 is
 // the device's own name, as on Windows.

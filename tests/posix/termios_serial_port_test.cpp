@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +113,60 @@ TEST_F(PtyPortTest, HangUpWhileOpenIsReportedAndTheDescriptorReleased) {
     port_->send(std::string("x"));
     port_->close();
     EXPECT_FALSE(port_->isOpen());
+}
+
+// An adapter named by its kernel name is followed by its stable name once opened: after a replug
+// it is reached under whatever kernel name it got, and another adapter that took the old name is
+// never opened in its place.
+TEST(TermiosSerialPort, AReopenFollowsTheAdapterByItsStableName) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/korvan-byid-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    const fs::path byId = root / "by-id";
+    const fs::path kernelName = root / "ttyUSB0";
+    const fs::path stableName = byId / "usb-FTDI_FT232R_A9XK3Q1P-if00-port0";
+    fs::create_directories(byId);
+    std::string error;
+    auto adapter = PseudoTerminal::Create(error);
+    ASSERT_TRUE(adapter) << error;
+    fs::create_symlink(adapter->slavePath(), kernelName);
+    fs::create_symlink(adapter->slavePath(), stableName);
+
+    PosixEventLoop loop;
+    TermiosSerialPort port(loop, kernelName.string());
+    port.followAdaptersIn(byId.string());
+    ASSERT_TRUE(port.open().ok);
+    EXPECT_EQ(port.devicePath(), stableName.string());
+    port.close();
+
+    // Replugged: the adapter is another device now, and a second adapter took ttyUSB0.
+    auto replugged = PseudoTerminal::Create(error);
+    auto intruder = PseudoTerminal::Create(error);
+    ASSERT_TRUE(replugged && intruder) << error;
+    fs::remove(stableName);
+    fs::remove(kernelName);
+    fs::create_symlink(replugged->slavePath(), stableName);
+    fs::create_symlink(intruder->slavePath(), kernelName);
+
+    ASSERT_TRUE(port.open().ok);
+    port.send(std::string("x"));
+    std::string got;
+    const WatchId id = loop.watchReadable(replugged->masterFd(), [&](short) {
+        char buffer[16];
+        const ssize_t n = ::read(replugged->masterFd(), buffer, sizeof buffer);
+        if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+    });
+    EXPECT_TRUE(loop.runUntil([&] { return got == "x"; }, kBoundMs)) << got;
+    loop.unwatch(id);
+    EXPECT_EQ(port.deviceName(), kernelName.string());  // the user's name for it stays
+    port.close();
+
+    // Unplugged again: the old kernel name is there, but it is not this adapter.
+    fs::remove(stableName);
+    EXPECT_FALSE(port.devicePresent());
+    EXPECT_FALSE(port.open().ok);
+    fs::remove_all(root);
 }
 
 TEST(TermiosSerialPort, PortOfAComNumberComesFromTheTable) {

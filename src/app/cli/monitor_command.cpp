@@ -56,9 +56,10 @@ constexpr const char* kDetails =
     "the clock jumps from event to event, so it runs as fast as the machine allows.\n"
     "\n"
     "With --reconnect a device that fails while open (adapter pulled, socat ended) is watched for:\n"
-    "when the same path is there again (a /dev/serial/by-id name given as --device stays the same\n"
-    "for the same adapter), it is opened and the stations that were connected are connected again;\n"
-    "until then the command waits instead of ending.\n";
+    "when the same adapter is there again, it is opened and the stations that were connected are\n"
+    "connected again; until then the command waits instead of ending. An adapter is followed by its\n"
+    "/dev/serial/by-id name, so after a replug it is found under whatever /dev/ttyUSBn it got, and\n"
+    "another adapter that took its old name is not opened instead.\n";
 
 struct MonitorArgs {
     PortChoice port;

@@ -85,6 +85,11 @@ std::string OtherNameOf(const std::string& device, const std::string& byIdDir) {
     return {};
 }
 
+std::string StableLinkIn(const std::string& device, const std::string& byIdDir) {
+    if (device.rfind(byIdDir + "/", 0) == 0) return {};
+    return OtherNameOf(device, byIdDir);
+}
+
 serial::ComPortTable MakeComPortTable(const std::vector<std::string>& presentDevices,
                                       const std::vector<serial::PortOverride>& overrides, const std::string& byIdDir) {
     // A present device that an override names through a link is the override's already.
@@ -113,6 +118,8 @@ std::string ReadPortOverrideText(std::vector<std::string>* problems) {
 }
 
 std::string StableNameOf(const std::string& device) { return OtherNameOf(device); }
+
+std::string StableLinkOf(const std::string& device) { return StableLinkIn(device); }
 
 serial::ComPortTable LoadComPortTable(std::vector<std::string>* rejected, std::vector<std::string>* problems) {
     auto parsed = serial::ParsePortOverrides(ReadPortOverrideText(problems));

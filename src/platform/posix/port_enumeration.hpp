@@ -25,6 +25,9 @@ std::vector<std::pair<std::string, std::string>> ListStableNames(const std::stri
 // when it has none.
 std::string OtherNameOf(const std::string& device, const std::string& byIdDir = "/dev/serial/by-id");
 
+// The stable link in `byIdDir` of a device; empty when it has none or is such a link itself.
+std::string StableLinkIn(const std::string& device, const std::string& byIdDir = "/dev/serial/by-id");
+
 // The table of present devices and overrides, where an override may name a device by its stable
 // link: the device is then placed once, at the override's number, under the link's name.
 serial::ComPortTable MakeComPortTable(const std::vector<std::string>& presentDevices,

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "posix/port_enumeration.hpp"
 #include "posix/termios_util.hpp"
 #include "protocol/port_messages.hpp"
 
@@ -37,10 +38,10 @@ std::string OpenErrorMessage(int error, const std::string& deviceName, const std
 }
 
 TermiosSerialPort::TermiosSerialPort(PosixEventLoop& loop, serial::ComPortTable table)
-    : SerialPort(loop), loop_(loop), table_(std::move(table)) {}
+    : SerialPort(loop), loop_(loop), table_(std::move(table)), follower_(&StableLinkOf) {}
 
 TermiosSerialPort::TermiosSerialPort(PosixEventLoop& loop, std::string devicePath)
-    : SerialPort(loop), loop_(loop), fixedPath_(std::move(devicePath)) {}
+    : SerialPort(loop), loop_(loop), fixedPath_(std::move(devicePath)), follower_(&StableLinkOf) {}
 
 TermiosSerialPort::~TermiosSerialPort() { close(); }
 
@@ -54,9 +55,18 @@ bool TermiosSerialPort::devicePresent() const {
     return path && ::access(path->c_str(), F_OK) == 0;
 }
 
+std::optional<std::string> TermiosSerialPort::namedPath() const {
+    return fixedPath_ ? fixedPath_ : table_.device(comNumber());
+}
+
 std::optional<std::string> TermiosSerialPort::devicePath() const {
-    if (fixedPath_) return fixedPath_;
-    return table_.device(comNumber());
+    const auto named = namedPath();
+    if (!named) return std::nullopt;
+    return follower_.pathToOpen(*named);
+}
+
+void TermiosSerialPort::followAdaptersIn(const std::string& byIdDir) {
+    follower_ = AdapterFollower([byIdDir](const std::string& device) { return StableLinkIn(device, byIdDir); });
 }
 
 serial::OpenResult TermiosSerialPort::openDevice() {
@@ -88,6 +98,7 @@ serial::OpenResult TermiosSerialPort::openDevice() {
         return {false, problem};
     }
     ::tcflush(fd_, TCIOFLUSH);
+    follower_.opened(*namedPath());
     readWatch_ = loop_.watchReadable(fd_, [this](short revents) { onReadable(revents); });
     return {true, {}};
 }

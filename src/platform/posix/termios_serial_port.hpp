@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter_follower.hpp"
 #include "posix/event_loop.hpp"
 #include "serial/com_port_table.hpp"
 #include "serial/serial_port.hpp"
@@ -34,8 +35,11 @@ public:
     // The device node, or the link to it (socat's, /dev/serial/by-id), points to something: after
     // a failure, the device is back.
     bool devicePresent() const;
-    // The path open() uses; none when the COM number has no device.
+    // The path open() uses; none when the COM number has no device. Once the device was opened,
+    // its stable name where it has one (see AdapterFollower).
     std::optional<std::string> devicePath() const;
+    // Stable names are looked up in `byIdDir` instead of /dev/serial/by-id (for tests).
+    void followAdaptersIn(const std::string& byIdDir);
     // True while a descriptor is held (false after a device failure even if the port is "open").
     bool deviceHeld() const { return fd_ >= 0; }
     // The descriptor, -1 when none; for reading the line back in tests and tools.
@@ -51,6 +55,8 @@ protected:
     void readDeviceNow() override;
 
 private:
+    // The device the user named: the fixed path, or the one of the COM number.
+    std::optional<std::string> namedPath() const;
     // Empty when the settings were applied, else the reason.
     std::string configure();
     void onReadable(short revents);
@@ -65,6 +71,7 @@ private:
     PosixEventLoop& loop_;
     serial::ComPortTable table_;
     std::optional<std::string> fixedPath_;
+    AdapterFollower follower_;
     int fd_ = -1;
     bool pty_ = false;
     // The line's attributes as the driver took them, and the wake threshold (VMIN) in force.

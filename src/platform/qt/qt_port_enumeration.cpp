@@ -10,6 +10,7 @@ namespace korvan::platform {
 
 // Windows names its ports itself; there is no second name.
 std::string StableNameOf(const std::string& /*device*/) { return {}; }
+std::string StableLinkOf(const std::string& /*device*/) { return {}; }
 
 serial::ComPortTable LoadComPortTable(std::vector<std::string>* rejected, std::vector<std::string>*) {
     std::vector<std::string> names;

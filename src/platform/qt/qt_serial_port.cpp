@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QSerialPort>
 
+#include "ports.hpp"
 #include "protocol/port_messages.hpp"
 
 namespace korvan::platform {
@@ -10,7 +11,7 @@ namespace korvan::platform {
 QtSerialPort::QtSerialPort(serial::Scheduler& scheduler, std::function<std::string(int)> resolveDevice,
                            QObject* parent)
     : QObject(parent), serial::SerialPort(scheduler), resolveDevice_(std::move(resolveDevice)),
-      port_(new QSerialPort(this)) {
+      follower_(&StableLinkOf), port_(new QSerialPort(this)) {
     connect(port_, &QSerialPort::readyRead, this, &QtSerialPort::onReadyRead);
     connect(port_, &QSerialPort::errorOccurred, this, &QtSerialPort::onError);
 }
@@ -27,7 +28,7 @@ bool QtSerialPort::devicePresent() const {
     return true;
 #else
     const std::string device = deviceName();
-    return !device.empty() && QFileInfo::exists(QString::fromStdString(device));
+    return !device.empty() && QFileInfo::exists(QString::fromStdString(follower_.pathToOpen(device)));
 #endif
 }
 
@@ -35,7 +36,7 @@ serial::OpenResult QtSerialPort::openDevice() {
     const std::string device = deviceName();
     const std::string com = "COM" + std::to_string(comNumber());
     if (device.empty()) return {false, msg::PortHasNoDevice(com)};
-    port_->setPortName(QString::fromStdString(device));
+    port_->setPortName(QString::fromStdString(follower_.pathToOpen(device)));
     configure();
     if (!port_->open(QIODevice::ReadWrite)) {
         const std::string name = com + " (" + device + ")";
@@ -48,6 +49,7 @@ serial::OpenResult QtSerialPort::openDevice() {
         port_->clearError();
         return {false, message};
     }
+    follower_.opened(device);
     configure();  // some drivers only take the settings once open
     port_->clear(QSerialPort::AllDirections);  // nothing queued before the open is a reply to us
     return {true, {}};

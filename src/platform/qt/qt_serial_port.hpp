@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "adapter_follower.hpp"
 #include "serial/serial_port.hpp"
 
 class QSerialPort;
@@ -19,7 +20,8 @@ public:
     ~QtSerialPort() override;
 
     std::string deviceName() const override;
-    // The device file is there (on Windows the open decides: true).
+    // The device file is there (on Windows the open decides: true). Once the device was opened,
+    // its stable name is what must be there (see AdapterFollower).
     bool devicePresent() const;
 
 protected:
@@ -36,6 +38,7 @@ private:
     void onError();
 
     std::function<std::string(int)> resolveDevice_;
+    AdapterFollower follower_;
     QSerialPort* port_;
 };
 

@@ -40,6 +40,7 @@ std::vector<std::string> RegistryPortNames() {
 
 // Windows names its ports itself; there is no second name.
 std::string StableNameOf(const std::string& /*device*/) { return {}; }
+std::string StableLinkOf(const std::string& /*device*/) { return {}; }
 
 serial::ComPortTable LoadComPortTable(std::vector<std::string>* rejected, std::vector<std::string>*) {
     const char* overrides = std::getenv("KORVAN_PORTS");
