@@ -16,17 +16,6 @@ Json OrNull(const std::optional<T>& value) {
     return value ? Json(*value) : Json(nullptr);
 }
 
-const char* FamilyName(std::uint8_t modelCode) {
-    switch (parameters::familyOf(modelCode)) {
-        case parameters::Family::Rx1: return "RX1";
-        case parameters::Family::Rx2: return "RX2";
-        case parameters::Family::Rx5: return "RX5";
-        case parameters::Family::Rx7: return "RX7";
-        case parameters::Family::Other: break;
-    }
-    return "unknown";
-}
-
 const char* EventName(monitor::EventKind kind) {
     switch (kind) {
         case monitor::EventKind::Error: return "error";
@@ -50,7 +39,7 @@ void JsonLinePrinter::reading(const monitor::Reading& r) {
     Json o;
     o["station"] = r.station + 1;
     o["address"] = r.address;
-    o["family"] = FamilyName(r.modelCode);
+    o["family"] = parameters::familyName(r.modelCode);
     o["pv"] = r.pv;
     o["sv"] = r.sv;
     o["lamps"] = r.lamps;

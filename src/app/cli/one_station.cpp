@@ -7,40 +7,33 @@
 #include <fstream>
 #include <system_error>
 
-
 namespace korvan::cli {
 
 constexpr std::int64_t kIdentifyLimitMs = 60'000;
 
 OneStation::OneStation(const PortChoice& port, const serial::LineConfig& line, int address, const std::string& command,
                        Io& io)
-    : io_(io), prefix_("korvan-cli " + command + ": "), address_(address), rig_(MakeRig(port, io)), host_(io.err, command) {
-    UseLine(app_.comm, line, rig_->comNumber());
-    engine_ = std::make_unique<monitor::MonitorEngine>(app_, rig_->scheduler(), rig_->port(), host_);
-    engine_->FormShow();
+    : io_(io), prefix_("korvan-cli " + command + ": "), address_(address), rig_(MakeRig(port, io)),
+      session_(*rig_, line, io.err, command) {
+    session_.start();
     if (!rig_->catchSignals()) io_.err << prefix_ << "cannot catch SIGINT and SIGTERM\n";
 }
 
-OneStation::~OneStation() { engine_->FormClose(); }
+OneStation::~OneStation() = default;
 
 bool OneStation::connect() {
-    engine_->ComAddr0Change(0, address_);
-    engine_->RunBt0Click(0);
-    if (!engine_->state().connected(0)) {
-        portFailed_ = true;  // the engine said why
-        return false;
-    }
+    if (!session_.watch(address_)) return false;
     return runUntil([this] { return modelCode() != 0; });
 }
 
-std::uint8_t OneStation::modelCode() const { return engine_->state().stations[0].modelCode; }
+std::uint8_t OneStation::modelCode() const { return session_.station().modelCode; }
 
 bool OneStation::runUntil(const std::function<bool()>& done) {
-    rig_->runUntilStopped([&] { return done() || !engine_->state().connected(0); });
+    rig_->runUntilStopped([&] { return done() || !session_.connected(); });
     if (done()) return true;
     const std::string device = rig_->port().lastError();
     if (!device.empty()) io_.err << prefix_ << device << "\n";
-    else if (engine_->state().connected(0)) io_.err << prefix_ << "interrupted\n";
+    else if (session_.connected()) io_.err << prefix_ << "interrupted\n";
     else io_.err << prefix_ << "the controller at address " << address_ << " does not answer\n";
     return false;
 }

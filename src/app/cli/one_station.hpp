@@ -7,11 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "cli/monitor_host.hpp"
-#include "cli/progress_line.hpp"
 #include "cli/port.hpp"
-#include "monitor/monitor_engine.hpp"
-#include "shell/app_state.hpp"
+#include "cli/progress_line.hpp"
+#include "cli/station_session.hpp"
 
 namespace korvan::cli {
 
@@ -26,22 +24,19 @@ public:
     bool connect();
     // The model letter of the identified station ('A' RX1, 'B' RX2, 'C' RX5, 'G' RX7).
     std::uint8_t modelCode() const;
-    monitor::MonitorEngine& engine() { return *engine_; }
+    monitor::MonitorEngine& engine() { return session_.engine(); }
     // Runs the line until `done` holds or the station is gone; false in the second case, with the
     // reason on standard error.
     bool runUntil(const std::function<bool()>& done);
     // True when the port could not be opened (exit 2) rather than the controller staying silent.
-    bool portFailed() const { return portFailed_; }
+    bool portFailed() const { return session_.portFailed(); }
 
 private:
     Io& io_;
     std::string prefix_;
     int address_;
     std::unique_ptr<Rig> rig_;
-    shell::AppState app_;
-    StderrMonitorHost host_;
-    std::unique_ptr<monitor::MonitorEngine> engine_;
-    bool portFailed_ = false;
+    StationSession session_;
 };
 
 // Writes `bytes` to `path` whole: into a new file beside it first, renamed over the old one only

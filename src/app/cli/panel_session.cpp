@@ -25,51 +25,35 @@ const ui::ControlDef* Find(const std::string& name) {
 
 }  // namespace
 
-const char* FamilyName(std::uint8_t modelCode) {
-    switch (cat::familyOf(modelCode)) {
-        case cat::Family::Rx1: return "RX1";
-        case cat::Family::Rx2: return "RX2";
-        case cat::Family::Rx5: return "RX5";
-        case cat::Family::Rx7: return "RX7";
-        case cat::Family::Other: break;
-    }
-    return "unknown";
-}
-
 PanelSession::PanelSession(Rig& rig, const serial::LineConfig& line, int address, std::ostream& err,
                            const std::string& command)
-    : rig_(rig), address_(address), host_(err, command), engine_(app_, rig.scheduler(), rig.port(), host_), panels_(engine_) {
-    UseLine(app_.comm, line, rig.comNumber());
-    engine_.setHooks(&panels_);
+    : address_(address), session_(rig, line, err, command), panels_(session_.engine()) {
+    session_.engine().setHooks(&panels_);
     // The factory word for the writes that need the unlock; a warning only when the file is there but bad.
     const std::string path = platform::SettingsFilePath();
     const parameters::SettingsRead settings = platform::ReadSettingsFile(path);
     if (!settings.warning.empty() && std::filesystem::exists(path)) err << "korvan-cli " << command << ": " << settings.warning << "\n";
     panels_.setSettings(settings.settings);
-    engine_.FormShow();
+    session_.start();
 }
 
 PanelSession::~PanelSession() {
-    engine_.FormClose();
-    engine_.setHooks(nullptr);
+    session_.stop();
+    session_.engine().setHooks(nullptr);
 }
 
-bool PanelSession::connect() {
-    engine_.ComAddr0Change(0, address_);
-    engine_.RunBt0Click(0);
-    return connected();
-}
+bool PanelSession::connect() { return session_.watch(address_); }
 
 bool PanelSession::readPanels() {
     const int before = panels_.completedReads();
-    rig_.runUntil([&] { return panels_.completedReads() > before || !connected(); }, kReadLimitMs);
+    session_.rig().runUntil([&] { return panels_.completedReads() > before || !connected(); }, kReadLimitMs);
     return connected() && panels_.completedReads() > before;
 }
 
 bool PanelSession::shown(const std::string& control) const {
     std::string name = control;
     for (int depth = 0; depth < 8; ++depth) {
-        if (!engine_.view().has(name) || !engine_.view()[name].visible) return false;
+        if (!session_.engine().view().has(name) || !session_.engine().view()[name].visible) return false;
         if (name == "ParaPL") return true;
         const ui::ControlDef* def = Find(name);
         if (!def) return false;
@@ -79,7 +63,7 @@ bool PanelSession::shown(const std::string& control) const {
 }
 
 Json PanelSession::describe(const std::string& control) const {
-    const ui::ControlState& c = engine_.view()[control];
+    const ui::ControlState& c = session_.engine().view()[control];
     Json j;
     const bool choice = !c.items.empty();
     const std::string item = choice && c.index >= 0 && static_cast<std::size_t>(c.index) < c.items.size()

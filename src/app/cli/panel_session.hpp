@@ -8,11 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/monitor_host.hpp"
 #include "cli/port.hpp"
-#include "monitor/monitor_engine.hpp"
+#include "cli/station_session.hpp"
 #include "parameters/parameter_panels.hpp"
-#include "shell/app_state.hpp"
 
 namespace korvan::cli {
 
@@ -26,11 +24,11 @@ public:
     // Runs until the panel has been read once more; false when the station was dropped or the
     // time ran out.
     bool readPanels();
-    bool connected() const { return engine_.state().connected(0); }
+    bool connected() const { return session_.connected(); }
 
-    monitor::MonitorEngine& engine() { return engine_; }
+    monitor::MonitorEngine& engine() { return session_.engine(); }
     parameters::ParameterPanels& panels() { return panels_; }
-    const monitor::StationState& station() const { return engine_.state().stations[0]; }
+    const monitor::StationState& station() const { return session_.station(); }
 
     // Whether the panel shows `control` now (it and every box it sits in are shown).
     bool shown(const std::string& control) const;
@@ -40,15 +38,9 @@ public:
     nlohmann::ordered_json parameters() const;
 
 private:
-    Rig& rig_;
     int address_;
-    shell::AppState app_;
-    StderrMonitorHost host_;
-    monitor::MonitorEngine engine_;
+    StationSession session_;
     parameters::ParameterPanels panels_;
 };
-
-// "RX1".."RX7", "unknown".
-const char* FamilyName(std::uint8_t modelCode);
 
 }  // namespace korvan::cli

@@ -5,6 +5,7 @@
 
 #include "cli/panel_session.hpp"
 #include "cmdline/options.hpp"
+#include "parameters/catalogue.hpp"
 
 namespace korvan::cli {
 namespace {
@@ -24,7 +25,7 @@ int Run(const ParamsArgs& args, Io& io) {
         return kExitNoReply;
     }
     nlohmann::ordered_json out;
-    out["family"] = FamilyName(session.station().modelCode);
+    out["family"] = parameters::familyName(session.station().modelCode);
     out["version"] = session.engine().view().text("FWVersion");
     out["writable"] = session.station().commWriteEnabled == 1;
     out["parameters"] = session.parameters();

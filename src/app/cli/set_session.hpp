@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "cli/command.hpp"
-#include "cli/monitor_host.hpp"
-#include "cli/progress_line.hpp"
 #include "cli/port.hpp"
-#include "monitor/monitor_engine.hpp"
+#include "cli/progress_line.hpp"
+#include "cli/station_session.hpp"
 #include "paramset/set_document.hpp"
 #include "paramset/transfer_work.hpp"
-#include "shell/app_state.hpp"
 
 namespace korvan::cli {
 
@@ -29,8 +27,8 @@ public:
     // Watches `address` (connects at the first call, changes the address after); false when the
     // port cannot be opened or the controller is not identified.
     bool watch(int address);
-    bool portFailed() const { return portFailed_; }
-    const monitor::StationState& station() const { return engine_->state().stations[0]; }
+    bool portFailed() const { return session_.portFailed(); }
+    const monitor::StationState& station() const { return session_.station(); }
 
     // The station's whole set, with its trailer; none when the station went first.
     std::optional<paramset::ParameterImage> upload();
@@ -42,16 +40,10 @@ private:
     Io& io_;
     std::string command_;
     std::unique_ptr<Rig> rig_;
-    shell::AppState app_;
-    StderrMonitorHost host_;
-    std::unique_ptr<monitor::MonitorEngine> engine_;
+    // The engine's pending work outlives the engine: declared before the session.
     paramset::UploadWork upload_;
     paramset::DownloadWork download_;
-    bool connected_ = false;
-    bool portFailed_ = false;
+    StationSession session_;
 };
-
-// The model letter of a family name; "RX2" for 'B'.
-std::string FamilyText(std::uint8_t modelCode);
 
 }  // namespace korvan::cli

@@ -14,6 +14,17 @@ Family familyOf(std::uint8_t modelCode) {
     }
 }
 
+const char* familyName(std::uint8_t modelCode) {
+    switch (familyOf(modelCode)) {
+        case Family::Rx1: return "RX1";
+        case Family::Rx2: return "RX2";
+        case Family::Rx5: return "RX5";
+        case Family::Rx7: return "RX7";
+        case Family::Other: break;
+    }
+    return "unknown";
+}
+
 namespace {
 
 std::uint8_t familyBit(Family family) {

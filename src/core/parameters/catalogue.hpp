@@ -26,6 +26,8 @@ inline constexpr std::uint8_t kModelUnknown = 0xFF;
 // station matches no family branch, shows nothing and has no register for any parameter.
 enum class Family { Rx1, Rx2, Rx5, Rx7, Other };
 Family familyOf(std::uint8_t modelCode);
+// "RX1", "RX2", "RX5", "RX7", or "unknown" for any other model letter.
+const char* familyName(std::uint8_t modelCode);
 
 // ---- identification (poll step 0) ---------------------------------------------------------------
 

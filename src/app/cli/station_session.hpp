@@ -1,0 +1,49 @@
+#pragma once
+// The monitor engine on one station of a command's line, as every command that works on one
+// controller uses it: the PC settings of the line, what the window would show on standard error,
+// and station 1 of the engine watching the controller's address. The command sets the engine's
+// hooks and pending work first, then starts it.
+#include <ostream>
+#include <string>
+
+#include "cli/monitor_host.hpp"
+#include "cli/port.hpp"
+#include "monitor/monitor_engine.hpp"
+#include "shell/app_state.hpp"
+
+namespace korvan::cli {
+
+class StationSession {
+public:
+    StationSession(Rig& rig, const serial::LineConfig& line, std::ostream& err, const std::string& command);
+    ~StationSession();
+    StationSession(const StationSession&) = delete;
+    StationSession& operator=(const StationSession&) = delete;
+
+    // Opens the engine's form; stop() (or the destructor) closes it.
+    void start();
+    void stop();
+
+    // Station 1 watches `address`: the first call connects it, later ones change the address. False
+    // when the port could not be opened (the engine said why on standard error).
+    bool watch(int address);
+    bool portFailed() const { return portFailed_; }
+    bool connected() const { return engine_.state().connected(0); }
+
+    Rig& rig() { return rig_; }
+    monitor::MonitorEngine& engine() { return engine_; }
+    const monitor::MonitorEngine& engine() const { return engine_; }
+    const monitor::StationState& station() const { return engine_.state().stations[0]; }
+    StderrMonitorHost& host() { return host_; }
+
+private:
+    Rig& rig_;
+    shell::AppState app_;
+    StderrMonitorHost host_;
+    monitor::MonitorEngine engine_;
+    bool started_ = false;
+    bool watching_ = false;
+    bool portFailed_ = false;
+};
+
+}  // namespace korvan::cli
