@@ -101,6 +101,7 @@ void MonitorEngine::RunBt0Click(int tag) {
         s.stationConnected = true;
         ++state_.connectedCount;
         s.identifyPending = true;
+        if (app_.traffic) app_.traffic->stationConnected(spinValue_[static_cast<std::size_t>(tag)]);
     } else {
         s.stationConnected = false;
         s.programActive = 0;
@@ -118,6 +119,7 @@ void MonitorEngine::ComAddr0Change(int tag, int value) {
     spinValue_[static_cast<std::size_t>(tag)] = std::clamp(value, kMinAddress, kMaxAddress);
     view_.setText(Indexed("ComAddr", tag), std::to_string(spinValue_[static_cast<std::size_t>(tag)]));
     if (!state_.connected(tag)) return;
+    if (app_.traffic) app_.traffic->stationConnected(spinValue_[static_cast<std::size_t>(tag)]);
     station(tag).identifyPending = true;
     rereadAddresses();
     if (tag == state_.selectedStation) {

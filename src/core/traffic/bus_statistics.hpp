@@ -34,6 +34,8 @@ public:
     // One finished exchange with `station` (broadcasts are not counted).
     void count(int station, Verdict verdict, std::int64_t replyMs);
     void clear() { stations_.clear(); }
+    // Forgets one station's figures: they count again from now.
+    void forget(int station) { stations_.erase(station); }
     const std::map<int, StationStatistics>& stations() const { return stations_; }
 
     // A table of the statistics: a header row and one row per station, cells separated by tabs.

@@ -1,6 +1,7 @@
 #pragma once
 // The bus statistics as the monitor window shows them, beside its debug counters: one row per
-// address the program has talked to since the traffic log was last cleared.
+// address the program has talked to, each since the monitor connected it or since the traffic log
+// was last cleared.
 #include "traffic/traffic_log.hpp"
 #include "ui/control_def.hpp"
 #include "ui/view_model.hpp"

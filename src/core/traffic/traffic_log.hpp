@@ -1,8 +1,8 @@
 #pragma once
 // The traffic log: every frame that went over the line through any exchange of the program, the
-// last 100 000 of them in a ring, and the bus statistics since the log was last cleared. It hears
-// of an exchange only after the exchange has ended and its owner has gone on, so it never delays
-// the line.
+// last 100 000 of them in a ring, and the bus statistics (each station's since the monitor
+// connected it, or since the log was last cleared). It hears of an exchange only after the
+// exchange has ended and its owner has gone on, so it never delays the line.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -45,6 +45,8 @@ public:
     const BusStatistics& statistics() const { return statistics_; }
     // Forgets the records and the statistics.
     void clear();
+    // A station was connected: its statistics count from this connection on.
+    void stationConnected(int address) { statistics_.forget(address); }
 
     void addListener(Listener* listener);
     void removeListener(Listener* listener);
