@@ -203,6 +203,23 @@ TEST(PanelDecoding, OptionBoardsShowTheirControlsOnPanelAndStationView) {
     }
 }
 
+// A protected RX5 locks the adjust box's controls, but not the protection panel lying over it
+// (nor the boxes holding it): the level must stay open to change back.
+TEST(PanelDecoding, AProtectedRx5KeepsItsProtectionPanelUsable) {
+    for (std::uint32_t code : {8u, 4u, 2u, 1u}) {
+        DecoderRig rig('C');
+        rig.station().rx5AccessCode = code;
+        rig.station().rx5PasswordFlags = 0x03;
+        rig.panels.applyAlarmAndOutputVisibility();
+        rig.panels.applyEnableState();
+        for (const char* holder : {"SLevel", "Pass1", "SecurityPL", "AdjustBox", "ParaPL"})
+            EXPECT_TRUE(rig.c(holder).enabled) << holder << " code " << code;
+        EXPECT_EQ(rig.c("PVTune").enabled, code == 8) << code;
+        EXPECT_EQ(rig.c("ClearBt1").enabled, code == 8) << code;
+        EXPECT_EQ(rig.c("TempBox").enabled, code == 8) << code;
+    }
+}
+
 // Edits on a station of `model` whose record and state the test sets.
 struct EditCase {
     const char* what;

@@ -255,7 +255,7 @@ constexpr const char* kRestrictedChoices[] = {"InputA", "InputB", "InputG", "Uni
                                               "CtrlPVSetX", "RunStop", "RunStopX", "HeatCool", "HeatCoolX",
                                               "Out1Sel", "Out2Sel", "AT", "ATX"};
 constexpr const char* kInaccessible = "无法存取";
-constexpr const char* kWriteFollowers[] = {"AdjustBox", "AlmBox", "ManuBox", "OnOffBox", "PIDBox", "TempBox"};
+constexpr const char* kWriteFollowers[] = {"AlmBox", "ManuBox", "OnOffBox", "PIDBox", "TempBox"};
 constexpr const char* kRx7WriteFollowers[] = {"ATX", "AlmXBox", "AddFuncPL", "CtrlPVSetX", "RunStopX", "HeatCoolX",
                                               "LockStatusX", "CtrlSVSetX", "TuneModeX", "StartPatternX", "StartStepX"};
 
@@ -633,6 +633,10 @@ void ParameterPanels::applyEnableState() {
         v.setEnabled("SV", boxes);
     }
     for (const char* name : kWriteFollowers) v.setEnabled(name, boxes);
+    // The adjust box follows through its own controls: the RX5 protection panel over it must stay
+    // usable on a protected controller, or the level could never be lowered from here.
+    v.setEnabled("AdjustBox", true);
+    for (const std::string& name : AdjustBoxOwnControls()) v.setEnabled(name, boxes);
 }
 
 }  // namespace korvan::parameters
