@@ -8,7 +8,7 @@
 # ImageMagick's import. Prints the share of one CPU used by korvan and by Xvfb in each of ROUNDS
 # (default 5) windows of SECONDS (default 20), then their medians, and leaves a screenshot of the
 # monitor at the end in the work folder, to check that all four stations were still connected.
-# The clicks go to the places the windows take on a 1280x800 screen.
+# The click on the main window's toolbar goes to its place on a 1280x800 screen.
 set -euo pipefail
 
 build=${1:?usage: $0 BUILD_DIR [ROUNDS] [SECONDS]}
@@ -40,11 +40,10 @@ sleep 3
 export DISPLAY=$display
 xdotool mousemove 290 48 click 1   # toolbar: 监控程序
 sleep 2
-for i in 0 1 2 3; do
-    y=$((58 + 146 * i))
-    xdotool mousemove 175 "$y" click --repeat 3 1 type "$((i + 1))"   # ComAddr<i>
-    xdotool key Tab
-    xdotool mousemove 268 "$y" click 1                                # RunBt<i>
+# With --demo the four stations start at addresses 1 to 4; Ctrl+F1..F4 connect them wherever
+# the station views are.
+for i in 1 2 3 4; do
+    xdotool key "ctrl+F$i"
     sleep 0.3
 done
 sleep 5   # identification and the first parameter steps

@@ -15,14 +15,29 @@
 //
 // Each iteration is one request. The wire figures come from a second, identical run with a port
 // that listens to the replies: the line is deterministic, and the listener stays out of the timed run.
+//
+// PanelRefresh: one refresh of the parameter panel of an RX7 (steps 15 to 32, decoded by the panel
+// logic) at 9600,7,E,1,ASCII, one refresh an iteration. Counters:
+//   refresh_vms        virtual milliseconds from the step-15 request to the end of the step-32
+//                      reply (the next request goes out the moment that reply is handled)
+//   requests, wire_chars  the requests of a refresh, and their characters and the replies' together
+//   line_pause_ratio   the line time of those requests and replies plus the reply latency of each,
+//                      over refresh_vms
+//   decode_cpu_share   real time spent in the step decoders and the panel's view-model updates,
+//                      over refresh_vms (the share of one CPU they would take on a real line)
+//   process_cpu_share  the CPU time of the whole iteration (engine, simulated line and controller
+//                      included) over refresh_vms
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "monitor/monitor_engine.hpp"
+#include "parameters/parameter_panels.hpp"
 #include "protocol/comm_settings.hpp"
 #include "serial/line_settings.hpp"
 #include "shell/app_state.hpp"
@@ -51,9 +66,11 @@ public:
     using VirtualSerialPort::VirtualSerialPort;
     std::size_t requests = 0;
     std::size_t bytes = 0;
+    std::function<void()> onRequest;  // as each request is about to go out
 
 protected:
     void writeDevice(std::span<const std::uint8_t> data) override {
+        if (onRequest) onRequest();  // before it is counted
         ++requests;
         bytes += data.size();
         VirtualSerialPort::writeDevice(data);
@@ -184,6 +201,101 @@ void PollCycle(benchmark::State& state) {
 }
 
 BENCHMARK(PollCycle)->DenseRange(0, static_cast<int>(std::size(kSetups)) - 1)->Unit(benchmark::kMicrosecond);
+
+// The panel logic as the engine's hooks, with a stopwatch around each parameter step it decodes.
+class TimedPanels : public monitor::MonitorHooks {
+public:
+    explicit TimedPanels(monitor::MonitorEngine& engine) : panels_(engine) {}
+    void parameterStep(int step, int station, std::span<const std::uint16_t> words) override {
+        const auto start = std::chrono::steady_clock::now();
+        panels_.parameterStep(step, station, words);
+        spent += std::chrono::steady_clock::now() - start;
+    }
+    void limitedPanels(int station) override { panels_.limitedPanels(station); }
+    void securityChanged(int station) override { panels_.securityChanged(station); }
+    int completedReads() const { return panels_.completedReads(); }
+    std::chrono::steady_clock::duration spent{};
+
+private:
+    parameters::ParameterPanels panels_;
+};
+
+void PanelRefresh(benchmark::State& state) {
+    const serial::LineConfig config = *serial::parseLineConfig("9600,7,E,1,ASCII");
+    state.SetLabel("RX7, steps 15 to 32, 9600,7,E,1,ASCII");
+    Rig rig(config, 0, 0, true);
+    rig.line.bus().add({sim::Family::RX7, 1, std::nullopt});
+    TimedPanels panels(*rig.engine);
+    rig.engine->setHooks(&panels);
+    rig.engine->ComAddr0Change(0, 1);
+    rig.engine->RunBt0Click(0);
+    if (!rig.clock.runUntil([&] { return panels.completedReads() >= 1; }, 60'000)) {
+        state.SkipWithError("the first parameter read did not end");
+        return;
+    }
+
+    // Where the refresh begins and ends, marked as the requests go out.
+    struct Mark {
+        std::int64_t ms = -1;
+        std::size_t requestBytes = 0, requests = 0;
+    };
+    Mark begin, end;
+    int previousStep = -1;
+    rig.port.onRequest = [&] {
+        const int step = rig.engine->state().pollStep;
+        const Mark now{rig.clock.nowMs(), rig.port.bytes, rig.port.requests};
+        if (step == 15 && previousStep != 15) begin = now;
+        if (previousStep == 32 && step != 32) end = now;
+        previousStep = step;
+    };
+
+    std::int64_t refreshMs = 0;
+    double lineMs = 0;
+    std::chrono::steady_clock::duration decoding{};
+    std::size_t wireChars = 0, refreshRequests = 0;
+    const double charMs = serial::characterTimeMs(config.line);
+    for (auto _ : state) {
+        begin = end = Mark{};
+        rig.engine->decoderState().panelRefresh = true;  // as after every write
+        const auto spentBefore = panels.spent;
+        // At each mark the listener may hear the last byte of the reply before just after the
+        // engine did, at the same instant: what is due now runs before its count is taken (the
+        // reply to the request just sent is still to come).
+        if (!rig.clock.runUntil([&] { return begin.ms >= 0; }, 60'000)) {
+            state.SkipWithError("the refresh did not begin");
+            return;
+        }
+        rig.clock.runPending();
+        const std::size_t replyBytesBefore = rig.replyBytes;
+        if (!rig.clock.runUntil([&] { return end.ms >= 0; }, 60'000)) {
+            state.SkipWithError("the refresh did not end");
+            return;
+        }
+        rig.clock.runPending();
+        decoding += panels.spent - spentBefore;
+        refreshMs += end.ms - begin.ms;
+        const std::size_t requestBytes = end.requestBytes - begin.requestBytes;
+        const std::size_t replyBytes = rig.replyBytes - replyBytesBefore;
+        const std::size_t requests = end.requests - begin.requests;
+        lineMs += static_cast<double>(requestBytes + replyBytes) * charMs + static_cast<double>(requests * kLatencyMs);
+        wireChars += requestBytes + replyBytes;
+        refreshRequests += requests;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["refresh_vms"] = static_cast<double>(refreshMs) / iterations;
+    state.counters["requests"] = static_cast<double>(refreshRequests) / iterations;
+    state.counters["wire_chars"] = static_cast<double>(wireChars) / iterations;
+    state.counters["line_pause_ratio"] = lineMs / static_cast<double>(refreshMs);
+    state.counters["decode_cpu_share"] =
+        std::chrono::duration<double, std::milli>(decoding).count() / static_cast<double>(refreshMs);
+    // CPU seconds over the virtual seconds of the refreshes (the counter multiplies by the
+    // iterations, divides by the CPU time and inverts).
+    state.counters["process_cpu_share"] =
+        benchmark::Counter(static_cast<double>(refreshMs) / 1000.0 / iterations,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(PanelRefresh)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -138,15 +138,21 @@ void MonitorWindow::arrange(const WindowBuilder& build) {
     stations->setSpacing(px(4));
     for (int i = 0; i < monitor::kStationCount; ++i) {
         QGridLayout* view = build.grid(Indexed("SelPanel", i));
+        view->setContentsMargins(px(8), px(3), px(8), px(3));
         view->setHorizontalSpacing(px(6));
-        view->setVerticalSpacing(px(3));
-        view->setColumnStretch(6, 1);
+        view->setVerticalSpacing(px(2));
+        // The top row as high as the run lamp's square: four views leave the lower half room for
+        // the whole trend graph even under a title bar.
+        for (const std::string& name : {Indexed("RunBt", i), Indexed("ComAddr", i)})
+            build.get<QWidget>(name)->setFixedHeight(px(24));
+        view->setColumnStretch(7, 1);
         for (const char* row : {"AlarmPl", "StatusPl"}) {
             QGridLayout* parts = build.grid(Indexed(row, i));
             parts->setContentsMargins(0, 0, 0, 0);
             parts->setHorizontalSpacing(px(4));
+            parts->setVerticalSpacing(px(2));
         }
-        view->setAlignment(build.get<QWidget>(Indexed("StatusPl", i)), Qt::AlignLeft);
+        view->setAlignment(build.get<QWidget>(Indexed("StatusPl", i)), Qt::AlignLeft | Qt::AlignVCenter);
         QLabel* address = build.get<QLabel>("Adr" + std::to_string(i) + "Lb");
         address->setProperty("tag", i);
         address->setCursor(Qt::PointingHandCursor);

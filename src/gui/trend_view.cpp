@@ -51,6 +51,9 @@ void TrendView::scrollLeft(int left, int top, int right, int bottom) {
 }
 
 void TrendView::paintEvent(QPaintEvent* event) {
+    ++tally_.events;
+    for (const QRect& r : event->region()) tally_.pixels += qint64(r.width()) * r.height();
+    tally_.bounds |= event->rect();
     QPainter p(this);
     p.fillRect(event->rect(), Qt::black);
     if (!picture_.isNull()) p.drawPixmap(event->rect(), picture_, event->rect());

@@ -2,7 +2,9 @@
 // The trend graph's picture: the graph logic draws into a cached pixmap, and only the pixels that
 // changed are repainted (one pixel of scrolling and one segment a second).
 #include <QPixmap>
+#include <QRect>
 #include <QWidget>
+#include <utility>
 
 #include "monitor/trend_graph.hpp"
 
@@ -19,6 +21,15 @@ public:
     void text(int x, int y, const std::string& text, ui::Rgb color) override;
     void scrollLeft(int left, int top, int right, int bottom) override;
 
+    // What the paint events since the last call covered (a debug count, read by the tests): each
+    // second the scrolled plot and its new segment, the whole picture only on a full redraw.
+    struct PaintTally {
+        int events = 0;
+        qint64 pixels = 0;  // summed over the rectangles of each event's region
+        QRect bounds;
+    };
+    PaintTally takePaintTally() { return std::exchange(tally_, {}); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -26,6 +37,7 @@ protected:
 private:
     QPixmap picture_;
     monitor::TrendGraph* graph_ = nullptr;
+    PaintTally tally_;
 };
 
 }  // namespace korvan::gui

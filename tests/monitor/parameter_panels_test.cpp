@@ -163,6 +163,63 @@ TEST(PanelDecoding, StepRulesOfTheEdgeCases) {
     }
 }
 
+// The RX7 option word decides which option controls exist, on the panel and on the station's
+// own status row alike.
+TEST(PanelDecoding, OptionBoardsShowTheirControlsOnPanelAndStationView) {
+    struct Case {
+        const char* what;
+        std::uint16_t options;
+        std::uint32_t heatCool;
+        bool ct1, remote, ev1, ct2, retransmission, ev2, ev3;
+    };
+    const Case cases[] = {
+        {"no boards", 0x0000, 0, false, false, false, false, false, false, false},
+        {"CT1 and three events", 0x0125, 0, true, false, true, false, false, true, true},
+        {"CT2 with output 2", 0x0008, 3, false, false, false, true, false, false, false},
+        {"CT2 without output 2", 0x0008, 4, false, false, false, false, false, false, false},
+        {"remote input only", 0x0002, 0, false, true, false, false, false, false, false},
+        {"retransmission only", 0x0010, 0, false, false, false, false, true, false, false},
+    };
+    for (const Case& k : cases) {
+        DecoderRig rig('G');
+        rig.station().heatCoolMode = k.heatCool;
+        rig.step(29, {0x01FF});  // every board first: each case must hide what it lacks
+        rig.step(29, {k.options});
+        const bool row = k.ct1 || k.remote || k.ev1 || k.ct2 || k.ev2 || k.ev3;
+        EXPECT_EQ(rig.c("StatusPl0").visible, row) << k.what;
+        EXPECT_EQ(rig.c("CT1Dev0").visible, k.ct1) << k.what;
+        EXPECT_EQ(rig.c("CT2Dev0").visible, k.ct2) << k.what;
+        EXPECT_EQ(rig.c("RemoteDev0").visible, k.remote) << k.what;
+        EXPECT_EQ(rig.c("EV1LED0").visible, k.ev1) << k.what;
+        EXPECT_EQ(rig.c("EV2LED0").visible, k.ev2) << k.what;
+        EXPECT_EQ(rig.c("EV3LED0").visible, k.ev3) << k.what;
+        EXPECT_EQ(rig.c("CT1MX").visible, k.ct1) << k.what;
+        EXPECT_EQ(rig.c("CT2MX").visible, k.ct2) << k.what;
+        EXPECT_EQ(rig.c("Evt1MX").visible, k.ev1) << k.what;
+        EXPECT_EQ(rig.c("Evt2MX").visible, k.ev2) << k.what;
+        EXPECT_EQ(rig.c("Evt3MX").visible, k.ev3) << k.what;
+        EXPECT_EQ(rig.c("Exec8PL").visible, k.retransmission) << k.what;
+        EXPECT_FALSE(rig.c("StatusPl1").visible) << k.what;  // only the station read
+    }
+}
+
+// A protected RX5 locks the adjust box's controls, but not the protection panel lying over it
+// (nor the boxes holding it): the level must stay open to change back.
+TEST(PanelDecoding, AProtectedRx5KeepsItsProtectionPanelUsable) {
+    for (std::uint32_t code : {8u, 4u, 2u, 1u}) {
+        DecoderRig rig('C');
+        rig.station().rx5AccessCode = code;
+        rig.station().rx5PasswordFlags = 0x03;
+        rig.panels.applyAlarmAndOutputVisibility();
+        rig.panels.applyEnableState();
+        for (const char* holder : {"SLevel", "Pass1", "SecurityPL", "AdjustBox", "ParaPL"})
+            EXPECT_TRUE(rig.c(holder).enabled) << holder << " code " << code;
+        EXPECT_EQ(rig.c("PVTune").enabled, code == 8) << code;
+        EXPECT_EQ(rig.c("ClearBt1").enabled, code == 8) << code;
+        EXPECT_EQ(rig.c("TempBox").enabled, code == 8) << code;
+    }
+}
+
 // Edits on a station of `model` whose record and state the test sets.
 struct EditCase {
     const char* what;
@@ -296,6 +353,31 @@ TEST(PanelEngine, EachFamilyShowsItsValuesAndTakesAnEdit) {
         EXPECT_EQ(rig.text("SV"), monitor::DisplayValueText(c.reg(0x4701), x.decimals));
         EXPECT_NE(rig.text("SV"), "0");
     }
+}
+
+// The simulated RX7 has CT1, CT2, the remote input and events 1 and 2: its station view shows
+// them once its parameters are read, and another kind of controller at the address hides them.
+TEST(PanelEngine, TheStatusRowFollowsTheControllerAtTheAddress) {
+    ScriptRig rig(kAscii);
+    cat::ParameterPanels panels(*rig.engine);
+    rig.engine->setHooks(&panels);
+    rig.port.add(sim::Family::RX7, 1);
+    rig.port.add(sim::Family::RX1, 2);
+    const ui::ViewModel& v = rig.engine->view();
+    EXPECT_FALSE(v["StatusPl0"].visible);
+    rig.connect(0, 1);
+    ASSERT_TRUE(rig.clock.runUntil([&] { return panels.completedReads() >= 1; }, 60000));
+    ASSERT_TRUE(rig.runRequests(20));  // the status loop fills the texts
+    EXPECT_TRUE(v["StatusPl0"].visible);
+    for (const char* shown : {"EV1LED0", "EV2LED0", "CT1Dev0", "RemoteDev0"}) EXPECT_TRUE(v[shown].visible) << shown;
+    EXPECT_FALSE(v["EV3LED0"].visible);
+    EXPECT_EQ(v["CT2Dev0"].visible, rig.state().stations[0].heatCoolMode < 4);
+    EXPECT_EQ(v.text("CT1Dev0").rfind("CT1= ", 0), 0u) << v.text("CT1Dev0");
+
+    rig.engine->ComAddr0Change(0, 2);
+    ASSERT_TRUE(rig.clock.runUntil([&] { return rig.state().stations[0].modelCode == cat::kModelRx1; }, 60000));
+    EXPECT_FALSE(v["StatusPl0"].visible);
+    EXPECT_EQ(rig.state().stations[0].hardwareOptions, 0u);
 }
 
 TEST(PanelEngine, AnUnlockParameterIsWrittenAfterTheUnlockWord) {

@@ -46,7 +46,9 @@ private:
 };
 
 // One station view, "SelPanel<i>": run lamp, address, connect button and alarm lamps on the top
-// row; PV and SV; the output bars; the event lamps, heater currents and remote input.
+// row; PV and SV; the output bars; at the right, over the three rows, the status column with the
+// event lamps, heater currents and remote input (three rows to a station keep the four views low
+// enough for the parameter panel and the trend graph under them).
 void StationView(Table& t, int i) {
     const std::string n = std::to_string(i);
     const std::string frame = Indexed("SelPanel", i);
@@ -101,7 +103,7 @@ void StationView(Table& t, int i) {
     }
 
     const std::string status = Indexed("StatusPl", i);
-    ControlDef& statusPanel = t.add(status, Kind::Panel, frame, {0, 3, 6, 1});
+    ControlDef& statusPanel = t.add(status, Kind::Panel, frame, {6, 0, 1, 3});
     statusPanel.initial.color = colors::kSilver;
     statusPanel.initial.visible = false;
     statusPanel.keepsRoom = true;
@@ -109,9 +111,9 @@ void StationView(Table& t, int i) {
         ControlDef& lamp = t.lamp("EV" + std::to_string(e + 1) + "LED" + n, Kind::Lamp, status, {e, 0}, colors::kSilver, 11);
         lamp.initial.text = "Event " + std::to_string(e + 1);
     }
-    t.text(Indexed("CT1Dev", i), Kind::Label, status, {3, 0}, "CT1 = 0A");
-    t.text(Indexed("CT2Dev", i), Kind::Label, status, {4, 0}, "CT2 = 0A");
-    t.text(Indexed("RemoteDev", i), Kind::Label, status, {5, 0}, "");
+    t.text(Indexed("CT1Dev", i), Kind::Label, status, {0, 1, 2, 1}, "CT1 = 0A");
+    t.text(Indexed("CT2Dev", i), Kind::Label, status, {2, 1}, "CT2 = 0A");
+    t.text(Indexed("RemoteDev", i), Kind::Label, status, {0, 2, 3, 1}, "");
 }
 
 // The big front panel "RX11" of the selected station (design units of the front, 260 x 260),
@@ -119,7 +121,7 @@ void StationView(Table& t, int i) {
 void FrontPanel(Table& t) {
     t.add("FrontPL", Kind::Panel, "PMonitor", {1, 1});
     ControlDef& panel = t.add("RX11", Kind::FrontPanel, "FrontPL", {0, 0, 2, 1});
-    panel.width = panel.height = 325;
+    panel.width = panel.height = 290;
     t.add("ImeA1", Kind::FrontPicture, "RX11", {0, 0, 260, 260}).initial.index = 0;
     t.add("ImeB1", Kind::FrontPicture, "RX11", {0, 0, 260, 260}).initial.index = 1;
     for (const char* name : {"PVDisp", "SVDisp"}) {

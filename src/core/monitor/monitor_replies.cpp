@@ -5,6 +5,7 @@
 #include "monitor/monitor_engine.hpp"
 #include "monitor/poll_cycle.hpp"
 #include "parameters/catalogue.hpp"
+#include "parameters/hardware_options.hpp"
 #include "protocol/messages.hpp"
 
 namespace korvan::monitor {
@@ -18,6 +19,14 @@ namespace {
 // The RX1 has no identification function: it answers with its own code 0x77 or refuses (0xE7).
 constexpr std::uint8_t kRx1OwnCode = 0x77;
 constexpr std::uint8_t kRx1Refusal = 0xE7;
+
+// Another kind of controller answers at the station's address: the option boards read from the
+// one before are not this one's, and its status row goes until its own option word is read.
+void ModelChanged(ui::ViewModel& view, StationState& x, int s, std::uint8_t previous) {
+    if (x.modelCode == previous) return;
+    x.hardwareOptions = 0;
+    cat::ShowStationOptions(view, s, 0, 0);
+}
 
 }  // namespace
 
@@ -69,7 +78,9 @@ bool MonitorEngine::rx1Identification(const serial::ExchangeResult& result) {
     const bool ownCode = result.outcome == Outcome::OtherFunction && result.function == kRx1OwnCode;
     const bool refusal = result.outcome == Outcome::Exception && result.function == kRx1Refusal;
     if (!ownCode && !refusal) return false;
+    const std::uint8_t previous = station(sent_.station).modelCode;
     station(sent_.station).modelCode = cat::kModelRx1;
+    ModelChanged(view_, station(sent_.station), sent_.station, previous);
     if (sent_.station == state_.selectedStation) display_.showModelPanel();
     advanceStep();
     return true;
@@ -142,6 +153,7 @@ void MonitorEngine::identification(std::uint8_t function, std::span<const std::u
     const int s = sent_.station;
     const std::uint8_t previous = station(s).modelCode;
     station(s).modelCode = cat::identifyModel(function, words);
+    ModelChanged(view_, station(s), s, previous);
     if (s == state_.selectedStation) display_.showModelPanel();
     // A controller of no known family is polled for identification only; say so once.
     if (cat::familyOf(station(s).modelCode) == cat::Family::Other && previous != station(s).modelCode)

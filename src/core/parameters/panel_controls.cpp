@@ -286,6 +286,18 @@ void AdjustBox(ui::ControlTable& t) {
 
 std::span<const std::span<const std::string_view>> PanelStacks() { return kStacks; }
 
+const std::vector<std::string>& AdjustBoxOwnControls() {
+    static const std::vector<std::string> names = [] {
+        ui::ControlTable t;
+        AdjustBox(t);
+        std::vector<std::string> own;
+        for (const ControlDef& def : t)
+            if (def.parent == "AdjustBox" && def.name != "SecurityPL" && def.name != "AddFuncPL") own.push_back(def.name);
+        return own;
+    }();
+    return names;
+}
+
 std::span<const std::string_view> StackOf(std::string_view name) {
     for (auto stack : kStacks)
         for (std::string_view member : stack)

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/control_def.hpp"
 
@@ -19,6 +20,10 @@ void AddParameterPanel(ui::ControlTable& table, ui::Place place);
 std::span<const std::span<const std::string_view>> PanelStacks();
 // The stack `name` belongs to (empty when it stands alone).
 std::span<const std::string_view> StackOf(std::string_view name);
+
+// The controls of the adjust box itself, without the two panels that lie over its lower part
+// (SecurityPL, AddFuncPL): those keep their own enabled state when the box's controls are locked.
+const std::vector<std::string>& AdjustBoxOwnControls();
 
 // Option panels of RX7 (clicked to toggle one bit): "ALMX1SbyPL".."ALMX3PeakPL", "Exec8PL"..
 // "Exec12PL", "Out1InvPL", "Out2InvPL".

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "monitor/display_rules.hpp"
+#include "parameters/hardware_options.hpp"
 #include "parameters/panel_controls.hpp"
 #include "protocol/frame.hpp"
 
@@ -254,7 +255,7 @@ constexpr const char* kRestrictedChoices[] = {"InputA", "InputB", "InputG", "Uni
                                               "CtrlPVSetX", "RunStop", "RunStopX", "HeatCool", "HeatCoolX",
                                               "Out1Sel", "Out2Sel", "AT", "ATX"};
 constexpr const char* kInaccessible = "无法存取";
-constexpr const char* kWriteFollowers[] = {"AdjustBox", "AlmBox", "ManuBox", "OnOffBox", "PIDBox", "TempBox"};
+constexpr const char* kWriteFollowers[] = {"AlmBox", "ManuBox", "OnOffBox", "PIDBox", "TempBox"};
 constexpr const char* kRx7WriteFollowers[] = {"ATX", "AlmXBox", "AddFuncPL", "CtrlPVSetX", "RunStopX", "HeatCoolX",
                                               "LockStatusX", "CtrlSVSetX", "TuneModeX", "StartPatternX", "StartStepX"};
 
@@ -509,17 +510,11 @@ void ParameterPanels::showRx7Step(int step, int s, std::span<const std::uint16_t
             for (int bit = 0; bit < 2; ++bit)
                 v.setColor(OutputInversionPanel(bit), (r.outputInversionBits >> bit & 1) ? kOptionSet : kOptionClear);
             break;
-        case 29: {
+        case 29:
             x.hardwareOptions = W(w, 0);
-            const auto bit = [&x](int b) { return (x.hardwareOptions >> b & 1) != 0; };
-            for (const char* n : {"Evt1MXLb", "Evt1MX"}) v.setVisible(n, bit(2));
-            for (const char* n : {"Evt2MXLb", "Evt2MX"}) v.setVisible(n, bit(5));
-            for (const char* n : {"Evt3MXLb", "Evt3MX"}) v.setVisible(n, bit(8));
-            v.setVisible("Exec8PL", bit(4));
-            for (const char* n : {"CT1PL", "CT1MX"}) v.setVisible(n, bit(0));
-            for (const char* n : {"CT2PL", "CT2MX"}) v.setVisible(n, bit(3) && x.heatCoolMode < 4);
+            ShowPanelOptions(v, x.hardwareOptions, x.heatCoolMode);
+            ShowStationOptions(v, s, x.hardwareOptions, x.heatCoolMode);
             break;
-        }
         case 32: {
             const std::int32_t group = std::clamp(r.get(P::PIDitemX).value_or(0), 0, 6);
             r.pidSetValues[static_cast<std::size_t>(group)] = Signed(W(w, 0));
@@ -638,6 +633,10 @@ void ParameterPanels::applyEnableState() {
         v.setEnabled("SV", boxes);
     }
     for (const char* name : kWriteFollowers) v.setEnabled(name, boxes);
+    // The adjust box follows through its own controls: the RX5 protection panel over it must stay
+    // usable on a protected controller, or the level could never be lowered from here.
+    v.setEnabled("AdjustBox", true);
+    for (const std::string& name : AdjustBoxOwnControls()) v.setEnabled(name, boxes);
 }
 
 }  // namespace korvan::parameters
