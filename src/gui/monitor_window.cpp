@@ -83,7 +83,8 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
     sets_ = std::make_unique<paramset::ParameterSets>(*engine_, scheduler, *setsDialogs_);
     binder_->setScale(scale_);
 
-    rampSoak_ = new RampSoakWindow(*engine_, scheduler, this);
+    rampSoak_ = new RampSoakWindow(*engine_, this);
+    rampSoak_->logic().setHistory(&trend_->history());
     menuEditor_ = new MenuWindow(*engine_, this);
     WindowBuilder build(this, *binder_, scale_);
     build.build(monitor::MonitorControls());

@@ -20,11 +20,10 @@
 
 namespace korvan::gui {
 
-RampSoakWindow::RampSoakWindow(monitor::MonitorEngine& engine, serial::Scheduler& clock, QWidget* parent)
+RampSoakWindow::RampSoakWindow(monitor::MonitorEngine& engine, QWidget* parent)
     : QWidget(parent, Qt::Window) {
     setObjectName("RampSoak");
     logic_ = std::make_unique<rampsoak::RampSoakLogic>(engine, files_);
-    logic_->setClock([&clock] { return clock.nowMs(); });
     binder_ = std::make_unique<ViewBinder>(logic_->view());
     WindowBuilder build(this, *binder_);
     build.build(rampsoak::RampSoakLogic::Controls());

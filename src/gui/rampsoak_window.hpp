@@ -17,7 +17,7 @@ namespace korvan::gui {
 class RampSoakWindow : public QWidget {
     Q_OBJECT
 public:
-    RampSoakWindow(monitor::MonitorEngine& engine, serial::Scheduler& clock, QWidget* parent = nullptr);
+    RampSoakWindow(monitor::MonitorEngine& engine, QWidget* parent = nullptr);
     ~RampSoakWindow() override;
 
     rampsoak::RampSoakLogic& logic() { return *logic_; }

@@ -72,6 +72,12 @@ TEST(CliProgram, DemoProgramIntoASimulatedControllerAndBack) {
     r = RunToEnd(Cli({"program", "show", cut}), kRunMs);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("资料内容或档案长度错误 !"), std::string::npos) << r.err;
+    // Longer than any program file: the same refusal, as the editor window gives.
+    const std::string longer = dir.file("long.r$s");
+    std::ofstream(longer, std::ios::binary) << Slurp(demo) << "x";
+    r = RunToEnd(Cli({"program", "show", longer}), kRunMs);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("资料内容或档案长度错误 !"), std::string::npos) << r.err;
 }
 
 TEST(CliMenu, SettingsWrittenIntoAnRx7AreReadBack) {

@@ -105,9 +105,7 @@ TEST(MenuEditorOnDemo, ReadsAllItemsOfTheRx7) {
     rig.screenshot(editor, "rx7-menu");
 }
 
-// The largest program set (16 programs of 16 steps, every step timed, a chain that comes round):
-// the time one curve takes to paint, printed for the record.
-TEST(ProgramCurvePaint, LargestSetPaintTime) {
+rampsoak::ProgramSet LargestSet() {
     rampsoak::ProgramSet set;
     for (int p = 0; p < 16; ++p) {
         set.lastStepRef(p) = 15;
@@ -118,7 +116,48 @@ TEST(ProgramCurvePaint, LargestSetPaintTime) {
         set.setPoint[static_cast<std::size_t>(k)] = (k * 397) % 20000 - 10000;
         set.time[static_cast<std::size_t>(k)] = 1;
     }
-    const rampsoak::Curve curve = rampsoak::ProgramCurve(set, 1000);
+    return set;
+}
+
+// The painter joins the pieces of the path that fall in one pixel column; the picture is the same
+// as drawing every line of the curve one by one, for a chain squeezed onto the canvas (tens of
+// lines per column) and for one stretched over it.
+TEST(ProgramCurvePaint, JoinedColumnsPaintTheSamePixelsAsEveryLine) {
+    rampsoak::ProgramSet stretched;
+    stretched.lastStepRef(0) = 4;
+    stretched.linkRef(0) = 16;
+    for (int k = 0; k < 5; ++k) {
+        stretched.setPoint[static_cast<std::size_t>(k)] = k % 2 ? 300 : 2000 - 100 * k;
+        stretched.time[static_cast<std::size_t>(k)] = k + 1;
+    }
+    for (const rampsoak::ProgramSet& set : {LargestSet(), stretched}) {
+        const rampsoak::Curve curve = rampsoak::ProgramCurve(set, 1000);
+        ASSERT_TRUE(curve.visible);
+        QImage joined(1000, rampsoak::kCurveHeight, QImage::Format_RGB32);
+        QImage each(joined.size(), QImage::Format_RGB32);
+        {
+            QPainter painter(&joined);
+            gui::PaintCurve(painter, curve, joined.width(), joined.height());
+        }
+        {
+            QPainter painter(&each);
+            painter.fillRect(each.rect(), Qt::white);
+            painter.setPen(QPen(Qt::black, 1));
+            painter.drawRect(0, 0, each.width() - 1, each.height() - 1);
+            for (const rampsoak::CurveLine& line : curve.lines) {
+                const std::uint32_t c = line.colour;
+                painter.setPen(QPen(QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)), 2));
+                painter.drawLine(line.x0, line.y0, line.x1, line.y1);
+            }
+        }
+        EXPECT_TRUE(joined == each) << curve.lines.size() << " lines";
+    }
+}
+
+// The largest program set (16 programs of 16 steps, every step timed, a chain that comes round):
+// the time one curve takes to paint, printed for the record (rampsoak_benchmark measures it).
+TEST(ProgramCurvePaint, LargestSetPaintTime) {
+    const rampsoak::Curve curve = rampsoak::ProgramCurve(LargestSet(), 1000);
     ASSERT_TRUE(curve.visible);
     QImage image(1000, rampsoak::kCurveHeight, QImage::Format_RGB32);
     constexpr int kRounds = 50;

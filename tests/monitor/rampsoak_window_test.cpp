@@ -7,9 +7,12 @@
 #include <fstream>
 
 #include "fake_file_host.hpp"
+#include "monitor/trend_graph.hpp"
+#include "monitor/window_hooks.hpp"
 #include "monitor_rig.hpp"
 #include "protocol/messages.hpp"
 #include "rampsoak/rampsoak_window.hpp"
+#include "sim/program_memory.hpp"
 
 namespace korvan::monitortest {
 namespace {
@@ -274,6 +277,61 @@ TEST(RampSoakEditor, AWriteStoppedByTheStationGoingIsToldAndTheButtonsReturn) {
     e.logic->ReadSBtClick();
     EXPECT_FALSE(e.logic->busy());
     EXPECT_EQ(e.files.messages.size(), 2u);
+}
+
+// An RX7 whose program began 7 minutes before korvan connected, and an editor opened 3 minutes
+// after that: the PV is the monitor's history since the connection, at once, and it lies on the
+// curve where the controller says its program is, not where korvan first saw it.
+TEST(RampSoakEditor, ActualPvComesFromTheMonitorsHistoryWhereTheControllerSaysItIs) {
+    LineRig rig("9600,7,E,1,ASCII");
+    sim::Controller& rx7 = rig.add(Family::RX7, 1);
+    sim::ProgramMemory& memory = *rx7.programMemory();
+    memory.write(sim::Rx7ProgramMemory::kStepBase, 2000);      // program 0, step 0: to 200.0 in 60 minutes
+    memory.write(sim::Rx7ProgramMemory::kStepBase + 1, 60);
+    memory.write(sim::Rx7ProgramMemory::kLinkBase, 16);         // then the end
+    rx7.setReg(0x1120, 2);                                      // SV mode: program
+    rx7.updateProcess(rig.clock.nowMs());                       // the program starts now
+    const std::int64_t programStart = rig.clock.nowMs();
+    rig.clock.advance(7 * 60'000);
+
+    monitor::MonitorHooks panels;
+    monitor::TrendGraph trend(*rig.engine, monitor::TrendGeometry::ForHeight(658));
+    monitor::WindowHooks hooks(panels, trend);
+    rig.engine->setHooks(&hooks);
+    rig.connect(0, 1);
+    rig.clock.advance(3 * 60'000);
+
+    FakeFileHost files;
+    RampSoakLogic editor(*rig.engine, files);
+    editor.setHistory(&trend.history());
+    editor.FormShow();
+    // Opened now, it has the three minutes korvan saw, and the controller's own word on where it is.
+    EXPECT_GE(editor.actual().size(), 170u);
+    const std::string info = editor.view().text("RunInfo");
+    const std::string said = "执行中: 程序 0 步骤 0, 本步骤剩余 ";
+    ASSERT_EQ(info.substr(0, said.size()), said);
+    const std::string left = info.substr(said.size());  // hh:mm:ss, 50 minutes less the poll's age
+    ASSERT_EQ(left.size(), 8u) << info;
+    const int seconds = std::stoi(left.substr(0, 2)) * 3600 + std::stoi(left.substr(3, 2)) * 60 + std::stoi(left.substr(6, 2));
+    EXPECT_NEAR(seconds, 50 * 60, 3) << info;
+
+    editor.ReadSBtClick();
+    ASSERT_TRUE(rig.runUntil([&] { return editor.loaded() && !editor.busy(); }, 600'000));
+    rig.clock.advance(2'000);  // the next sample places the trace by the set read
+    ASSERT_FALSE(editor.actual().empty());
+    const double programMinutes = static_cast<double>(rig.clock.nowMs() - programStart) / 60'000.0;
+    const double oneSecond = 1.0 / 60;
+    // Where the controller is: the newest sample (the poll's word may be a second old).
+    EXPECT_NEAR(editor.actual().back().minutes, programMinutes, 2 * oneSecond);
+    // The first sample korvan took, at minute 7 of the program, not at its start.
+    EXPECT_NEAR(editor.actual().front().minutes, 7.0, 2 * oneSecond);
+    // The samples are a second apart.
+    EXPECT_NEAR(editor.actual()[1].minutes - editor.actual()[0].minutes, oneSecond, 0.001);
+
+    // The station's program stops: no trace, no position.
+    rx7.setReg(0x1120, 0);
+    EXPECT_TRUE(rig.runUntil([&] { return editor.actual().empty(); }, 30'000));
+    EXPECT_EQ(editor.view().text("RunInfo"), "");
 }
 
 }  // namespace

@@ -74,5 +74,31 @@ TEST(TrendGraph, ScrollsOnePixelASecondAndRedrawsOnlyWhenDue) {
     EXPECT_FALSE(rig.engine->view()["DrawIme"].visible);
 }
 
+// The day-long history behind the program editor's PV: a ring per station, oldest first, and the
+// PV word in tenths as the station's decimals say.
+TEST(TrendHistory, KeepsEachStationsNewestSamplesOldestFirst) {
+    monitor::TrendHistory history(3);
+    for (int i = 0; i < 5; ++i) history.add(1, {.ms = i * 1000, .pv = static_cast<std::uint16_t>(i)});
+    history.add(2, {.ms = 7});
+    ASSERT_EQ(history.size(1), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(history.at(1, i).ms, static_cast<std::int64_t>(i + 2) * 1000);
+    history.clear(1);
+    EXPECT_EQ(history.size(1), 0u);
+    ASSERT_EQ(history.size(2), 1u);
+    EXPECT_EQ(history.at(2, 0).ms, 7);
+
+    const struct {
+        std::uint16_t word;
+        int decimals;
+        int tenths;
+    } cases[] = {{25, 0, 250}, {0xFFFB, 0, -50}, {1234, 1, 1234}, {0xFFCE, 1, -50}, {1234, 2, 123}, {12345, 3, 123}};
+    for (const auto& c : cases) {
+        monitor::StationState s;
+        s.processValue = c.word;
+        s.decimals = c.decimals;
+        EXPECT_EQ(monitor::TrendSample::Of(s, 0).tenths(), c.tenths) << c.word << " with " << c.decimals;
+    }
+}
+
 }  // namespace
 }  // namespace korvan::monitortest

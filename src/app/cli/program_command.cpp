@@ -32,6 +32,11 @@ struct ProgramArgs {
 std::optional<ProgramSet> LoadFile(const std::string& path, std::optional<ProgramFamily> expected, Io& io,
                                    const char* command) {
     const files::OutsideFile file = files::ReadOutsideFile(path, rampsoak::Shape(ProgramFamily::Large).fileSize);
+    // Longer than the format: refused by its length, as the editor window does.
+    if (file.status == files::ReadStatus::TooLarge) {
+        io.err << "korvan-cli " << command << ": " << msg::kDataErrorText << " (" << protocol::EscapeText(path) << ")\n";
+        return std::nullopt;
+    }
     if (file.status != files::ReadStatus::Ok) {
         io.err << "korvan-cli " << command << ": " << msg::kFileErrorText << ": " << file.message << "\n";
         return std::nullopt;

@@ -42,6 +42,10 @@ OutsideFile Unreadable(const std::filesystem::path& path, int error) {
 
 OutsideFile Missing(const std::filesystem::path& path) { return Refused(ReadStatus::Missing, path, "不存在"); }
 
+OutsideFile ReadFailed(const std::filesystem::path& path, int error) {
+    return Refused(ReadStatus::ReadFailed, path, "读取中途失败: " + std::generic_category().message(error));
+}
+
 }  // namespace
 
 #ifndef _WIN32
@@ -80,7 +84,7 @@ OutsideFile ReadOutsideFile(const std::filesystem::path& path, std::size_t maxBy
             const ssize_t n = ::read(fd, result.bytes.data() + got, result.bytes.size() - got);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
-                result = Unreadable(path, errno);
+                result = ReadFailed(path, errno);
                 break;
             }
             if (n == 0) break;
@@ -110,7 +114,7 @@ OutsideFile ReadOutsideFile(const std::filesystem::path& path, std::size_t maxBy
     if (!in.is_open()) return Unreadable(path, EACCES);
     OutsideFile result{ReadStatus::Ok, std::string(maxBytes + 1, '\0'), {}};
     in.read(result.bytes.data(), static_cast<std::streamsize>(result.bytes.size()));
-    if (in.bad()) return Unreadable(path, EIO);
+    if (in.bad()) return ReadFailed(path, EIO);
     result.bytes.resize(static_cast<std::size_t>(in.gcount()));
     if (result.bytes.size() > maxBytes) return TooLarge(path, maxBytes);
     return result;

@@ -16,6 +16,7 @@ enum class ReadStatus {
     Unreadable,  // it exists but cannot be opened or read (permissions, I/O error)
     NotRegular,  // a FIFO, device, socket or directory
     TooLarge,    // more than the cap: not a file of this kind
+    ReadFailed,  // it opened, but the read failed part-way (an I/O error)
 };
 
 struct OutsideFile {

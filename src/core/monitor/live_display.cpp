@@ -167,6 +167,7 @@ bool LiveDisplay::decode(int step, int s, std::span<const std::uint16_t> w, Moni
             } else if (family == cat::Family::Rx2 || rx7) {
                 x.commWriteEnabled = W(w, 0) & 1;
                 x.programActive = (W(w, 0) >> 5) & 1;
+                if (x.programActive == 0) x.programPositionKnown = false;
                 x.heatCoolMode = W(w, 3);
                 if (rx7) view_.setEnabled("MenuLevelHide", true);
                 if (selected(s)) view_.setEnabled("RampSoakprogram1", x.commWriteEnabled != 0);
@@ -205,6 +206,7 @@ bool LiveDisplay::decode(int step, int s, std::span<const std::uint16_t> w, Moni
             } else {
                 x.firmwareVersion = W(w, 2);
                 x.programActive = W(w, 3);
+                if (x.programActive == 0) x.programPositionKnown = false;
                 x.workingSetValue = W(w, 4);
                 x.coldJunctionTemp = W(w, 6);
                 x.inputSignalRaw = W(w, 7);
@@ -365,7 +367,12 @@ void LiveDisplay::showLedBits(int s, std::uint8_t rawBits) {
 }
 
 void LiveDisplay::showProgramInfo(int s, std::span<const std::uint16_t> w) {
-    const StationState& x = st(s);
+    StationState& x = st(s);
+    // The remaining time as the SV display shows it: hours from the minutes, the rest from the seconds.
+    x.programPositionKnown = true;
+    x.programPattern = W(w, 4);
+    x.programStep = W(w, 3);
+    x.programRemainingSeconds = W(w, 2) / 60u * 3600u + W(w, 1) % 3600u;
     const std::uint32_t shown = state_.factoryView ? x.workingSetValue : x.setValue;
     const std::string text = ProgramInfoText(w, shown, x.decimals);
     view_.setText(Indexed("SV", s), text);

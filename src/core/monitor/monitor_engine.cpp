@@ -105,6 +105,7 @@ void MonitorEngine::RunBt0Click(int tag) {
     } else {
         s.stationConnected = false;
         s.programActive = 0;
+        s.programPositionKnown = false;
         if (state_.connectedCount > 0) --state_.connectedCount;
         if (tag == state_.selectedStation) {
             abandonWork();

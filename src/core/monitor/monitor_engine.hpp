@@ -53,6 +53,7 @@ public:
     const ui::ViewModel& view() const { return view_; }
     LiveDisplay& display() { return display_; }
     serial::IntervalTimer& timer1() { return timer1_; }
+    std::int64_t nowMs() const { return scheduler_.nowMs(); }
     bool portOpen() const { return port_.isOpen(); }
 
     void setHooks(MonitorHooks* hooks) { hooks_ = hooks; }

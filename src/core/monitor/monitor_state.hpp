@@ -36,6 +36,12 @@ struct StationState {
     std::uint32_t output1Function = 0;
     std::uint32_t output2Function = 0;
     std::uint32_t programActive = 0;
+    // Where a running program is, as the controller said last (poll step 8); forgotten when the
+    // program stops or the station is disconnected.
+    bool programPositionKnown = false;
+    std::uint16_t programPattern = 0;
+    std::uint16_t programStep = 0;
+    std::uint32_t programRemainingSeconds = 0;
     std::uint32_t workingSetValue = 0;
     std::uint32_t atState = 0;
     std::uint32_t runState = 0;

@@ -41,6 +41,7 @@ void TrendGraph::reset(int s) {
     x.pos = 0;
     x.counter = 0;
     x.full = false;
+    history_.clear(s);
     if (s == engine_.state().selectedStation) onScreen_ = kNoStation;
 }
 
@@ -52,6 +53,7 @@ void TrendGraph::sample(int s) {
         x.full = true;
     }
     const std::uint32_t v = engine_.state().stations[static_cast<std::size_t>(s)].processValue & 0xFFFF;
+    history_.add(s, TrendSample::Of(engine_.state().stations[static_cast<std::size_t>(s)], engine_.nowMs()));
     x.values[static_cast<std::size_t>(x.pos)] = v;
     if (x.pos <= 1 && !x.full) {
         x.highest = x.lowest = v;

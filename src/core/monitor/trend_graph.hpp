@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "monitor/monitor_engine.hpp"
+#include "monitor/trend_history.hpp"
 
 namespace korvan::monitor {
 
@@ -54,6 +55,8 @@ public:
     const Scale& scale() const { return scale_; }
     std::size_t capacity(int station) const { return h(station).values.size(); }
     int yOf(std::int64_t value) const;
+    // The samples of every station for the last day (the graph itself shows the last minutes).
+    const TrendHistory& history() const { return history_; }
 
 private:
     struct History {
@@ -75,6 +78,7 @@ private:
     TrendGeometry g_;
     TrendCanvas* canvas_ = nullptr;
     std::array<History, kStationCount> histories_;
+    TrendHistory history_;
     int onScreen_ = kNoStation;
     Scale scale_;
     int lastX_ = 0, lastY_ = 0;

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "files/outside_file.hpp"
+
 namespace korvan::paramset {
 
 namespace cat = korvan::parameters;
@@ -74,32 +76,26 @@ std::optional<ParameterImage> decodePar(std::span<const std::uint8_t> bytes) {
 
 ParRead readParFile(const std::string& path) {
     ParRead result;
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (ec || !fs::exists(status)) {
-        result.status = ParRead::Status::CannotOpen;
-        result.reason = path + ": " + (ec ? ec.message() : std::string("no such file"));
-        return result;
+    files::OutsideFile file = files::ReadOutsideFile(path, kParFileSize);
+    switch (file.status) {
+        case files::ReadStatus::Ok: result.bytes.assign(file.bytes.begin(), file.bytes.end()); break;
+        case files::ReadStatus::TooLarge:
+            // Longer than any parameter file: only its length matters, and the reader stopped one
+            // byte past it; it is refused as a file of the wrong length.
+            result.bytes.assign(kParFileSize + 1, 0);
+            break;
+        case files::ReadStatus::ReadFailed:
+            result.status = ParRead::Status::ReadFailed;
+            result.reason = std::move(file.message);
+            break;
+        case files::ReadStatus::Missing:
+        case files::ReadStatus::Unreadable:
+        case files::ReadStatus::NotRegular:
+            // A FIFO would block the window, a device or a directory has no file to give.
+            result.status = ParRead::Status::CannotOpen;
+            result.reason = std::move(file.message);
+            break;
     }
-    if (!fs::is_regular_file(status)) {
-        // A FIFO would block the window, a device or a directory has no file to give.
-        result.status = ParRead::Status::CannotOpen;
-        result.reason = path + ": not a regular file";
-        return result;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        result.status = ParRead::Status::CannotOpen;
-        result.reason = path + ": " + std::strerror(errno);
-        return result;
-    }
-    result.bytes.resize(kParFileSize + 1);
-    in.read(reinterpret_cast<char*>(result.bytes.data()), static_cast<std::streamsize>(result.bytes.size()));
-    if (in.bad()) {
-        result.status = ParRead::Status::ReadFailed;
-        result.reason = path + ": read error";
-    }
-    result.bytes.resize(static_cast<std::size_t>(in.gcount()));
     return result;
 }
 

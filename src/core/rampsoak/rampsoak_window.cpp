@@ -99,43 +99,71 @@ RampSoakLogic::RampSoakLogic(monitor::MonitorEngine& engine, files::FileHost& ho
     layout(family_);
 }
 
+void RampSoakLogic::setHistory(const monitor::TrendHistory* history) {
+    history_ = history;
+    traceFromHistory();
+}
+
 void RampSoakLogic::reading(const monitor::Reading& r) {
     const auto& state = engine_.state();
-    if (!nowMs_ || r.station != state.selectedStation || !state.hasSelection()) return;
-    const monitor::StationState& s = state.stations[static_cast<std::size_t>(r.station)];
-    const std::int64_t now = nowMs_();
-    if (s.programActive == 0) {
-        if (runStation_ >= 0) {
-            runStation_ = -1;
-            actual_.clear();
-            showPosition();
-        }
+    if (!history_ || r.station != state.selectedStation || !state.hasSelection()) return;
+    // The history gains a sample a second; the trace follows when it has.
+    const std::size_t n = history_->size(r.station);
+    if (r.station == tracedStation_ && n > 0 && history_->at(r.station, n - 1).ms == tracedMs_) return;
+    traceFromHistory();
+}
+
+void RampSoakLogic::traceFromHistory() {
+    actual_.clear();
+    const auto& state = engine_.state();
+    const int station = state.hasSelection() ? state.selectedStation : -1;
+    const std::size_t n = history_ && station >= 0 ? history_->size(station) : 0;
+    tracedStation_ = station;
+    tracedMs_ = n > 0 ? history_->at(station, n - 1).ms : -1;
+    const monitor::TrendSample* newest = n > 0 ? &history_->at(station, n - 1) : nullptr;
+    if (!newest || !newest->programRuns()) {
+        showPosition(nullptr);
+        view_.setPosition("ProgCurve", view_["ProgCurve"].position + 1);
         return;
     }
-    // Seen running for the first time (or on another station): the trace starts now.
-    if (runStation_ != r.station) {
-        runStation_ = r.station;
-        runStartMs_ = lastSampleMs_ = now;
-        actual_.clear();
-    } else if (now - lastSampleMs_ < 1000) {
-        return;
+    // The run: the newest samples in a row with the program running.
+    std::size_t first = n - 1;
+    while (first > 0 && history_->at(station, first - 1).programRuns()) --first;
+    const double runSeconds = static_cast<double>(newest->ms - history_->at(station, first).ms) / 1000.0;
+    runMinutes_ = runSeconds / 60.0;
+    // Where the newest sample lies on the curve: where the controller says its program is, or,
+    // when it has not said, as if the program began when it was first seen running.
+    double nowMinutes = runMinutes_;
+    if (newest->positionKnown() && loaded())
+        if (const auto at = ChainSecondsAt(programSet(), newest->program, newest->step, newest->remainingSeconds, runSeconds))
+            nowMinutes = *at / 60.0;
+    for (std::size_t i = first; i < n; ++i) {
+        const monitor::TrendSample& s = history_->at(station, i);
+        const double minutes = nowMinutes - static_cast<double>(newest->ms - s.ms) / 60000.0;
+        if (minutes < 0 || (s.flags & monitor::TrendSample::kPvError) != 0) continue;
+        actual_.push_back({minutes, s.tenths()});
     }
-    lastSampleMs_ = now;
-    // The PV in tenths of the display unit, as the set points are.
-    int pv = static_cast<std::int16_t>(s.processValue);
-    if (s.decimals == 0) pv *= 10;
-    else if (s.decimals >= 2) pv /= s.decimals == 2 ? 10 : 100;
-    actual_.push_back({static_cast<double>(now - runStartMs_) / 60000.0, pv});
-    showPosition();
+    showPosition(newest);
     view_.setPosition("ProgCurve", view_["ProgCurve"].position + 1);
 }
 
-void RampSoakLogic::showPosition() {
-    if (runStation_ < 0 || actual_.empty() || !loaded()) {
+void RampSoakLogic::showPosition(const monitor::TrendSample* newest) {
+    if (!newest) {
         view_.setText("RunInfo", "");
         return;
     }
-    const ProgramPosition at = PositionAt(programSet(), static_cast<int>(actual_.back().minutes));
+    // The controller's own word on where it is comes first.
+    if (newest->positionKnown()) {
+        const int left = newest->remainingSeconds;
+        view_.setText("RunInfo", "执行中: 程序 " + std::to_string(newest->program) + " 步骤 " + std::to_string(newest->step) +
+                                     ", 本步骤剩余 " + TimeText(left / 60) + ":" + protocol::FormatDecimalDigits(left % 60, 2));
+        return;
+    }
+    if (!loaded()) {
+        view_.setText("RunInfo", "执行中");
+        return;
+    }
+    const ProgramPosition at = PositionAt(programSet(), static_cast<int>(runMinutes_));
     if (at.ended) {
         view_.setText("RunInfo", "执行中: 程序 " + std::to_string(at.program) + " 已结束");
         return;
@@ -154,6 +182,7 @@ void RampSoakLogic::FormShow() {
         layout(FamilyOfModel(state.stations[static_cast<std::size_t>(state.selectedStation)].modelCode));
     else
         layout(family_);
+    traceFromHistory();
 }
 
 void RampSoakLogic::layout(ProgramFamily family) {
@@ -241,6 +270,7 @@ void RampSoakLogic::loadSet(const ProgramSet& read) {
     refreshTable();
     applyEnabling();
     redrawCurve();
+    traceFromHistory();  // the set places the controller's position on the curve
 }
 
 // ---- table and curve ----------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "files/file_host.hpp"
 #include "monitor/monitor_engine.hpp"
+#include "monitor/trend_history.hpp"
 #include "rampsoak/program_curve.hpp"
 #include "rampsoak/program_position.hpp"
 #include "rampsoak/program_set.hpp"
@@ -28,7 +29,7 @@ inline constexpr const char* kTransferStoppedCaption = "传输中断";
 inline constexpr const char* kNoStationText = "请先连接并选取监控机台";
 inline constexpr const char* kSaveCaption = "另存新檔";
 
-// The PV of the station running a program, one sample a second since the program started.
+// The PV of the station running a program, one sample a second, placed on the curve's time axis.
 struct PvSample {
     double minutes;
     int tenths;
@@ -51,10 +52,12 @@ public:
     bool busy() const { return transfer_.busy(); }
     const Curve& curve() const { return curve_; }
     int curveWidth() const;
-    // The actual PV since the selected station's program started (empty when none runs).
+    // The actual PV of the selected station's running program, from the monitor's trend history
+    // (empty when none runs). Placed by where the controller says its program is, when it says so;
+    // else by when the program was first seen running.
     const std::vector<PvSample>& actual() const { return actual_; }
-    // The clock of the samples (the monitor's scheduler); without one no samples are kept.
-    void setClock(std::function<std::int64_t()> nowMs) { nowMs_ = std::move(nowMs); }
+    // The monitor's history of every station's PV; without it no PV is drawn.
+    void setHistory(const monitor::TrendHistory* history);
     // The window closes (RetBt); it stays in memory with its sets.
     std::function<void()> onClose;
 
@@ -81,7 +84,8 @@ public:
 
 private:
     void reading(const monitor::Reading& reading) override;
-    void showPosition();
+    void traceFromHistory();
+    void showPosition(const monitor::TrendSample* newest);
     static std::size_t Slot(ProgramFamily f) { return f == ProgramFamily::Large ? 0 : 1; }
     ProgramSet& set() { return sets_[Slot(family_)]; }
     void layout(ProgramFamily family);
@@ -110,11 +114,11 @@ private:
     int row_ = 1;
     Cell cell_;
     monitor::Subscription subscription_;
-    std::function<std::int64_t()> nowMs_;
+    const monitor::TrendHistory* history_ = nullptr;
     std::vector<PvSample> actual_;
-    int runStation_ = -1;
-    std::int64_t runStartMs_ = 0;
-    std::int64_t lastSampleMs_ = 0;
+    double runMinutes_ = 0;        // how long the newest run has been seen
+    int tracedStation_ = -1;       // the trace is of this station's history up to this sample
+    std::int64_t tracedMs_ = -1;
 };
 
 }  // namespace korvan::rampsoak

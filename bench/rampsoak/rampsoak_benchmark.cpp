@@ -1,0 +1,254 @@
+// The program and menu editors against what the line and the machine allow.
+//
+//   rampsoak_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//
+// ProgramWrite, MenuReadAll (one RX7 on the line-timed simulated line, virtual time): an RX7
+// program write (563 writes) and a menu read-all (279 requests), each from its first request to
+// its completion. Counters:
+//   transfer_vs       virtual seconds of one transfer
+//   requests          requests of one transfer
+//   limit_vs          what the line allows: each request's and reply's characters at the baud rate,
+//                     in RTU the 3.5 characters of silence that end each frame, and the controller's
+//                     reply latency (one station: no pause between requests)
+//   line_ratio        limit_vs / transfer_vs (1 is the line's limit)
+// CurveRedraw (offscreen Qt): the editor's curve of the largest program set (16 programs of 16
+// steps of one minute, 99 cycles each, a chain that comes round), computed and painted 1000 x 95,
+// with a PV trace of 0, 1 hour or 24 hours of samples over it. median_ms is the median time of one
+// redraw (the CPU column is the mean).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/curve_painter.hpp"
+#include "menusetup/menu_transfer.hpp"
+#include "monitor/monitor_engine.hpp"
+#include "rampsoak/program_curve.hpp"
+#include "rampsoak/program_transfer.hpp"
+#include "serial/line_settings.hpp"
+#include "shell/app_state.hpp"
+#include "sim/bus.hpp"
+#include "virtual/virtual_line.hpp"
+#include "virtual/virtual_scheduler.hpp"
+
+namespace {
+
+using namespace korvan;
+
+constexpr int kLatencyMs = 5;  // the bus default
+
+class NoWindow : public monitor::MonitorHost {
+public:
+    void showMessage(const std::string&) override {}
+    void closeWindow() override {}
+};
+
+// The engine's port: counts requests and their bytes while told to.
+class CountingPort : public platform::VirtualSerialPort {
+public:
+    using VirtualSerialPort::VirtualSerialPort;
+    bool counting = false;
+    std::size_t requests = 0;
+    std::size_t bytes = 0;
+
+protected:
+    void writeDevice(std::span<const std::uint8_t> data) override {
+        if (counting) {
+            ++requests;
+            bytes += data.size();
+        }
+        VirtualSerialPort::writeDevice(data);
+    }
+};
+
+// The transfer as the engine sees it; the count starts with its first request, so that a poll
+// request chosen before the transfer began is not counted.
+class CountedWork : public monitor::PendingWork {
+public:
+    CountedWork(monitor::PendingWork& work, CountingPort& port, serial::Scheduler& clock)
+        : work_(work), port_(port), clock_(clock) {}
+    std::optional<std::int64_t> firstMs;
+    std::optional<monitor::WorkRequest> next() override {
+        auto request = work_.next();
+        if (request && !port_.counting) {
+            port_.counting = true;
+            firstMs = clock_.nowMs();
+        }
+        return request;
+    }
+    void done(std::span<const std::uint16_t> words) override { work_.done(words); }
+    void rejected() override { work_.rejected(); }
+    void abandon() override { work_.abandon(); }
+
+private:
+    monitor::PendingWork& work_;
+    CountingPort& port_;
+    serial::Scheduler& clock_;
+};
+
+struct Rig {
+    explicit Rig(const serial::LineConfig& lineConfig)
+        : config(lineConfig),
+          line(clock, std::make_unique<sim::Bus>(config), platform::VirtualLineOptions{true, 1}),
+          port(line) {
+        line.bus().setReplyLatencyMs(kLatencyMs);
+        line.bus().add({sim::Family::RX7, 1, std::nullopt});
+        listener = line.makePort();
+        listener->setLineSettings(config.line);
+        listener->setEvents({[this](std::size_t) {
+                                 const std::size_t n = listener->readAll().size();
+                                 if (port.counting) replyBytes += n;
+                             },
+                             {}, {}});
+        listener->open();
+        app.comm.comNumber = 1;
+        app.comm.baudRate = config.line.baudRate;
+        app.comm.dataBits = config.line.dataBits;
+        app.comm.stopBits = config.line.stopBits;
+        app.comm.parityIndex = config.line.parity == serial::Parity::None ? 0 : config.line.parity == serial::Parity::Even ? 1 : 2;
+        app.comm.rtuMode = config.framing == serial::Framing::Rtu;
+        app.comm.settingsLoaded = true;
+        engine = std::make_unique<monitor::MonitorEngine>(app, clock, port, host);
+        engine->FormShow();
+        engine->ComAddr0Change(0, 1);
+        engine->RunBt0Click(0);
+        clock.runUntil([this] { return engine->state().stations[0].firmwareVersion != 0; }, 60'000);
+    }
+    ~Rig() { engine.reset(); }
+
+    // The transfer's completion: the poll's next request, sent at once, is not the transfer's.
+    void finished() {
+        done = true;
+        port.counting = false;
+    }
+    // Runs `start` (which starts the transfer given as `work`) to finished(); false when it never comes.
+    template <typename Start>
+    bool run(monitor::WorkKind kind, monitor::PendingWork& work, Start start) {
+        CountedWork counted(work, port, clock);
+        engine->setWork(kind, &counted);
+        port.requests = port.bytes = replyBytes = 0;
+        done = false;
+        start();
+        const bool ok = clock.runUntil([&] { return done; }, 600'000);
+        port.counting = false;
+        engine->setWork(kind, nullptr);
+        if (!ok || !counted.firstMs) return false;
+        const double charMs = serial::characterTimeMs(config.line);
+        const bool rtu = config.framing == serial::Framing::Rtu;
+        const double n = static_cast<double>(port.requests);
+        tookMs = static_cast<double>(clock.nowMs() - *counted.firstMs);
+        limitMs = static_cast<double>(port.bytes + replyBytes) * charMs + n * ((rtu ? 2 * 3.5 * charMs : 0.0) + kLatencyMs);
+        requests = port.requests;
+        return true;
+    }
+
+    serial::LineConfig config;
+    platform::VirtualScheduler clock;
+    platform::VirtualLine line;
+    CountingPort port;
+    std::unique_ptr<platform::VirtualSerialPort> listener;
+    std::size_t replyBytes = 0;
+    shell::AppState app;
+    NoWindow host;
+    std::unique_ptr<monitor::MonitorEngine> engine;
+    bool done = false;
+    double tookMs = 0, limitMs = 0;
+    std::size_t requests = 0;
+};
+
+void Report(benchmark::State& state, const Rig& rig) {
+    state.counters["transfer_vs"] = rig.tookMs / 1000.0;
+    state.counters["limit_vs"] = rig.limitMs / 1000.0;
+    state.counters["requests"] = static_cast<double>(rig.requests);
+    state.counters["line_ratio"] = rig.limitMs / rig.tookMs;
+}
+
+// Every step timed, every program of the most steps, cycling and linked on round the chain.
+rampsoak::ProgramSet LargestSet() {
+    rampsoak::ProgramSet set;
+    for (int p = 0; p < 16; ++p) {
+        set.lastStepRef(p) = 15;
+        set.cyclesRef(p) = 99;
+        set.linkRef(p) = (p + 1) % 16;
+    }
+    for (std::size_t k = 0; k < 256; ++k) {
+        set.setPoint[k] = static_cast<int>(k * 397 % 20000) - 10000;
+        set.time[k] = 1;
+    }
+    return set;
+}
+
+void ProgramWrite(benchmark::State& state, const char* lineText) {
+    state.SetLabel(std::string("RX7 program write, ") + lineText);
+    Rig rig(*serial::parseLineConfig(lineText));
+    rampsoak::ProgramTransfer transfer({{}, {}, [&] { rig.finished(); }, {}});
+    const rampsoak::ProgramSet set = LargestSet();
+    for (auto _ : state) {
+        if (!rig.run(monitor::WorkKind::ProgramUpload, transfer, [&] { transfer.startWrite(set); })) {
+            state.SkipWithError("the program write did not complete");
+            return;
+        }
+    }
+    Report(state, rig);
+}
+BENCHMARK_CAPTURE(ProgramWrite, ascii_9600_7E1, "9600,7,E,1,ASCII")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ProgramWrite, rtu_19200_8N1, "19200,8,N,1,RTU")->Unit(benchmark::kMillisecond);
+
+void MenuReadAll(benchmark::State& state, const char* lineText) {
+    state.SetLabel(std::string("RX7 menu read-all, ") + lineText);
+    Rig rig(*serial::parseLineConfig(lineText));
+    menusetup::MenuTransfer transfer({{}, {}, {}, [&](const menusetup::MenuSet&) { rig.finished(); }, {}, {}});
+    for (auto _ : state) {
+        if (!rig.run(monitor::WorkKind::MenuTransfer, transfer, [&] { transfer.startReadAll(); })) {
+            state.SkipWithError("the menu read-all did not complete");
+            return;
+        }
+    }
+    Report(state, rig);
+}
+BENCHMARK_CAPTURE(MenuReadAll, ascii_9600_7E1, "9600,7,E,1,ASCII")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MenuReadAll, rtu_19200_8N1, "19200,8,N,1,RTU")->Unit(benchmark::kMillisecond);
+
+void CurveRedraw(benchmark::State& state) {
+    const rampsoak::ProgramSet set = LargestSet();
+    // A PV trace of one sample a second, wandering over the set points' range.
+    std::vector<gui::PvPoint> actual;
+    const int samples = static_cast<int>(state.range(0));
+    for (int i = 0; i < samples; ++i) actual.push_back({i / 60.0, (i * 131) % 20000 - 10000});
+    QImage image(1000, rampsoak::kCurveHeight, QImage::Format_RGB32);
+    std::vector<double> ms;
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        const rampsoak::Curve curve = rampsoak::ProgramCurve(set, image.width());
+        QPainter painter(&image);
+        gui::PaintCurve(painter, curve, image.width(), image.height(), actual);
+        painter.end();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        lines = curve.lines.size();
+    }
+    std::nth_element(ms.begin(), ms.begin() + static_cast<std::ptrdiff_t>(ms.size() / 2), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["pv_samples"] = samples;
+}
+BENCHMARK(CurveRedraw)->Arg(0)->Arg(3600)->Arg(86400)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
