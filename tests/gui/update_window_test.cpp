@@ -5,6 +5,7 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -13,6 +14,7 @@
 #include "gui/key_dialog.hpp"
 #include "gui/notice_window.hpp"
 #include "gui/update_window.hpp"
+#include "protocol/messages.hpp"
 #include "shell/fixture.hpp"
 #include "support/gui_rig.hpp"
 #include "support/ku_file.hpp"
@@ -83,6 +85,45 @@ TEST(UpdateWindow, UpdatesTheDemoRx5FromAProtectedFileAndGivesTheLineBack) {
     EXPECT_EQ(rig.window().findChild<gui::UpdateDialog*>(), nullptr) << "closed and deleted";
     EXPECT_FALSE(rig.app.firmwareWindowOpen);
     EXPECT_FALSE(rig.window().logic().modalOpen());
+}
+
+TEST(UpdateWindow, ClosingItDuringAnUpdateAsksAbortsAndTellsTheUserInTheMainWindow) {
+    DemoWindows rig;
+    TempDir dir;
+    const std::string path = dir.file("rx5.ku").string();
+    WriteFile(path, MakeKu(12, ImageRecords(8192, 16, 0x0100)));
+    rig.window().logic().MenuItemClick("FWUPDATE1");
+    rig.flush();
+    auto* dialog = rig.window().findChild<gui::UpdateDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("OpenBt"), Qt::LeftButton);
+    rig.flush();
+    auto* files = dialog->findChild<QFileDialog*>();
+    ASSERT_NE(files, nullptr);
+    emit files->fileSelected(QString::fromStdString(path));
+    static_cast<QDialog*>(files)->done(QDialog::Accepted);
+    rig.flush();
+    dialog->findChild<QSpinBox*>("Addr1")->setValue(3);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("UpDateBt"), Qt::LeftButton);
+    ASSERT_TRUE(rig.runUntil([&] { return dialog->logic().view()["ProgressBar"].position > 20; }, 60'000));
+
+    // The title bar's close asks as the close button does.
+    dialog->close();
+    rig.flush();
+    QMessageBox* question = nullptr;
+    for (QMessageBox* box : dialog->findChildren<QMessageBox*>())
+        if (box->isVisible()) question = box;
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), QString::fromUtf8(msg::kAbortUpdateQuestion));
+    question->button(QMessageBox::Ok)->click();
+    rig.flush();
+    EXPECT_EQ(rig.window().findChild<gui::UpdateDialog*>(), nullptr) << "closed and deleted";
+    EXPECT_EQ(rig.app.portOwner, shell::kOwnerNobody);
+    EXPECT_FALSE(rig.port1->isOpen());
+    bool told = false;
+    for (QMessageBox* box : rig.window().findChildren<QMessageBox*>())
+        told = told || (box->isVisible() && box->text() == QString::fromUtf8(msg::kUpdateAborted));
+    EXPECT_TRUE(told);
 }
 
 }  // namespace
