@@ -20,6 +20,7 @@ public:
     ~UpdateDialog() override;
 
     firmware::UpdateWindow& logic() { return *logic_; }
+    const ViewBinder& binder() const { return *binder_; }
 
     // UpdateWindowHost
     void chooseOpenFile(const std::string& filter, Chosen chosen) override { files_.chooseOpenFile(filter, std::move(chosen)); }
