@@ -148,7 +148,9 @@ std::variant<Options, int> ParseArguments(int argc, char** argv) {
 // Runs the bus on the loop: bytes in through feed(), replies out through `transmit` when due.
 // With line timing, bytes that the pseudo-terminal hands over at once are given their wire time:
 // each reaches the controllers when it would have ended at the PC's baud rate, and each byte of a
-// reply is written when it would have ended at the controller's.
+// reply is written when it would have ended at the controller's. The wire is timed in
+// microseconds: a byte of 38400 baud lasts a quarter of a millisecond, and rounding each piece to
+// the next whole millisecond would stretch every reply.
 class BusDriver {
 public:
     BusDriver(platform::PosixEventLoop& loop, sim::Bus& bus, bool lineTiming,
@@ -161,11 +163,11 @@ public:
             reschedule();
             return;
         }
-        paced(bytes, serial::characterTimeMs(pc), rxFreeAtMs_,
-              [this, pc](std::vector<std::uint8_t> piece, std::int64_t endedAt) {
-                  bus_.receive(piece, pc, endedAt);
-                  reschedule();
-              });
+        paced(bytes, serial::characterTimeMs(pc), rxFreeAtUs_, [this, pc](std::vector<std::uint8_t> piece, std::int64_t endedAtUs) {
+            // The bus counts in milliseconds: a request has ended by the next one, never before.
+            bus_.receive(piece, pc, (endedAtUs + 999) / 1000);
+            reschedule();
+        });
     }
 
 private:
@@ -173,7 +175,7 @@ private:
         loop_.cancel(deadline_);
         deadline_ = 0;
         if (const auto due = bus_.nextDeadline()) {
-            deadline_ = loop_.schedule(std::max<std::int64_t>(0, *due - loop_.nowMs()), [this] {
+            deadline_ = loop_.scheduleAtUs(std::max(*due * 1000, platform::WaitingLoop::nowUs()), [this] {
                 deadline_ = 0;
                 for (const auto& tx : bus_.advance(loop_.nowMs())) send(tx);
                 reschedule();
@@ -186,26 +188,27 @@ private:
             transmit_(tx.bytes);
             return;
         }
-        paced(tx.bytes, serial::characterTimeMs(tx.line), txFreeAtMs_,
+        paced(tx.bytes, serial::characterTimeMs(tx.line), txFreeAtUs_,
               [this](std::vector<std::uint8_t> piece, std::int64_t) { transmit_(piece); });
     }
 
     // Hands `bytes` on in pieces, each when its last byte has ended on a wire that is free from
-    // `freeAtMs` on (bytes ending within the same ms go together).
-    void paced(std::span<const std::uint8_t> bytes, double charMs, double& freeAtMs,
+    // `freeAtUs` on (bytes ending within the same millisecond go together).
+    void paced(std::span<const std::uint8_t> bytes, double charMs, double& freeAtUs,
                std::function<void(std::vector<std::uint8_t>, std::int64_t)> deliver) {
-        const double start = std::max(static_cast<double>(loop_.nowMs()), freeAtMs);
-        freeAtMs = start + static_cast<double>(bytes.size()) * charMs;
-        auto endedBy = [&](std::size_t n) { return static_cast<std::int64_t>(std::ceil(start + n * charMs - 1e-9)); };
+        const double charUs = charMs * 1000.0;
+        const double start = std::max(static_cast<double>(platform::WaitingLoop::nowUs()), freeAtUs);
+        freeAtUs = start + static_cast<double>(bytes.size()) * charUs;
+        auto endedBy = [&](std::size_t n) { return static_cast<std::int64_t>(std::ceil(start + n * charUs - 1e-6)); };
+        auto sameMs = [](std::int64_t a, std::int64_t b) { return (a + 999) / 1000 == (b + 999) / 1000; };
         std::size_t i = 0;
         while (i < bytes.size()) {
-            const std::int64_t at = endedBy(i + 1);
             std::size_t j = i + 1;
-            while (j < bytes.size() && endedBy(j + 1) == at) ++j;
+            while (j < bytes.size() && sameMs(endedBy(j + 1), endedBy(i + 1))) ++j;
+            const std::int64_t at = endedBy(j);
             std::vector<std::uint8_t> piece(bytes.begin() + static_cast<std::ptrdiff_t>(i),
                                             bytes.begin() + static_cast<std::ptrdiff_t>(j));
-            loop_.schedule(std::max<std::int64_t>(0, at - loop_.nowMs()),
-                           [deliver, piece = std::move(piece), at]() mutable { deliver(std::move(piece), at); });
+            loop_.scheduleAtUs(at, [deliver, piece = std::move(piece), at]() mutable { deliver(std::move(piece), at); });
             i = j;
         }
     }
@@ -215,8 +218,8 @@ private:
     bool lineTiming_;
     std::function<void(const std::vector<std::uint8_t>&)> transmit_;
     serial::TimerId deadline_ = 0;
-    double rxFreeAtMs_ = 0;
-    double txFreeAtMs_ = 0;
+    double rxFreeAtUs_ = 0;
+    double txFreeAtUs_ = 0;
 };
 
 void printDevice(const std::string& path) {

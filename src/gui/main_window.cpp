@@ -23,6 +23,7 @@
 #include "gui/protocol_dialog.hpp"
 #include "gui/recorder_window.hpp"
 #include "gui/traffic_window.hpp"
+#include "gui/update_window.hpp"
 #include "gui/window_builder.hpp"
 #include "protocol/messages.hpp"
 #include "shell/tester_controls.hpp"
@@ -209,7 +210,7 @@ void MainWindow::openModal(shell::ModalWindow window, std::function<void()> clos
         dialog = new RecorderDialog(state_, scheduler_, *logic_, this);
         break;
     case shell::ModalWindow::FirmwareUpdate:
-        dialog = notYetAvailable("轫体更新程序");
+        dialog = new UpdateDialog(state_, scheduler_, *logic_, *this, this);
         break;
     case shell::ModalWindow::About:
         dialog = new AboutDialog(this);

@@ -4,10 +4,10 @@
 
 namespace korvan::platform {
 
-serial::TimerId TimerQueue::add(std::int64_t dueMs, std::function<void()> callback) {
+serial::TimerId TimerQueue::add(std::int64_t due, std::function<void()> callback) {
     const serial::TimerId id = nextId_++;
-    timers_.emplace(std::make_pair(dueMs, id), std::move(callback));
-    dueById_[id] = dueMs;
+    timers_.emplace(std::make_pair(due, id), std::move(callback));
+    dueById_[id] = due;
     return id;
 }
 
@@ -23,10 +23,10 @@ std::optional<std::int64_t> TimerQueue::nextDue() const {
     return timers_.begin()->first.first;
 }
 
-bool TimerQueue::runDue(std::int64_t nowMs, const std::function<bool()>& stop) {
+bool TimerQueue::runDue(std::int64_t now, const std::function<bool()>& stop) {
     std::vector<serial::TimerId> due;
     for (const auto& [key, callback] : timers_) {
-        if (key.first > nowMs) break;
+        if (key.first > now) break;
         due.push_back(key.second);
     }
     bool ran = false;

@@ -10,8 +10,17 @@ std::int64_t WaitingLoop::nowMs() const {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+std::int64_t WaitingLoop::nowUs() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 serial::TimerId WaitingLoop::schedule(std::int64_t delayMs, std::function<void()> callback) {
-    return timers_.add(nowMs() + std::max<std::int64_t>(delayMs, 0), std::move(callback));
+    return timers_.add(nowUs() + std::max<std::int64_t>(delayMs, 0) * 1000, std::move(callback));
+}
+
+serial::TimerId WaitingLoop::scheduleAtUs(std::int64_t atUs, std::function<void()> callback) {
+    return timers_.add(atUs, std::move(callback));
 }
 
 void WaitingLoop::cancel(serial::TimerId id) { timers_.cancel(id); }
@@ -35,11 +44,11 @@ bool WaitingLoop::runUntil(const std::function<bool()>& done, std::int64_t limit
 void WaitingLoop::iterate(std::int64_t maxWaitMs) {
     // After callbacks ran, the system's events are only looked at, not waited for: the caller may
     // have what it waits for already (runUntil checks between rounds).
-    const bool ran = timers_.runDue(nowMs(), [this] { return quit_; });
+    const bool ran = timers_.runDue(nowUs(), [this] { return quit_; });
     if (quit_) return;
-    std::int64_t wait = ran ? 0 : maxWaitMs;
+    std::int64_t wait = ran ? 0 : maxWaitMs < 0 ? -1 : maxWaitMs * 1000;
     if (const auto due = timers_.nextDue()) {
-        const std::int64_t untilTimer = std::max<std::int64_t>(*due - nowMs(), 0);
+        const std::int64_t untilTimer = std::max<std::int64_t>(*due - nowUs(), 0);
         wait = wait < 0 ? untilTimer : std::min(wait, untilTimer);
     }
     waitForEvents(wait);

@@ -3,6 +3,11 @@
 // clock, run/runUntil/quit, and the turn that runs the due timers and then waits for the system's
 // events until the next timer is due. Each system supplies the wait: poll() on POSIX,
 // WaitForMultipleObjects on Windows. One thread; callbacks never nest.
+//
+// The timers are kept in microseconds of the steady clock, and the wait ends when the next one is
+// due: a wait of whole milliseconds counted from the moment of the call would fire each timer up
+// to a millisecond late, and a chain of timers (a paced reply, a request after a reply) would
+// add that up.
 #include <cstdint>
 #include <functional>
 
@@ -16,6 +21,10 @@ public:
     std::int64_t nowMs() const override;
     serial::TimerId schedule(std::int64_t delayMs, std::function<void()> callback) override;
     void cancel(serial::TimerId id) override;
+    // The steady clock in microseconds, and a timer at such a time: for what paces bytes finer than
+    // the millisecond (the simulator's wire).
+    static std::int64_t nowUs();
+    serial::TimerId scheduleAtUs(std::int64_t atUs, std::function<void()> callback);
 
     // Runs until quit() or a termination request.
     void run();
@@ -26,9 +35,9 @@ public:
     int terminatedBy() const { return signal_; }
 
 protected:
-    // Waits at most waitMs (-1: until an event) for the system's events and dispatches them; stops
-    // dispatching once quitting().
-    virtual void waitForEvents(std::int64_t waitMs) = 0;
+    // Waits at most waitUs microseconds (-1: until an event) for the system's events and
+    // dispatches them; stops dispatching once quitting().
+    virtual void waitForEvents(std::int64_t waitUs) = 0;
     bool quitting() const { return quit_; }
     // A termination request arrived: run() ends.
     void terminate(int signal) {

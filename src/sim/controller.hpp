@@ -82,6 +82,11 @@ public:
     const Loader* loader() const { return loader_.get(); }
     bool loaderListening() const { return loader_ && loader_->active(); }
     bool modbusListening() const;
+    // An RX2 powered up without its update mode: its loader does not listen (the loader protocol
+    // has no address, so on a line of several only the controller being updated may answer it).
+    void stopLoader() {
+        if (loader_) loader_->leave();
+    }
     // Loader bytes from the PC; returns the loader's replies.
     std::vector<std::uint8_t> loaderReceive(std::span<const std::uint8_t> bytes);
     // The loader's line went quiet.

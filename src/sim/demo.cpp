@@ -59,6 +59,9 @@ std::unique_ptr<Bus> MakeDemoBus() {
         controller.setReg(kRegSetValue, static_cast<std::uint16_t>(setValues[i++]));
         // The second RX2 and RX7 (addresses 5 and 6) run a ramp/soak program; 1 to 4 hold their SV.
         if (entry.address >= 5) RunDemoProgram(controller);
+        // The demo's RX2s run their program: an RX5 of the line can be updated without two RX2
+        // loaders answering its loader frames too.
+        if (entry.family == Family::RX2) controller.stopLoader();
     }
     return bus;
 }

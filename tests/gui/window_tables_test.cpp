@@ -12,6 +12,7 @@
 #include "gui/main_window.hpp"
 #include "gui/monitor_window.hpp"
 #include "gui/protocol_dialog.hpp"
+#include "gui/update_window.hpp"
 #include "monitor/monitor_engine.hpp"
 #include "support/gui_rig.hpp"
 
@@ -52,6 +53,13 @@ TEST(WindowTables, MonitorWindow) {
     // The names the monitor's logic writes beyond the station views are in the table too.
     for (const char* name : {"PV3", "ALM3LED", "Device31", "InputG", "PeakLX3", "RemoteTypeX", "ClearBt2"})
         EXPECT_TRUE(ModelNames(monitor.engine().view()).count(name)) << name;
+}
+
+TEST(WindowTables, FirmwareUpdateWindow) {
+    Windows w;
+    gui::UpdateDialog dialog(w.app, w.clock, w.window().logic(), w.window(), &w.window());
+    ExpectOneWidgetPerControl(dialog.binder(), dialog.logic().view());
+    EXPECT_TRUE(ModelNames(dialog.logic().view()).count("Addr1"));
 }
 
 TEST(WindowTables, MenusStayInTheirMenuBarUntilOpened) {

@@ -308,18 +308,34 @@ TEST(MainWindowActivation, SettingsFileThatCannotBeReadIsReportedNotTakenForMiss
     EXPECT_TRUE(f.state.comm.settingsLoaded);
 }
 
-// --- routing of the main port to the protocol window -------------------------------------------
+// --- the protocol window's replies on the main port -------------------------------------------
 
+// The scan's probes go through the main port's exchange: an ASCII reply ends with its LF, any
+// other after two ticks of silence; nothing is reported when nothing is asked.
 TEST(MainPortRouting, ProtocolWindowGetsAsciiRepliesAtLineFeedAndOthersAfterTwoTicksOfSilence) {
     for (bool rtu : {false, true}) {
         SCOPED_TRACE(rtu);
         ShellFixture f(256 + 36 + (rtu ? 130 : 0));
         std::vector<std::pair<std::int64_t, std::string>> replies;
-        f.window.mainPort().setProtocolReplyHandler(
-            [&] { replies.emplace_back(f.clock.nowMs(), f.window.mainPort().replyText()); });
         f.state.mainPortClient = shell::MainPortClient::ProtocolWindow;
-        ASSERT_TRUE(f.window.mainPort().open().ok);
-        EXPECT_NE(f.window.mainPort().testerTrigger(), f.window.mainPort().protocolTrigger());
+        shell::MainPort& port = f.window.mainPort();
+        ASSERT_TRUE(port.open().ok);
+        EXPECT_NE(port.exchange().trigger(), 0);
+
+        serial::ExchangeRequest probe;
+        probe.body = {':', '0', '1', '\r', '\n'};
+        probe.raw = true;
+        probe.framing = rtu ? serial::Framing::Rtu : serial::Framing::Ascii;
+        probe.completion = rtu ? serial::Completion::Silence : serial::Completion::LineFeed;
+        probe.timeoutTicks = 2;
+        port.exchange().start(probe, [&](const serial::ExchangeResult& result) {
+            port.clearReplyText();
+            port.appendReply(result.received, rtu);
+            replies.emplace_back(f.clock.nowMs(), port.replyText());
+        });
+        f.clock.runPending();
+        ASSERT_EQ(f.mainPort.writes.size(), 1u);
+        EXPECT_EQ(f.mainPort.writes[0].atMs, 0);
 
         f.mainPort.inject(":01");
         f.clock.advance(50);
@@ -339,7 +355,7 @@ TEST(MainPortRouting, ProtocolWindowGetsAsciiRepliesAtLineFeedAndOthersAfterTwoT
         // Nothing more arrives, so nothing more is reported.
         f.clock.advance(5000);
         EXPECT_EQ(replies.size(), 1u);
-        // The tester's data goes to the tester, not here.
+        // Data while nothing is asked (the tester's, or a late answer) reaches no one.
         f.state.mainPortClient = shell::MainPortClient::Tester;
         f.mainPort.inject(":01\r\n");
         f.clock.advance(500);

@@ -82,6 +82,14 @@ inline constexpr const char* kStepClearMemory = "清除内存内容";
 inline constexpr const char* kStepVerifyChecksum = "验证记忆体检查码";
 inline constexpr const char* kStepWriting = "写入资料中 ...";
 inline constexpr const char* kPortMissingSuffix = " 不存在 !";
+inline constexpr const char* kPortMissingPrefix = "COM Port ";
+// Closing the update window while an update runs: the question, and what the user is told after
+// an abort (the controller waits in its loader, where the next update starts again).
+inline constexpr const char* kAbortUpdateQuestion =
+    "软件更新进行中, 中止更新并关闭窗口 ?\n(An update is running: abort it and close the window?)";
+inline constexpr const char* kUpdateAborted =
+    "软件更新已中止, 控制器停留在更新程序中, 请重新执行软件更新。\n"
+    "(The update was aborted; the controller waits in its loader until an update is run again.)";
 inline constexpr const char* kUpdateStartsLine1 = "准备开始更新RX5 软件";
 inline constexpr const char* kUpdateStartsLine2 = "请稍待一会,RX5正在启动更新程序";
 inline constexpr const char* kUpdateDoneLine1 = "软件更新完成";

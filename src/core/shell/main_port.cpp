@@ -14,8 +14,8 @@ void ApplyPcSettings(serial::SerialPort& port, const protocol::CommSettings& com
 MainPort::MainPort(AppState& state, serial::Scheduler& scheduler, serial::SerialPort& port)
     : state_(state), port_(port), exchange_(scheduler, port) {
     exchange_.setTap(state.traffic);
-    port_.setEvents({[this](std::size_t count) { dataAvailable(count); },
-                     [this](serial::TriggerHandle handle) { timerTriggered(handle); },
+    port_.setEvents({[this](std::size_t count) { exchange_.onData(count); },
+                     [this](serial::TriggerHandle handle) { exchange_.onTimer(handle); },
                      [this](const std::string& message) {
                          if (deviceFailed_) deviceFailed_(message);
                      }});
@@ -31,10 +31,9 @@ serial::OpenResult MainPort::openAsSet() {
     if (port_.isOpen()) return {true, {}};
     serial::OpenResult result = port_.open();
     if (!result.ok) return result;
-    // Closing drops every trigger, so each opening creates both again, the tester's first.
+    // Closing drops every trigger, so each opening creates the exchange's again.
     exchange_.reset();
     exchange_.setTrigger(port_.addTimerTrigger());
-    protocolTrigger_ = port_.addTimerTrigger();
     return result;
 }
 
@@ -42,7 +41,6 @@ void MainPort::close() {
     exchange_.reset();
     port_.close();
     exchange_.setTrigger(0);
-    protocolTrigger_ = 0;
 }
 
 void MainPort::appendReply(std::span<const std::uint8_t> bytes, bool rtu) {
@@ -55,31 +53,6 @@ void MainPort::appendReply(std::span<const std::uint8_t> bytes, bool rtu) {
             const std::string shown = protocol::EscapeLineBytes(std::string_view(reinterpret_cast<const char*>(&byte), 1));
             if (replyText_.size() + shown.size() <= kMaxReplyText) replyText_ += shown;
         }
-    }
-}
-
-void MainPort::dataAvailable(std::size_t count) {
-    // The protocol window's scan and change send through the exchange as the tester does.
-    if (state_.mainPortClient == MainPortClient::Tester || exchange_.busy()) {
-        exchange_.onData(count);
-        return;
-    }
-    port_.setTimerTrigger(protocolTrigger_, 0, false);
-    const bool rtu = state_.comm.rtuMode;
-    const std::vector<std::uint8_t> bytes = port_.readAll();
-    appendReply(bytes, rtu);
-    if (!rtu && protocol::AsciiChunkCompletes(bytes)) {
-        if (protocolReply_) protocolReply_();
-        return;
-    }
-    port_.setTimerTrigger(protocolTrigger_, kProtocolSilenceTicks, true);
-}
-
-void MainPort::timerTriggered(serial::TriggerHandle handle) {
-    if (handle == 0 || exchange_.onTimer(handle)) return;
-    if (handle == protocolTrigger_) {
-        port_.setTimerTrigger(protocolTrigger_, 0, false);
-        if (protocolReply_) protocolReply_();
     }
 }
 

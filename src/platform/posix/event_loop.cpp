@@ -53,7 +53,7 @@ WatchId PosixEventLoop::watch(int fd, short events, std::function<void(short)> o
 
 void PosixEventLoop::unwatch(WatchId id) { watches_.erase(id); }
 
-void PosixEventLoop::waitForEvents(std::int64_t wait) {
+void PosixEventLoop::waitForEvents(std::int64_t wait) {  // microseconds
     std::vector<pollfd> fds;
     std::vector<WatchId> ids;
     fds.reserve(watches_.size());
@@ -61,8 +61,10 @@ void PosixEventLoop::waitForEvents(std::int64_t wait) {
         fds.push_back(pollfd{w.fd, w.events, 0});
         ids.push_back(id);
     }
-    const int timeout = wait < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(wait, 1 << 30));
-    const int ready = ::poll(fds.data(), fds.size(), timeout);
+    // ppoll: the wait ends when the next timer is due, to the microsecond.
+    const std::int64_t us = std::min<std::int64_t>(wait, std::int64_t{1} << 40);
+    const timespec timeout{static_cast<time_t>(us / 1'000'000), static_cast<long>(us % 1'000'000) * 1000};
+    const int ready = ::ppoll(fds.data(), fds.size(), wait < 0 ? nullptr : &timeout, nullptr);
     if (ready <= 0) return;  // time-out, or EINTR: a signal's byte is in the pipe for the next round
     for (std::size_t i = 0; i < fds.size() && !quitting(); ++i) {
         if (fds[i].revents == 0) continue;

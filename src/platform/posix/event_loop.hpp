@@ -38,7 +38,7 @@ public:
     bool catchTerminationSignals();
 
 protected:
-    void waitForEvents(std::int64_t waitMs) override;
+    void waitForEvents(std::int64_t waitUs) override;
 
 private:
     void drainSignalPipe(short revents);

@@ -60,7 +60,8 @@ WatchId Win32EventLoop::watch(Handle handle, std::function<void()> onSignaled) {
 void Win32EventLoop::unwatch(WatchId id) { watches_.erase(id); }
 
 void Win32EventLoop::waitForEvents(std::int64_t wait) {
-    const DWORD timeout = wait < 0 ? INFINITE : static_cast<DWORD>(std::min<std::int64_t>(wait, 1 << 30));
+    // Microseconds to the whole milliseconds Windows waits, rounded up: never before the timer.
+    const DWORD timeout = wait < 0 ? INFINITE : static_cast<DWORD>(std::min<std::int64_t>((wait + 999) / 1000, 1 << 30));
 
     std::vector<HANDLE> handles;
     std::vector<WatchId> ids;

@@ -36,7 +36,7 @@ public:
     bool catchTerminationSignals();
 
 protected:
-    void waitForEvents(std::int64_t waitMs) override;
+    void waitForEvents(std::int64_t waitUs) override;
 
 private:
     void dispatch(WatchId id);

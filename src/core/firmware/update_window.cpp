@@ -1,0 +1,249 @@
+#include "firmware/update_window.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+#include "files/outside_file.hpp"
+#include "protocol/comm_settings.hpp"
+#include "protocol/messages.hpp"
+#include "shell/main_port.hpp"
+
+namespace korvan::firmware {
+namespace {
+
+ui::ControlTable MakeControls() {
+    using ui::Kind;
+    ui::ControlTable t;
+    ui::Add(t, "FWUpdate", Kind::Body, "", {}, kUpdateCaption);
+    // The file part: its name (or why it was refused), model, checksum, version, and the RX5's
+    // address for the start requests.
+    ui::ControlDef& file = ui::Add(t, "FileName", Kind::Label, "FWUpdate", {0, 0, 3, 1});
+    file.initial.align = ui::Align::Center;
+    file.width = 360;
+    const struct {
+        const char* label;
+        const char* labelText;
+        const char* value;
+    } rows[] = {{"ModelLb", "机种名称", "ModelN"}, {"ChecksumLb", "检查码", "ChecksumN"}, {"FWVERLb", "软件版本", "FWVER"}};
+    int y = 1;
+    for (const auto& row : rows) {
+        ui::Add(t, row.label, Kind::Label, "FWUpdate", {0, y}, row.labelText);
+        ui::Add(t, row.value, Kind::ValueField, "FWUpdate", {1, y, 2, 1});
+        ++y;
+    }
+    // Shown only for an RX5 file: its start requests go to this address.
+    ui::Add(t, "AddrLb", Kind::Label, "FWUpdate", {0, y}, "通讯地址").initial.visible = false;
+    ui::ControlState& addr = ui::Add(t, "Addr1", Kind::Spin, "FWUpdate", {1, y}, "1").initial;
+    addr.visible = false;
+    ++y;
+    ui::Add(t, "ProgressBar", Kind::Progress, "FWUpdate", {0, y++, 3, 1});
+    ui::ControlDef& err = ui::Add(t, "ErrMess", Kind::ValueField, "FWUpdate", {0, y++, 3, 1});
+    err.initial.align = ui::Align::Center;
+    ui::Add(t, "OpenBt", Kind::Button, "FWUpdate", {0, y}, "开启档案");
+    ui::Add(t, "UpDateBt", Kind::Button, "FWUpdate", {1, y}, "软件更新").initial.enabled = false;
+    ui::Add(t, "CloseBt", Kind::Button, "FWUpdate", {2, y}, "关闭");
+    return t;
+}
+
+}  // namespace
+
+const ui::ControlTable& UpdateWindow::Controls() {
+    static const ui::ControlTable table = MakeControls();
+    return table;
+}
+
+UpdateWindow::UpdateWindow(shell::AppState& state, serial::Scheduler& scheduler, serial::SerialPort& apdComPort1,
+                           UpdateWindowHost& host, shell::MessageHost& app, LoaderSettings settings)
+    : state_(state),
+      port_(apdComPort1),
+      host_(host),
+      app_(app),
+      view_(Controls()),
+      exchange_(scheduler, apdComPort1),
+      download_(scheduler, exchange_, apdComPort1, settings) {}
+
+UpdateWindow::~UpdateWindow() {
+    *alive_ = false;
+    FormClose();
+}
+
+void UpdateWindow::FormShow() { state_.firmwareWindowOpen = true; }
+
+void UpdateWindow::FormClose() {
+    if (download_.running()) download_.abort();
+    releasePort();
+    state_.firmwareWindowOpen = false;
+}
+
+// ---- the file ----
+
+void UpdateWindow::OpenBtClick() {
+    if (download_.running() || busy_) return;
+    view_.setPosition("ProgressBar", 0);
+    view_.setColor("ErrMess", ui::colors::kWhite);
+    view_.setText("ErrMess", "");
+    busy_ = true;
+    host_.chooseOpenFile(msg::kFirmwareFileFilter, [this, alive = alive_](const std::optional<std::string>& path) {
+        if (!*alive) return;
+        busy_ = false;
+        if (path) load(*path);
+    });
+}
+
+void UpdateWindow::forgetFile() {
+    // What the window shows and what it would send are always the same file.
+    image_ = FirmwareImage{};
+    view_.setEnabled("UpDateBt", false);
+    for (const char* name : {"ModelN", "ChecksumN", "FWVER"}) view_.setText(name, "");
+}
+
+void UpdateWindow::load(const std::string& path) {
+    forgetFile();
+    view_.setText("FileName", path);
+    const files::OutsideFile file = files::ReadOutsideFile(path, kMaxFileSize);
+    if (file.status == files::ReadStatus::TooLarge) {
+        // Longer than any valid file: refused unread.
+        view_.setText("FileName", msg::kFileContentOrLengthWrong);
+        return;
+    }
+    if (file.status != files::ReadStatus::Ok) {
+        view_.setColor("ErrMess", ui::colors::kRed);
+        view_.setText("ErrMess", file.message);
+        host_.showMessage(msg::kFileErrorText, msg::kFileErrorCaption);
+        return;
+    }
+    std::vector<std::uint8_t> bytes(file.bytes.begin(), file.bytes.end());
+    // The header is shown before the key is asked for.
+    const FirmwareImage header = ParseFirmware(bytes, 0);
+    view_.setText("ModelN", header.modelText);
+    view_.setText("FWVER", header.versionText);
+    const bool rx5 = header.model == Model::RX5;
+    view_.setVisible("Addr1", rx5);
+    view_.setVisible("AddrLb", rx5);
+    if (!NeedsKey(bytes)) {
+        check(bytes, 0);
+        return;
+    }
+    busy_ = true;
+    host_.askKey([this, alive = alive_, bytes = std::move(bytes)](int key) {
+        if (!*alive) return;
+        busy_ = false;
+        check(bytes, key);
+    });
+}
+
+void UpdateWindow::check(const std::vector<std::uint8_t>& bytes, int key) {
+    image_ = ParseFirmware(bytes, key);
+    view_.setEnabled("UpDateBt", image_.valid());
+    if (image_.valid()) view_.setText("ChecksumN", image_.checksumText);
+    else view_.setText("FileName", image_.verdictText());
+}
+
+// ---- the update ----
+
+int UpdateWindow::address() const {
+    const std::string& text = view_.text("Addr1");
+    int value = 1;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return std::clamp(value, 1, 247);
+}
+
+void UpdateWindow::Addr1Change(int address) { view_.setText("Addr1", std::to_string(std::clamp(address, 1, 247))); }
+
+bool UpdateWindow::openPort() {
+    port_.setComNumber(state_.comm.comNumber);
+    // An RX5 is started in Modbus at the PC's settings; an RX2's loader listens at its own.
+    port_.setLineSettings(image_.model == Model::RX5 ? protocol::PortLineSettings(state_.comm, port_.lineSettings())
+                                                    : kLoaderLine);
+    if (port_.isOpen()) return true;
+    state_.portOwner = shell::kOwnerFirmware;
+    const serial::OpenResult result = port_.open();
+    if (!result.ok) {
+        state_.portOwner = shell::kOwnerNobody;
+        view_.setEnabled("UpDateBt", false);
+        view_.setColor("ErrMess", ui::colors::kRed);
+        view_.setText("ErrMess", msg::kPortMissingPrefix + std::to_string(state_.comm.comNumber) + msg::kPortMissingSuffix);
+        // Why, in the system's words (a device that is there but may not be opened names the fix).
+        if (!result.message.empty()) app_.showMessage(result.message);
+        return false;
+    }
+    exchange_.reset();
+    exchange_.setTrigger(port_.addTimerTrigger());
+    return true;
+}
+
+void UpdateWindow::releasePort() {
+    exchange_.reset();
+    if (port_.isOpen()) port_.close();
+    exchange_.setTrigger(0);
+    if (state_.portOwner == shell::kOwnerFirmware) state_.portOwner = shell::kOwnerNobody;
+}
+
+void UpdateWindow::UpDateBtClick() {
+    if (download_.running() || busy_ || !image_.valid()) return;
+    view_.setColor("ErrMess", ui::colors::kWhite);
+    view_.setText("ErrMess", "");
+    // The window does not own the line by being open: a function that is not modal (the monitor)
+    // may have taken it meanwhile.
+    if (!shell::LineFreeFor(state_.portOwner, shell::kOwnerFirmware)) {
+        app_.showMessage(msg::kPortInUse);
+        return;
+    }
+    if (!openPort()) return;
+    view_.setEnabled("UpDateBt", false);
+    view_.setEnabled("OpenBt", false);
+    view_.setPosition("ProgressBar", 0);
+    FirmwareDownload::Hooks hooks{
+        [this](const std::string& text, ui::Rgb color) {
+            view_.setColor("ErrMess", color);
+            view_.setText("ErrMess", text);
+        },
+        [this](int percent) { view_.setPosition("ProgressBar", percent); },
+        [this](NoticeMode mode) { host_.showNotice(mode); },
+        [this](bool) { ended(); },
+    };
+    if (!download_.start(image_, address(), std::move(hooks))) ended();
+}
+
+void UpdateWindow::ended() {
+    view_.setEnabled("UpDateBt", image_.valid());
+    view_.setEnabled("OpenBt", true);
+    releasePort();
+}
+
+void UpdateWindow::abortUpdate() {
+    download_.abort();
+    view_.setColor("ErrMess", ui::colors::kRed);
+    view_.setText("ErrMess", msg::kUpdateAborted);
+    ended();
+}
+
+void UpdateWindow::port1Failed(const std::string& message) {
+    if (!download_.running()) return;
+    download_.abort();
+    view_.setColor("ErrMess", ui::colors::kRed);
+    view_.setText("ErrMess", message);
+    ended();
+}
+
+void UpdateWindow::CloseBtClick() {
+    if (busy_) return;
+    if (!download_.running()) {
+        host_.closeWindow();
+        return;
+    }
+    busy_ = true;
+    host_.confirm(msg::kAbortUpdateQuestion, kUpdateCaption, [this, alive = alive_](bool yes) {
+        if (!*alive) return;
+        busy_ = false;
+        if (!yes) return;
+        // The update may have ended while the question was open; then there is nothing to abort.
+        if (download_.running()) {
+            abortUpdate();
+            app_.showMessage(msg::kUpdateAborted);
+        }
+        host_.closeWindow();
+    });
+}
+
+}  // namespace korvan::firmware

@@ -1,0 +1,130 @@
+// The firmware update window opened from the main window's menu on the demo line in virtual time:
+// a protected RX5 file chosen in the file dialog, its key typed into the key dialog, the update
+// of the demo RX5 with its notice, and the line given back when the window closes.
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "gui/key_dialog.hpp"
+#include "gui/notice_window.hpp"
+#include "gui/update_window.hpp"
+#include "protocol/messages.hpp"
+#include "shell/fixture.hpp"
+#include "support/gui_rig.hpp"
+#include "support/ku_file.hpp"
+
+namespace korvan::testing {
+namespace {
+
+TEST(UpdateWindow, UpdatesTheDemoRx5FromAProtectedFileAndGivesTheLineBack) {
+    DemoWindows rig;
+    TempDir dir;
+    std::vector<KuRecord> records = ImageRecords(256, 16, 0x0100);
+    records.push_back({firmware::kVersionImageAddress, {5, 0x12}});
+    const std::string path = dir.file("rx5.ku").string();
+    WriteFile(path, MakeKu(12, records, 4321, {}, {}, {5, 1, 2}));
+
+    rig.window().logic().MenuItemClick("FWUPDATE1");
+    rig.flush();
+    auto* dialog = rig.window().findChild<gui::UpdateDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("RX2/RX5软件版本更新程序"));
+    EXPECT_TRUE(rig.app.firmwareWindowOpen);
+    auto* update = dialog->findChild<QPushButton*>("UpDateBt");
+    EXPECT_FALSE(update->isEnabled());
+
+    QTest::mouseClick(dialog->findChild<QPushButton*>("OpenBt"), Qt::LeftButton);
+    rig.flush();
+    auto* files = dialog->findChild<QFileDialog*>();
+    ASSERT_NE(files, nullptr);
+    // The user picks the file (what the dialog tells when its choice is accepted).
+    emit files->fileSelected(QString::fromStdString(path));
+    static_cast<QDialog*>(files)->done(QDialog::Accepted);
+    rig.flush();
+
+    // The key dialog: only digits go into its masked edit.
+    auto* key = dialog->findChild<gui::KeyDialog*>();
+    EXPECT_EQ(dialog->logic().view().text("FileName"), path);
+    ASSERT_NE(key, nullptr);
+    ASSERT_TRUE(key->isVisible());
+    auto* edit = key->findChild<QLineEdit*>("PASSEDIT");
+    edit->setFocus();
+    edit->setCursorPosition(0);
+    QTest::keyClicks(edit, "43x21");
+    EXPECT_EQ(edit->text().trimmed(), "4321");
+    QTest::mouseClick(key->findChild<QPushButton*>("ConfirmBt"), Qt::LeftButton);
+    rig.flush();
+    EXPECT_EQ(dialog->findChild<gui::KeyDialog*>(), nullptr) << "closed and deleted";
+    EXPECT_EQ(dialog->findChild<QWidget*>("ModelN")->property("text").toString(), "RX5");
+    ASSERT_TRUE(update->isEnabled());
+
+    auto* address = dialog->findChild<QSpinBox*>("Addr1");
+    EXPECT_TRUE(address->isVisible());
+    address->setValue(3);
+    QTest::mouseClick(update, Qt::LeftButton);
+    rig.flush();
+    EXPECT_EQ(rig.app.portOwner, shell::kOwnerFirmware);
+    EXPECT_TRUE(rig.runUntil([&] { return dialog->findChild<gui::NoticeWindow*>() != nullptr; })) << "the RX5 starts its loader";
+    ASSERT_TRUE(rig.runUntil([&] { return !dialog->logic().updating(); }, 60'000));
+    rig.flush();
+    EXPECT_EQ(dialog->findChild<QWidget*>("ErrMess")->property("text").toString(), QString::fromUtf8("软件成功更新"));
+    EXPECT_EQ(dialog->findChild<QProgressBar*>("ProgressBar")->value(), 100);
+    EXPECT_EQ(rig.controller(3).reg(0x472A), 0x0512);
+    EXPECT_EQ(rig.app.portOwner, shell::kOwnerNobody);
+    EXPECT_FALSE(rig.port1->isOpen());
+
+    QTest::mouseClick(dialog->findChild<QPushButton*>("CloseBt"), Qt::LeftButton);
+    rig.flush();
+    EXPECT_EQ(rig.window().findChild<gui::UpdateDialog*>(), nullptr) << "closed and deleted";
+    EXPECT_FALSE(rig.app.firmwareWindowOpen);
+    EXPECT_FALSE(rig.window().logic().modalOpen());
+}
+
+TEST(UpdateWindow, ClosingItDuringAnUpdateAsksAbortsAndTellsTheUserInTheMainWindow) {
+    DemoWindows rig;
+    TempDir dir;
+    const std::string path = dir.file("rx5.ku").string();
+    WriteFile(path, MakeKu(12, ImageRecords(8192, 16, 0x0100)));
+    rig.window().logic().MenuItemClick("FWUPDATE1");
+    rig.flush();
+    auto* dialog = rig.window().findChild<gui::UpdateDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("OpenBt"), Qt::LeftButton);
+    rig.flush();
+    auto* files = dialog->findChild<QFileDialog*>();
+    ASSERT_NE(files, nullptr);
+    emit files->fileSelected(QString::fromStdString(path));
+    static_cast<QDialog*>(files)->done(QDialog::Accepted);
+    rig.flush();
+    dialog->findChild<QSpinBox*>("Addr1")->setValue(3);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("UpDateBt"), Qt::LeftButton);
+    ASSERT_TRUE(rig.runUntil([&] { return dialog->logic().view()["ProgressBar"].position > 20; }, 60'000));
+
+    // The title bar's close asks as the close button does.
+    dialog->close();
+    rig.flush();
+    QMessageBox* question = nullptr;
+    for (QMessageBox* box : dialog->findChildren<QMessageBox*>())
+        if (box->isVisible()) question = box;
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), QString::fromUtf8(msg::kAbortUpdateQuestion));
+    question->button(QMessageBox::Ok)->click();
+    rig.flush();
+    EXPECT_EQ(rig.window().findChild<gui::UpdateDialog*>(), nullptr) << "closed and deleted";
+    EXPECT_EQ(rig.app.portOwner, shell::kOwnerNobody);
+    EXPECT_FALSE(rig.port1->isOpen());
+    bool told = false;
+    for (QMessageBox* box : rig.window().findChildren<QMessageBox*>())
+        told = told || (box->isVisible() && box->text() == QString::fromUtf8(msg::kUpdateAborted));
+    EXPECT_TRUE(told);
+}
+
+}  // namespace
+}  // namespace korvan::testing
