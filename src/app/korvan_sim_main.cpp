@@ -157,13 +157,13 @@ public:
 
     void feed(std::span<const std::uint8_t> bytes, const serial::LineSettings& pc) {
         if (!lineTiming_) {
-            bus_.receive(bytes, pc, loop_.nowMs());
+            bus_.receive(bytes, pc, loop_.nowMs() * 1000);
             reschedule();
             return;
         }
         paced(bytes, serial::characterTimeMs(pc), rxFreeAtMs_,
               [this, pc](std::vector<std::uint8_t> piece, std::int64_t endedAt) {
-                  bus_.receive(piece, pc, endedAt);
+                  bus_.receive(piece, pc, endedAt * 1000);
                   reschedule();
               });
     }
@@ -172,10 +172,13 @@ private:
     void reschedule() {
         loop_.cancel(deadline_);
         deadline_ = 0;
-        if (const auto due = bus_.nextDeadline()) {
-            deadline_ = loop_.schedule(std::max<std::int64_t>(0, *due - loop_.nowMs()), [this] {
+        // The loop counts whole ms (the bus's default stamp step): a deadline is served in the
+        // ms by which it has come.
+        if (const auto dueUs = bus_.nextDeadlineUs()) {
+            const std::int64_t due = (*dueUs + 999) / 1000;
+            deadline_ = loop_.schedule(std::max<std::int64_t>(0, due - loop_.nowMs()), [this] {
                 deadline_ = 0;
-                for (const auto& tx : bus_.advance(loop_.nowMs())) send(tx);
+                for (const auto& tx : bus_.advance(loop_.nowMs() * 1000)) send(tx);
                 reschedule();
             });
         }
