@@ -145,7 +145,7 @@ struct Bus::Impl {
 
         // Faults strike requests meant for this controller alone; a broadcast has no reply to spoil.
         FaultHits hits;
-        if (body->size() >= 2 && (*body)[0] == c.address()) hits = c.rollFaults();
+        if (body->size() >= 2 && (*body)[0] == c.address()) hits = c.rollFaults(WholeMs(t));
         if (hits.has(FaultKind::Silence)) return;  // as if the request never reached it
 
         auto reply = c.handle(*body, WholeMs(t));
