@@ -4,6 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace korvan::recorder {
 namespace {
 
@@ -19,6 +25,15 @@ struct ReadFile {
     ReadFile& operator=(const ReadFile&) = delete;
     std::FILE* file;
 };
+
+// Waits until what the system holds of the file is on the disk (data, and the size it needs).
+void SyncToDisk(std::FILE* file) {
+#ifdef _WIN32
+    static_cast<void>(::_commit(::_fileno(file)));
+#else
+    static_cast<void>(::fdatasync(::fileno(file)));
+#endif
+}
 
 }  // namespace
 
@@ -95,7 +110,11 @@ bool RecordWriter::append(const Sample& sample) {
 }
 
 void RecordWriter::close() {
-    if (file_) std::fclose(file_);
+    if (!file_) return;
+    // Every sample was handed to the system as it completed; at the end of a recording it is also
+    // put on the disk itself, so a power cut after the stop loses nothing.
+    if (std::fflush(file_) == 0) SyncToDisk(file_);
+    std::fclose(file_);
     file_ = nullptr;
 }
 
