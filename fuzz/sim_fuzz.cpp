@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int address = 1;
     for (const auto family : {sim::Family::RX1, sim::Family::RX2, sim::Family::RX5, sim::Family::RX7})
         bus.add({family, address++, std::nullopt});
-    std::int64_t now = 0;
+    std::int64_t now = 0;  // ms
     sim::Loader loader;
     loader.enter();
     while (!input.empty()) {
@@ -31,10 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         now += how % 8;
-        bus.receive(piece, line.line, now);
+        bus.receive(piece, line.line, now * 1000);
         now += (how >> 3) % 16;
-        bus.advance(now);
+        bus.advance(now * 1000);
     }
-    if (const auto deadline = bus.nextDeadline()) bus.advance(*deadline + 10000);
+    if (const auto deadline = bus.nextDeadlineUs()) bus.advance(*deadline + 10'000'000);
     return 0;
 }

@@ -41,7 +41,7 @@ constexpr const char* kDescription =
 
 constexpr const char* kSynopsis =
     "[--pty | --device PATH] [--line LINE] --controller FAMILY@ADDR[:LINE] [--controller ...]\n"
-    "                  [--latency-ms N] [--line-timing] [--fault ADDR:KIND[:RATE] ...] [--speed FACTOR]\n"
+    "                  [--latency-ms N] [--line-timing] [--fault ADDR:KIND[:RATE][@SECONDS] ...] [--speed FACTOR]\n"
     "                  [--seed N] [--help] [--version]";
 
 constexpr const char* kDetails =
@@ -95,15 +95,17 @@ void DeclareOptions(CLI::App& app, Options& options) {
                       "(a serial device already paces its bytes)"},
                      options.lineTiming);
     cmdline::AddValues(app,
-                       {"--fault", "ADDR:KIND[:RATE]",
+                       {"--fault", "ADDR:KIND[:RATE][@SECONDS]",
                         "the controller at ADDR shows a fault on a share RATE (0..1, default 1)\n"
                         "of its requests; KIND is silence (no answer, nothing done), bad-check\n"
                         "(wrong LRC/CRC), exception (refusal, code 4), garbage (noise before the\n"
                         "reply), wrong-address (reply from ADDR + 1), truncated (half a reply)\n"
-                        "or slow (reply 3 s late); may be given several times"},
+                        "or slow (reply 3 s late); @SECONDS: only from SECONDS after the start\n"
+                        "on (3:silence@30: the controller at 3 falls silent for good after 30 s);\n"
+                        "may be given several times"},
                        options.faults,
                        ValueKind<sim::FaultOption>{[](const std::string& text) { return sim::ParseFaultOption(text); },
-                                                   "ADDR:KIND[:RATE], e.g. 3:silence or 2:bad-check:0.25 (kinds silence, "
+                                                   "ADDR:KIND[:RATE][@SECONDS], e.g. 3:silence, 2:bad-check:0.25 or 3:silence@30 (kinds silence, "
                                                    "bad-check, exception, garbage, wrong-address, truncated, slow)"},
                        std::numeric_limits<std::size_t>::max());
     cmdline::AddValue(app, {"--speed", "FACTOR", "the processes run FACTOR times faster than real time, 0.01..1000"},
@@ -159,13 +161,14 @@ public:
 
     void feed(std::span<const std::uint8_t> bytes, const serial::LineSettings& pc) {
         if (!lineTiming_) {
-            bus_.receive(bytes, pc, loop_.nowMs());
+            bus_.receive(bytes, pc, loop_.nowMs() * 1000);
             reschedule();
             return;
         }
         paced(bytes, serial::characterTimeMs(pc), rxFreeAtUs_, [this, pc](std::vector<std::uint8_t> piece, std::int64_t endedAtUs) {
-            // The bus counts in milliseconds: a request has ended by the next one, never before.
-            bus_.receive(piece, pc, (endedAtUs + 999) / 1000);
+            // The bus takes this loop's stamps by the whole ms (its default stamp step): a request
+            // has ended by the next one, never before.
+            bus_.receive(piece, pc, (endedAtUs + 999) / 1000 * 1000);
             reschedule();
         });
     }
@@ -174,10 +177,10 @@ private:
     void reschedule() {
         loop_.cancel(deadline_);
         deadline_ = 0;
-        if (const auto due = bus_.nextDeadline()) {
-            deadline_ = loop_.scheduleAtUs(std::max(*due * 1000, platform::WaitingLoop::nowUs()), [this] {
+        if (const auto dueUs = bus_.nextDeadlineUs()) {
+            deadline_ = loop_.scheduleAtUs(std::max(*dueUs, platform::WaitingLoop::nowUs()), [this] {
                 deadline_ = 0;
-                for (const auto& tx : bus_.advance(loop_.nowMs())) send(tx);
+                for (const auto& tx : bus_.advance(platform::WaitingLoop::nowUs())) send(tx);
                 reschedule();
             });
         }
@@ -317,7 +320,12 @@ int main(int argc, char** argv) {
     if (options.latencyMs) bus.setReplyLatencyMs(*options.latencyMs);
     if (options.speed) bus.setProcessSpeed(*options.speed);
     if (options.seed) bus.setSeed(*options.seed);
-    for (const auto& f : options.faults) bus.find(f.address)->addFault(f.fault);
+    // A fault's start is counted from now, on the bus clock (the loop's).
+    for (const auto& f : options.faults) {
+        sim::Fault fault = f.fault;
+        fault.fromMs += loop.nowMs();
+        bus.find(f.address)->addFault(fault);
+    }
 
     if (options.device) return serveDevice(loop, bus, *options.device, options.line.line);
     return servePty(loop, bus, options.lineTiming);

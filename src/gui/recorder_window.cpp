@@ -28,6 +28,9 @@ namespace {
 
 using recorder::Indexed;
 
+// The position whose curve a click into this address box toggles.
+constexpr const char* kCurveTag = "curveTag";
+
 QColor ToColor(ui::Rgb rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 // "Description (*.rec)|*.REC" as a Qt file dialog filter: "Description (*.rec *.REC)".
@@ -188,6 +191,12 @@ void RecorderDialog::connectEvents(const WindowBuilder& build) {
         spin->setRange(0, 247);
         spin->setProperty(ViewBinder::kViewColors, true);
         connect(spin, &QSpinBox::valueChanged, this, [this, k](int v) { logic_->ComAddrChange(k, v); });
+        // A click into the address box toggles the position's curve as a click on its caption
+        // does; the box keeps the click (focus, caret), and its arrows only change the number.
+        if (auto* edit = spin->findChild<QLineEdit*>()) {
+            edit->setProperty(kCurveTag, k);
+            edit->installEventFilter(this);
+        }
         auto* caption = build.get<QLabel>(Indexed("DevicePL", k));
         caption->setProperty("tag", k);
         caption->setCursor(Qt::PointingHandCursor);
@@ -235,6 +244,7 @@ bool RecorderDialog::eventFilter(QObject* watched, QEvent* event) {
             logic_->DevicePL0Click(tag.toInt());
             return true;
         }
+        if (const QVariant curve = watched->property(kCurveTag); curve.isValid()) logic_->DevicePL0Click(curve.toInt());
     }
     return QDialog::eventFilter(watched, event);
 }

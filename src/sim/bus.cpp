@@ -89,23 +89,23 @@ std::optional<std::vector<std::uint8_t>> RtuBody(const std::vector<std::uint8_t>
     return decoded.bytes;
 }
 
-// The silence after the last byte that ends a frame: 3.5 characters, but never under 2 ms. Bytes
-// reach the bus stamped with the whole ms in which they ended, so the gap between two of them is
-// known only to within a ms either way; at 19200 baud and above 3.5 characters are less than
-// that, and a frame running on across a ms boundary would otherwise look like two.
-constexpr std::int64_t kMinFrameSilenceMs = 2;
+double CharacterUs(const serial::LineSettings& line) { return 1000.0 * serial::characterTimeMs(line); }
 
-// The ms in which the first of `count` bytes, the last ending at nowMs, began. With the silence
-// above, bytes that follow each other without a pause never begin at or after the frame end of
-// the bytes before them.
-std::int64_t ChunkStart(std::size_t count, const serial::LineSettings& line, std::int64_t nowMs) {
-    return nowMs - static_cast<std::int64_t>(std::floor(static_cast<double>(count) * serial::characterTimeMs(line)));
+// When the first of `count` bytes, the last ending at nowUs, began (µs, rounded so that bytes
+// that follow each other without a pause never begin at or after the frame end of the bytes
+// before them).
+std::int64_t ChunkStart(std::size_t count, const serial::LineSettings& line, std::int64_t nowUs) {
+    return nowUs - static_cast<std::int64_t>(std::floor(static_cast<double>(count) * CharacterUs(line)));
 }
+
+// The controller's own clock (process, programs) counts whole ms, the ms by which the moment has come.
+std::int64_t WholeMs(std::int64_t us) { return (us + 999) / 1000; }
 
 }  // namespace
 
-std::int64_t FrameSilenceMs(const serial::LineSettings& line) {
-    return std::max(kMinFrameSilenceMs, static_cast<std::int64_t>(std::ceil(3.5 * serial::characterTimeMs(line))));
+std::int64_t FrameSilenceUs(const serial::LineSettings& line, std::int64_t stampStepUs) {
+    const auto exact = static_cast<std::int64_t>(std::ceil(3.5 * CharacterUs(line) - 1e-6));
+    return std::max(2 * std::max<std::int64_t>(stampStepUs, 1), exact);
 }
 
 struct Bus::Impl {
@@ -123,6 +123,7 @@ struct Bus::Impl {
     std::function<bool(const serial::LineSettings&, const serial::LineSettings&)> compare =
         [](const serial::LineSettings& pc, const serial::LineSettings& controller) { return pc == controller; };
     int latencyMs = 5;
+    std::int64_t stampStepUs = 1000;
     std::optional<double> speed;          // process speed of every controller; none: each its own
     std::optional<std::uint64_t> seed;    // seed of the line; none: each controller its own
     std::vector<Transmission> outbox;  // in time order
@@ -144,16 +145,16 @@ struct Bus::Impl {
 
         // Faults strike requests meant for this controller alone; a broadcast has no reply to spoil.
         FaultHits hits;
-        if (body->size() >= 2 && (*body)[0] == c.address()) hits = c.rollFaults();
+        if (body->size() >= 2 && (*body)[0] == c.address()) hits = c.rollFaults(WholeMs(t));
         if (hits.has(FaultKind::Silence)) return;  // as if the request never reached it
 
-        auto reply = c.handle(*body, t);
+        auto reply = c.handle(*body, WholeMs(t));
         if (reply) {
             if (hits.has(FaultKind::Exception))
                 *reply = c.exception((*body)[1], static_cast<std::uint8_t>(FirstFault(c, FaultKind::Exception).exceptionCode));
             if (hits.has(FaultKind::WrongAddress)) (*reply)[0] = static_cast<std::uint8_t>(c.address() % 247 + 1);
             Transmission tx;
-            tx.atMs = t + latencyMs + (hits.has(FaultKind::Slow) ? FirstFault(c, FaultKind::Slow).delayMs : 0);
+            tx.atUs = t + 1000 * (latencyMs + (hits.has(FaultKind::Slow) ? FirstFault(c, FaultKind::Slow).delayMs : 0));
             tx.line = line.line;
             tx.bytes = FrameReply(*reply, line.framing, hits, c.faultRandom());
             const std::uint8_t mask = DataMask(tx.line);
@@ -164,8 +165,8 @@ struct Bus::Impl {
     }
 
     void queue(Transmission tx) {
-        auto pos = std::upper_bound(outbox.begin(), outbox.end(), tx.atMs,
-                                    [](std::int64_t at, const Transmission& other) { return at < other.atMs; });
+        auto pos = std::upper_bound(outbox.begin(), outbox.end(), tx.atUs,
+                                    [](std::int64_t at, const Transmission& other) { return at < other.atUs; });
         outbox.insert(pos, std::move(tx));
     }
 
@@ -178,14 +179,14 @@ struct Bus::Impl {
 
     // Loader bytes: the loader answers each request as soon as it is complete (its frames carry
     // their length); a request cut off by silence is forgotten.
-    void loaderBytes(Station& s, std::span<const std::uint8_t> bytes, std::int64_t nowMs) {
+    void loaderBytes(Station& s, std::span<const std::uint8_t> bytes, std::int64_t nowUs) {
         Controller& c = *s.controller;
-        if (s.loaderIdleAt && *s.loaderIdleAt <= ChunkStart(bytes.size(), kLoaderLine, nowMs)) c.loaderIdle();
-        s.loaderIdleAt = nowMs + FrameSilenceMs(kLoaderLine);
+        if (s.loaderIdleAt && *s.loaderIdleAt <= ChunkStart(bytes.size(), kLoaderLine, nowUs)) c.loaderIdle();
+        s.loaderIdleAt = nowUs + FrameSilenceUs(kLoaderLine, stampStepUs);
         auto reply = c.loaderReceive(bytes);
         if (reply.empty()) return;
         Transmission tx;
-        tx.atMs = nowMs + latencyMs;
+        tx.atUs = nowUs + 1000 * std::int64_t{latencyMs};
         tx.line = kLoaderLine;
         tx.bytes = std::move(reply);
         queue(std::move(tx));
@@ -234,6 +235,8 @@ void Bus::setLineComparison(
 
 void Bus::setReplyLatencyMs(int ms) { impl_->latencyMs = std::max(0, ms); }
 
+void Bus::setStampStepUs(std::int64_t stepUs) { impl_->stampStepUs = std::max<std::int64_t>(1, stepUs); }
+
 void Bus::setProcessSpeed(double factor) {
     impl_->speed = factor > 0 ? factor : 1.0;
     for (auto& s : impl_->stations) impl_->configure(*s.controller);
@@ -244,7 +247,7 @@ void Bus::setSeed(std::uint64_t seed) {
     for (auto& s : impl_->stations) impl_->configure(*s.controller);
 }
 
-void Bus::receive(std::span<const std::uint8_t> bytes, const serial::LineSettings& pc, std::int64_t nowMs) {
+void Bus::receive(std::span<const std::uint8_t> bytes, const serial::LineSettings& pc, std::int64_t nowUs) {
     if (bytes.empty()) return;
     for (auto& s : impl_->stations) {
         Controller& c = *s.controller;
@@ -253,7 +256,7 @@ void Bus::receive(std::span<const std::uint8_t> bytes, const serial::LineSetting
         // Where the loader's line and the controller's own coincide, Modbus keeps the bytes: a
         // request is not to be taken for a loader frame.
         const bool loader = c.loaderListening() && !modbus && impl_->compare(pc, kLoaderLine);
-        if (loader) impl_->loaderBytes(s, bytes, nowMs);
+        if (loader) impl_->loaderBytes(s, bytes, nowUs);
         else if (c.loaderListening()) c.loaderIdle();  // noise to the loader's UART
         if (!modbus) {
             // The UART sees noise: whatever frame was in progress is lost.
@@ -269,7 +272,7 @@ void Bus::receive(std::span<const std::uint8_t> bytes, const serial::LineSetting
                     s.inAsciiFrame = true;
                 } else if (s.inAsciiFrame) {
                     s.rx.push_back(b);
-                    if (b == '\n') impl_->frameComplete(s, nowMs);
+                    if (b == '\n') impl_->frameComplete(s, nowUs);
                     else if (s.rx.size() > kMaxAsciiFrame) {
                         s.rx.clear();
                         s.inAsciiFrame = false;
@@ -278,33 +281,33 @@ void Bus::receive(std::span<const std::uint8_t> bytes, const serial::LineSetting
             }
         } else {
             // A silence before these bytes began ends the frame before them.
-            if (s.rtuFrameEnd && *s.rtuFrameEnd <= ChunkStart(bytes.size(), own.line, nowMs))
+            if (s.rtuFrameEnd && *s.rtuFrameEnd <= ChunkStart(bytes.size(), own.line, nowUs))
                 impl_->frameComplete(s, *s.rtuFrameEnd);
             for (std::uint8_t raw : bytes) {
                 if (s.rx.size() >= kMaxRtuFrame) s.rtuOverflow = true;
                 else s.rx.push_back(raw & mask);
             }
-            s.rtuFrameEnd = nowMs + FrameSilenceMs(own.line);
+            s.rtuFrameEnd = nowUs + FrameSilenceUs(own.line, impl_->stampStepUs);
         }
     }
 }
 
-std::optional<std::int64_t> Bus::nextDeadline() const {
+std::optional<std::int64_t> Bus::nextDeadlineUs() const {
     std::optional<std::int64_t> next;
     auto consider = [&next](std::int64_t t) {
         if (!next || t < *next) next = t;
     };
     for (const auto& s : impl_->stations)
         if (s.rtuFrameEnd) consider(*s.rtuFrameEnd);
-    if (!impl_->outbox.empty()) consider(impl_->outbox.front().atMs);
+    if (!impl_->outbox.empty()) consider(impl_->outbox.front().atUs);
     return next;
 }
 
-std::vector<Transmission> Bus::advance(std::int64_t nowMs) {
-    impl_->finishRtuFrames(nowMs);
+std::vector<Transmission> Bus::advance(std::int64_t nowUs) {
+    impl_->finishRtuFrames(nowUs);
     std::vector<Transmission> due;
     auto& outbox = impl_->outbox;
-    auto end = std::find_if(outbox.begin(), outbox.end(), [nowMs](const Transmission& t) { return t.atMs > nowMs; });
+    auto end = std::find_if(outbox.begin(), outbox.end(), [nowUs](const Transmission& t) { return t.atUs > nowUs; });
     std::move(outbox.begin(), end, std::back_inserter(due));
     outbox.erase(outbox.begin(), end);
     return due;

@@ -21,8 +21,10 @@ enum class Family { RX1, RX2, RX5, RX7 };
 std::optional<Family> ParseFamily(std::string_view text);  // "rx1".."rx7", case-insensitive
 const char* FamilyName(Family family);                      // "RX1".. "RX7"
 
-// The silence that ends an RTU frame on `line`: 3.5 characters, never under 2 ms.
-std::int64_t FrameSilenceMs(const serial::LineSettings& line);
+// The silence that ends an RTU frame on `line`, in µs: 3.5 characters, and never under two steps
+// of the clock that stamps the bytes (the gap between two stamps is known only to within a step
+// either way, and a frame running on across a step boundary must not look like two).
+std::int64_t FrameSilenceUs(const serial::LineSettings& line, std::int64_t stampStepUs);
 
 struct ControllerEntry {
     Family family = Family::RX2;
@@ -34,7 +36,7 @@ std::optional<ControllerEntry> ParseControllerEntry(std::string_view text);
 
 // Bytes a controller puts on the line toward the PC.
 struct Transmission {
-    std::int64_t atMs = 0;          // when the first byte starts
+    std::int64_t atUs = 0;          // when the first byte starts (µs on the bus clock)
     std::vector<std::uint8_t> bytes;
     serial::LineSettings line;      // the settings the controller sends with
 };
@@ -57,12 +59,17 @@ public:
     // korvan-sim compares just those.
     void setLineComparison(std::function<bool(const serial::LineSettings& pc, const serial::LineSettings& controller)> cmp);
 
-    // Bytes from the PC, sent with `pc`, the last of them arriving at nowMs.
-    void receive(std::span<const std::uint8_t> bytes, const serial::LineSettings& pc, std::int64_t nowMs);
+    // The bus clock counts µs. The step of the clock that stamps the bytes: 1000 (the default)
+    // when they come stamped by the whole ms (korvan-sim's event loop), 1 when every byte is
+    // stamped exactly when it ended (the virtual line).
+    void setStampStepUs(std::int64_t stepUs);
+
+    // Bytes from the PC, sent with `pc`, the last of them arriving at nowUs.
+    void receive(std::span<const std::uint8_t> bytes, const serial::LineSettings& pc, std::int64_t nowUs);
     // When the bus next has something to do (an RTU frame ended by silence, a reply due); none: idle.
-    std::optional<std::int64_t> nextDeadline() const;
-    // Does everything due by nowMs; returns what goes on the line toward the PC, in time order.
-    std::vector<Transmission> advance(std::int64_t nowMs);
+    std::optional<std::int64_t> nextDeadlineUs() const;
+    // Does everything due by nowUs; returns what goes on the line toward the PC, in time order.
+    std::vector<Transmission> advance(std::int64_t nowUs);
 
     // Reply latency after a complete request (default 5 ms).
     void setReplyLatencyMs(int ms);

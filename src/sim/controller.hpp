@@ -140,9 +140,9 @@ public:
     void setFaults(std::vector<Fault> faults) { faults_ = std::move(faults); }
     void addFault(const Fault& fault) { faults_.push_back(fault); }
     const std::vector<Fault>& faults() const { return faults_; }
-    // The faults that strike the next request (one draw per configured fault).
-    FaultHits rollFaults() {
-        const FaultHits hits = RollFaults(faults_, faultRandom_);
+    // The faults that strike a request ending at nowMs (one draw per fault begun by then).
+    FaultHits rollFaults(std::int64_t nowMs) {
+        const FaultHits hits = RollFaults(faults_, faultRandom_, nowMs);
         if (hits.bits != 0) ++faultsShown_[hits.bits];
         return hits;
     }

@@ -37,6 +37,16 @@ std::optional<double> ParseRate(std::string_view text) {
     return value;
 }
 
+// "@SECONDS": when the fault begins, 0 to a year, in ms.
+std::optional<std::int64_t> ParseStart(std::string_view text) {
+    const std::string copy(text);
+    if (copy.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double seconds = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || !(seconds >= 0.0 && seconds <= 366.0 * 86400.0)) return std::nullopt;
+    return static_cast<std::int64_t>(seconds * 1000.0 + 0.5);
+}
+
 }  // namespace
 
 std::optional<FaultKind> ParseFaultKind(std::string_view text) {
@@ -54,6 +64,13 @@ const char* FaultKindName(FaultKind kind) {
 }
 
 std::optional<FaultOption> ParseFaultOption(std::string_view text) {
+    std::int64_t fromMs = 0;
+    if (const auto at = text.find('@'); at != std::string_view::npos) {
+        const auto start = ParseStart(text.substr(at + 1));
+        if (!start) return std::nullopt;
+        fromMs = *start;
+        text = text.substr(0, at);
+    }
     const auto first = text.find(':');
     if (first == std::string_view::npos) return std::nullopt;
     FaultOption option;
@@ -72,13 +89,14 @@ std::optional<FaultOption> ParseFaultOption(std::string_view text) {
         if (!rate) return std::nullopt;
         option.fault.rate = *rate;
     }
+    option.fault.fromMs = fromMs;
     return option;
 }
 
-FaultHits RollFaults(const std::vector<Fault>& faults, Random& random) {
+FaultHits RollFaults(const std::vector<Fault>& faults, Random& random, std::int64_t nowMs) {
     FaultHits hits;
     for (const Fault& f : faults)
-        if (random.uniform() < f.rate) hits.add(f.kind);
+        if (nowMs >= f.fromMs && random.uniform() < f.rate) hits.add(f.kind);
     return hits;
 }
 

@@ -22,6 +22,9 @@ struct Fault {
     double rate = 1.0;            // share of the requests it strikes, 0..1
     int exceptionCode = 4;        // Exception: the code of the refusal
     int delayMs = 3000;           // Slow: added to the reply latency (longer than any time-out of the PC)
+    // The fault strikes only requests that end from this time on (ms of the bus clock), so a
+    // controller can fall silent for good halfway through a session.
+    std::int64_t fromMs = 0;
 };
 
 // "silence", "bad-check", "exception", "garbage", "wrong-address", "truncated", "slow"
@@ -29,7 +32,8 @@ struct Fault {
 std::optional<FaultKind> ParseFaultKind(std::string_view text);
 const char* FaultKindName(FaultKind kind);
 
-// A fault on the command line: "ADDR:KIND[:RATE]", e.g. "3:silence" or "2:bad-check:0.25".
+// A fault on the command line: "ADDR:KIND[:RATE][@SECONDS]", e.g. "3:silence", "2:bad-check:0.25"
+// or "3:silence@30" (from 30 s on; fromMs holds the 30000, counted from the start of the session).
 struct FaultOption {
     int address = 0;
     Fault fault;
@@ -42,8 +46,8 @@ struct FaultHits {
     bool has(FaultKind kind) const { return (bits >> static_cast<int>(kind)) & 1u; }
     void add(FaultKind kind) { bits |= 1u << static_cast<int>(kind); }
 };
-// Draws once per configured fault, in order.
-FaultHits RollFaults(const std::vector<Fault>& faults, Random& random);
+// Draws once per configured fault that has begun by nowMs, in order.
+FaultHits RollFaults(const std::vector<Fault>& faults, Random& random, std::int64_t nowMs);
 
 // The reply as it goes on the line: `body` framed for `framing`, damaged by `hits`
 // (bad check, truncation, garbage in front). The body itself (wrong address, exception) is the

@@ -1,6 +1,6 @@
 // korvan-cli record and rec show: a recording on the demo line read back, a record file that
-// cannot be written, and a recording over korvan-sim killed with SIGKILL that keeps every sample
-// it printed.
+// cannot be written, a recording over korvan-sim killed with SIGKILL that keeps every sample
+// it printed, and one over korvan-sim where a controller falls silent halfway.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -116,6 +116,46 @@ TEST(CliRecord, KillNineLosesNoPrintedSample) {
     const std::vector<std::string> csv = Lines(show.out);
     ASSERT_GE(csv.size(), printed.size() + 2);
     for (std::size_t i = 0; i < printed.size(); ++i) EXPECT_EQ(csv[i + 2], AsCsvRow(printed[i])) << i;
+}
+
+// Over korvan-sim in RTU, one of two controllers falls silent for good 2 s into the session: its
+// column gets the failure marker (an empty cell) from its drop on, on the output and in the file,
+// while the other controller's column goes on.
+TEST(CliRecord, ControllerSilentForGoodHalfwayIsDroppedAndTheOtherGoesOn) {
+    TempDir dir;
+    const std::string rec = dir.file("half.rec");
+    KorvanSim sim({"--pty", "--line", "19200,8,N,1,RTU", "--line-timing", "--controller", "rx2@1", "--controller",
+                   "rx7@5", "--fault", "5:silence@2"});
+    ASSERT_FALSE(sim.device().empty());
+    const RunResult r = RunCli({"record", "--device", sim.device(), "--line", "19200,8,N,1,RTU", "--addr", "1", "--addr",
+                                "5", "--interval", "0.5", "--out", rec, "--csv", "-", "--seconds", "5"},
+                               kRunMs);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> csv = Lines(r.out);
+    ASSERT_GE(csv.size(), 2u + 6u) << r.out;
+    EXPECT_EQ(csv[1], "time,address 1,address 5");
+    std::size_t firstMarker = 0;
+    for (std::size_t i = 2; i < csv.size(); ++i) {
+        const std::string& row = csv[i];
+        const auto comma = row.find(',');
+        const auto last = row.rfind(',');
+        ASSERT_NE(comma, last) << row;
+        EXPECT_GT(last, comma + 1) << "address 1 has a value in every row: " << row;
+        const bool marker = last + 1 == row.size();
+        if (marker && firstMarker == 0) firstMarker = i;
+        if (firstMarker != 0) {
+            EXPECT_TRUE(marker) << "the marker stays from the drop on: " << row;
+        }
+    }
+    // Answered in the first 2 s (samples every 0.5 s), then dropped after its third failure.
+    ASSERT_GE(firstMarker, 2u + 3u) << r.out;
+    EXPECT_NE(r.err.find("address 5 dropped at sample " + std::to_string(firstMarker - 2)), std::string::npos) << r.err;
+
+    const RunResult show = RunCli({"rec", "show", rec}, kRunMs);
+    ASSERT_EQ(show.exitCode, 0) << show.err;
+    const std::vector<std::string> file = Lines(show.out);
+    ASSERT_EQ(file.size(), csv.size());
+    for (std::size_t i = 1; i < csv.size(); ++i) EXPECT_EQ(file[i], csv[i]) << i;
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // recording drawn into the chart's pixmap, and the line given back when the window closes.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 
 #include "gui/main_window.hpp"
 #include "gui/recorder_window.hpp"
+#include "recorder/recorder_controls.hpp"
 #include "support/gui_rig.hpp"
 
 namespace korvan::testing {
@@ -50,6 +52,37 @@ TEST(RecorderWindow, RecordsTheDemoLineIntoTheChartAndGivesTheLineBack) {
     EXPECT_EQ(rig.app.portOwner, shell::kOwnerNobody);
     EXPECT_FALSE(rig.port1->isOpen());
     EXPECT_FALSE(rig.window().logic().modalOpen());
+}
+
+// A click into a position's address box toggles that position's curve, as a click on its caption
+// does, for each of the ten; the box is silver while the curve is hidden, white again when shown.
+TEST(RecorderWindow, ClickIntoEachAddressBoxTogglesItsCurve) {
+    DemoWindows rig;
+    rig.window().logic().MenuItemClick("RECODER1");
+    rig.flush();
+    auto* dialog = rig.window().findChild<gui::RecorderDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    const recorder::RecordChart& chart = dialog->logic().chart();
+    auto box = [&](int k) { return dialog->findChild<QSpinBox*>(QString::fromStdString(recorder::Indexed("ComAddr", k))); };
+    for (int k = 0; k < recorder::kPositions; ++k) box(k)->setValue(k + 1);
+    rig.flush();
+
+    for (int k = 0; k < recorder::kPositions; ++k) {
+        SCOPED_TRACE(k);
+        auto* edit = box(k)->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        const std::string name = recorder::Indexed("ComAddr", k);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        rig.flush();
+        for (int j = 0; j < recorder::kPositions; ++j) EXPECT_EQ(chart.shown(j), j != k) << j;
+        EXPECT_EQ(dialog->logic().view()[name].color, ui::colors::kSilver);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        rig.flush();
+        EXPECT_TRUE(chart.shown(k));
+        EXPECT_EQ(dialog->logic().view()[name].color, ui::colors::kWhite);
+    }
+    dialog->close();
+    rig.flush();
 }
 
 }  // namespace

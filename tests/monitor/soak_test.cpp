@@ -98,6 +98,13 @@ TEST(MonitorSoak, ADayWithOnePercentOfEveryFault) {
     EXPECT_GT(requestsFirstHour, 10000u);
     EXPECT_NEAR(static_cast<double>(requestsLastHour), static_cast<double>(requestsFirstHour), requestsFirstHour * 0.05);
 
+    // The faults end. A request struck in the day's last moments may still be on its way (a
+    // reply awaited until its time-out): one more slice, with no fault left to strike, lets it end.
+    for (int address = 1; address <= 6; ++address) rig.controller(address).setFaults({});
+    rig.clock.advance(kSliceMs);
+    for (int s = 0; s < kPolled; ++s)
+        if (!rig.state().connected(s)) rig.connect(s, s + 1);
+
     for (int s = 0; s < kPolled; ++s) {
         const int address = s + 1;
         SCOPED_TRACE(address);
@@ -132,11 +139,7 @@ TEST(MonitorSoak, ADayWithOnePercentOfEveryFault) {
     EXPECT_TRUE(rig.controller(6).faultsShown().empty());
     EXPECT_EQ(sentTo[5] + sentTo[6], 0u);
 
-    // The faults end: every station is polled again and reads without an error.
-    for (int address = 1; address <= 6; ++address) rig.controller(address).setFaults({});
-    rig.clock.advance(kSliceMs);
-    for (int s = 0; s < kPolled; ++s)
-        if (!rig.state().connected(s)) rig.connect(s, s + 1);
+    // Every station is polled again and reads without an error.
     const Tally before = tally;
     rig.clock.advance(kSliceMs);
     for (int s = 0; s < kPolled; ++s) {

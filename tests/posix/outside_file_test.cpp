@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,36 @@ TEST_F(OutsideFileTest, SettingsFileAsFifoIsRefusedBothWays) {
     EXPECT_EQ(s.commSettings, 804);
     EXPECT_FALSE(protocol::SaveCommSettings(s, 1459, dir_.string()));
     EXPECT_EQ(s.commSettings, 1459);  // kept in memory all the same
+}
+
+// The reader that takes a file piece by piece refuses what the whole-file reader refuses, with the
+// same message, and reads at any offset (fewer bytes at the end, none past it).
+TEST_F(OutsideFileTest, PieceByPieceReaderHasTheSameChecksAndReadsAtOffsets) {
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    fs::create_directory(dir_ / "folder");
+    put("large", std::string(101, '7'));
+    for (const char* name : {"fifo", "folder", "large", "absent"}) {
+        const auto start = std::chrono::steady_clock::now();
+        OutsideFileReader reader(dir_ / name, 100);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << name;
+        EXPECT_FALSE(reader.ok()) << name;
+        const OutsideFile whole = ReadOutsideFile(dir_ / name, 100);
+        EXPECT_EQ(reader.status(), whole.status) << name;
+        EXPECT_EQ(reader.message(), whole.message) << name;
+        std::uint8_t byte = 0;
+        EXPECT_FALSE(reader.readAt(0, std::span(&byte, 1)).has_value()) << name;
+    }
+
+    put("digits", "0123456789");
+    OutsideFileReader reader(dir_ / "digits", 10);
+    ASSERT_TRUE(reader.ok()) << reader.message();
+    EXPECT_EQ(reader.size(), 10u);
+    std::array<std::uint8_t, 4> four{};
+    EXPECT_EQ(reader.readAt(3, four), 4u);
+    EXPECT_EQ(std::string(four.begin(), four.end()), "3456");
+    EXPECT_EQ(reader.readAt(8, four), 2u);
+    EXPECT_EQ(std::string(four.begin(), four.begin() + 2), "89");
+    EXPECT_EQ(reader.readAt(10, four), 0u);
 }
 
 // A name that holds a control sequence is shown escaped, not sent to the terminal.

@@ -104,6 +104,20 @@ TEST(Faults, RateStrikesThatShareOfRequestsAndReplaysWithTheSeed) {
     EXPECT_NE(pattern(2), a);
 }
 
+// A fault with a start strikes only the requests that end from then on: a controller falls
+// silent for good halfway through, having answered every request before.
+TEST(Faults, BeginAtTheirTime) {
+    for (const char* line : {"9600,7,E,1,ASCII", "38400,8,N,1,RTU"}) {
+        SCOPED_TRACE(line);
+        Rig rig(Line(line), {true, 1});
+        rig.add(sim::Family::RX2, 1).setFaults({Fault{.kind = FaultKind::Silence, .fromMs = 5000}});
+        std::string answered;
+        while (rig.clock.nowMs() < 10000) answered.push_back(rig.exchange(kReadSv, 250).empty() ? '-' : 'x');
+        // Requests sent at 0, 250, ... 4750 ms end before 5000 ms; every later one is not answered.
+        EXPECT_EQ(answered, std::string(20, 'x') + std::string(20, '-'));
+    }
+}
+
 TEST(Faults, CommandLineForm) {
     const auto slow = sim::ParseFaultOption("3:slow");
     ASSERT_TRUE(slow);
@@ -117,8 +131,21 @@ TEST(Faults, CommandLineForm) {
     EXPECT_EQ(crc->fault.kind, FaultKind::BadCheck);
     EXPECT_EQ(crc->fault.rate, 0.25);
 
+    // From a time on: the rate stays what it says, the start is kept in ms.
+    const auto later = sim::ParseFaultOption("3:silence@30");
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->fault.kind, FaultKind::Silence);
+    EXPECT_EQ(later->fault.rate, 1.0);
+    EXPECT_EQ(later->fault.fromMs, 30000);
+    const auto both = sim::ParseFaultOption("2:bad-check:0.25@1.5");
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->fault.rate, 0.25);
+    EXPECT_EQ(both->fault.fromMs, 1500);
+    EXPECT_EQ(crc->fault.fromMs, 0);
+
     for (const char* bad : {"3", "0:silence", "248:silence", "3:nonsense", "3:slow:1.5", "3:slow:-0.1", "3:slow:x",
-                            "x:slow", "3:slow:0.5:9"})
+                            "x:slow", "3:slow:0.5:9", "3:silence@", "3:silence@-1", "3:silence@x", "3@5:silence",
+                            "3:silence@5@6"})
         EXPECT_FALSE(sim::ParseFaultOption(bad)) << bad;
     for (FaultKind k : {FaultKind::Silence, FaultKind::BadCheck, FaultKind::Exception, FaultKind::Garbage,
                         FaultKind::WrongAddress, FaultKind::Truncated, FaultKind::Slow})

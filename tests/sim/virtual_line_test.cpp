@@ -37,7 +37,7 @@ TEST_P(WireTime, ReplyCompletesAfterRequestSilenceLatencyAndReply) {
     rig.pc->port->send(frame);
     const auto replyLength = static_cast<std::size_t>(c.replyChars);
     ASSERT_TRUE(rig.clock.runUntil([&] { return rig.pc->received.size() >= replyLength; }, 1000));
-    // The virtual clock counts whole ms; every stage rounds up to the ms in which it has ended.
+    // The virtual clock's ms reading is the ms by which the reply has ended (rounded up).
     EXPECT_GE(static_cast<double>(rig.clock.nowMs()), exact);
     EXPECT_LE(static_cast<double>(rig.clock.nowMs()), exact + 3.0);
     EXPECT_EQ(rig.body(rig.pc->received), (Bytes{0x01, 0x03, 0x04, 0x00, 0xFA, 0x03, 0xE8}));
@@ -96,10 +96,9 @@ TEST(VirtualLine, RtuFrameEndsOnlyAfterSilence) {
 }
 
 TEST(VirtualLine, RtuRequestsHoldTogetherAtHighBaudRatesWhereverTheyStart) {
-    // Above 9600 baud 3.5 characters last about a ms or less, while the line hands the bytes over
-    // by the whole ms in which they end: a request running across ms boundaries must still be one
-    // frame. A few bytes at 9600 baud before each request (noise to the controller, which drops
-    // them) shift its start through fractions of a ms.
+    // Above 9600 baud 3.5 characters last about a ms or less: a request running across ms
+    // boundaries must still be one frame. A few bytes at 9600 baud before each request (noise to
+    // the controller, which drops them) shift its start through fractions of a ms.
     const Bytes noise(23, 0x55);
     for (const char* text : {"38400,8,N,1,RTU", "38400,8,E,1,RTU", "38400,8,N,2,RTU", "19200,8,N,1,RTU"}) {
         const auto config = Line(text);

@@ -4,21 +4,30 @@
 #include <filesystem>
 #include <system_error>
 
+#include "files/outside_file.hpp"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace korvan::recorder {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Closes a file read once and let go.
-struct ReadFile {
-    explicit ReadFile(const std::string& path) : file(std::fopen(path.c_str(), "rb")) {}
-    ~ReadFile() {
-        if (file) std::fclose(file);
-    }
-    ReadFile(const ReadFile&) = delete;
-    ReadFile& operator=(const ReadFile&) = delete;
-    std::FILE* file;
-};
+// The longest record file read: kMaxSamples records, and a last incomplete one.
+constexpr std::uint64_t kMaxFileBytes = kHeaderBytes + kSampleBytes * (kMaxSamples + 1) - 1;
+
+// Waits until what the system holds of the file is on the disk (data, and the size it needs).
+void SyncToDisk(std::FILE* file) {
+#ifdef _WIN32
+    static_cast<void>(::_commit(::_fileno(file)));
+#else
+    static_cast<void>(::fdatasync(::fileno(file)));
+#endif
+}
 
 }  // namespace
 
@@ -95,43 +104,42 @@ bool RecordWriter::append(const Sample& sample) {
 }
 
 void RecordWriter::close() {
-    if (file_) std::fclose(file_);
+    if (!file_) return;
+    // Every sample was handed to the system as it completed; at the end of a recording it is also
+    // put on the disk itself, so a power cut after the stop loses nothing.
+    if (std::fflush(file_) == 0) SyncToDisk(file_);
+    std::fclose(file_);
     file_ = nullptr;
 }
 
 bool RecordReader::open(const std::string& path, std::string* why) {
     auto fail = [&](const std::string& reason) {
-        if (why) *why = path + ": " + reason;
+        if (why) *why = reason;
         return false;
     };
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (!fs::exists(status)) return fail("no such file");
-    if (!fs::is_regular_file(status)) return fail("not a regular file");
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec) return fail("cannot take its size");
-    if (size < kHeaderBytes) return fail("shorter than a record file's header");
-    if (SampleCount(size) > kMaxSamples) return fail("too long for a record file");
-    ReadFile in(path);
-    if (!in.file) return fail("cannot be opened");
+    // Only a regular file of at most kMaxSamples records (and a last incomplete one) is read.
+    files::OutsideFileReader in(path, kMaxFileBytes);
+    if (!in.ok()) return fail(in.message());
+    if (in.size() < kHeaderBytes) return fail(path + ": shorter than a record file's header");
     std::array<std::uint8_t, kHeaderBytes> bytes{};
-    if (std::fread(bytes.data(), 1, bytes.size(), in.file) != bytes.size()) return fail("cannot be read");
+    if (in.readAt(0, bytes) != bytes.size()) return fail(path + ": cannot be read");
     path_ = path;
     header_ = DecodeHeader(bytes);
-    total_ = SampleCount(size);
+    total_ = SampleCount(in.size());
     return true;
 }
 
 bool RecordReader::load(std::uint64_t from, SampleWindow& window, std::size_t count) const {
     from = std::min(from, total_);
     const std::uint64_t n = std::min<std::uint64_t>({count, kReplayWindow, total_ - from});
-    ReadFile in(path_);
-    if (!in.file) return false;
-    const std::uint64_t offset = kHeaderBytes + kSampleBytes * from;
-    if (std::fseek(in.file, static_cast<long>(offset), SEEK_SET) != 0) return false;
+    // Opened again with the same checks: the name may stand for something else by now.
+    files::OutsideFileReader in(path_, kMaxFileBytes);
+    if (!in.ok()) return false;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n) * kSampleBytes);
+    const std::optional<std::size_t> read = in.readAt(kHeaderBytes + kSampleBytes * from, bytes);
+    if (!read) return false;
     // The file may have shrunk since it was opened: what is there is taken, whole records only.
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in.file) / kSampleBytes;
+    const std::size_t got = *read / kSampleBytes;
     window.first = from;
     window.samples.resize(got);
     for (std::size_t i = 0; i < got; ++i)

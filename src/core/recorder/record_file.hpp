@@ -3,7 +3,8 @@
 // per completed sample (ten big-endian words, hour, minute, second, millisecond mod 256, 'Z').
 //
 // The writer puts every sample on the disk when it completes (written and flushed), so a crash or
-// a pulled cable loses no completed sample. The reader takes any bytes: a last incomplete record
+// a pulled cable loses no completed sample; closing the file also waits until the system has
+// written it to the disk (fdatasync), so a power cut after a stop loses nothing. The reader takes any bytes: a last incomplete record
 // (a crash mid-write) is not counted, and only regular files of a bounded size are read, in
 // windows of at most 4096 samples.
 #include <array>
@@ -71,6 +72,7 @@ public:
     // Writes one record and flushes it to the system. False when it could not be written whole;
     // the file is closed then (what was written before stays).
     bool append(const Sample& sample);
+    // Flushes, syncs the file to the disk and closes it.
     void close();
     bool isOpen() const { return file_ != nullptr; }
     std::uint64_t samplesWritten() const { return written_; }

@@ -3,6 +3,7 @@
 // Everything happens on one thread; a callback never runs inside another one.
 // Implementations: a virtual clock (tests, demo line), a poll() loop (command-line tools),
 // and Qt's event loop (the GUI).
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -19,6 +20,14 @@ public:
     virtual TimerId schedule(std::int64_t delayMs, std::function<void()> callback) = 0;
     // Cancelling an id that already ran or was cancelled does nothing.
     virtual void cancel(TimerId id) = 0;
+
+    // The same clock in microseconds, for what happens within a millisecond (the characters of a
+    // fast serial line). A clock that only counts whole ms gives its ms here, and rounds a delay
+    // up to the next whole ms.
+    virtual std::int64_t nowUs() const { return nowMs() * 1000; }
+    virtual TimerId scheduleUs(std::int64_t delayUs, std::function<void()> callback) {
+        return schedule((std::max<std::int64_t>(delayUs, 0) + 999) / 1000, std::move(callback));
+    }
 };
 
 // A repeating user-interface timer (interval in ms, enabled flag, one handler) on a Scheduler.

@@ -6,7 +6,8 @@
 // With line timing on, every character takes its wire time at the sender's baud rate: each byte a
 // port sends reaches the controllers when it has ended, so a request is complete when its last
 // byte has ended; a reply reaches the ports in chunks, each when its last byte has ended. A port whose settings differ from the sender's
-// receives garbage of the same length, as a UART would.
+// receives garbage of the same length, as a UART would. The line keeps its times in µs and hands
+// the bus the exact time each byte ended: at 38400 baud a character lasts a quarter of a ms.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -55,11 +56,12 @@ private:
     std::uint64_t attach(VirtualSerialPort* port);
     void detach(std::uint64_t id);
     void transmit(VirtualSerialPort& from, std::span<const std::uint8_t> bytes);
-    void deliver(const sim::Transmission& tx);
+    void deliver(const sim::Transmission& tx, std::int64_t nowUs);
     void wakeBus();
     void onBusWake(std::int64_t plannedAt);
-    // The line's own event queue, run by one scheduler timer at its earliest entry.
-    void at(std::int64_t whenMs, std::function<void()> action);
+    // The line's own event queue (µs), run by one scheduler timer at its earliest entry; each
+    // action is given the time it was planned for.
+    void at(std::int64_t whenUs, std::function<void(std::int64_t)> action);
     void armTimer();
     void runDue();
 
@@ -70,7 +72,7 @@ private:
     std::string name_ = "virtual line";
     std::uint64_t nextPortId_ = 1;
     std::map<std::uint64_t, VirtualSerialPort*> ports_;
-    std::multimap<std::int64_t, std::function<void()>> events_;
+    std::multimap<std::int64_t, std::function<void(std::int64_t)>> events_;
     serial::TimerId timer_ = 0;
     std::int64_t timerAt_ = 0;
     std::optional<std::int64_t> busWakeAt_;
@@ -94,7 +96,7 @@ private:
 
     VirtualLine* line_;          // null once the line is gone
     std::uint64_t id_ = 0;
-    double txFreeAtMs_ = -1e12;  // when the last byte this port sent has left it (long ago at first)
+    double txFreeAtUs_ = -1e15;  // when the last byte this port sent has left it (long ago at first)
 };
 
 // The demo line: the demo controllers (sim/demo.hpp) with line timing on, under every COM number.
