@@ -178,9 +178,9 @@ private:
         loop_.cancel(deadline_);
         deadline_ = 0;
         if (const auto dueUs = bus_.nextDeadlineUs()) {
-            deadline_ = loop_.scheduleAtUs(std::max(*dueUs, platform::WaitingLoop::nowUs()), [this] {
+            deadline_ = loop_.scheduleAtUs(std::max(*dueUs, loop_.nowUs()), [this] {
                 deadline_ = 0;
-                for (const auto& tx : bus_.advance(platform::WaitingLoop::nowUs())) send(tx);
+                for (const auto& tx : bus_.advance(loop_.nowUs())) send(tx);
                 reschedule();
             });
         }
@@ -200,7 +200,7 @@ private:
     void paced(std::span<const std::uint8_t> bytes, double charMs, double& freeAtUs,
                std::function<void(std::vector<std::uint8_t>, std::int64_t)> deliver) {
         const double charUs = charMs * 1000.0;
-        const double start = std::max(static_cast<double>(platform::WaitingLoop::nowUs()), freeAtUs);
+        const double start = std::max(static_cast<double>(loop_.nowUs()), freeAtUs);
         freeAtUs = start + static_cast<double>(bytes.size()) * charUs;
         auto endedBy = [&](std::size_t n) { return static_cast<std::int64_t>(std::ceil(start + n * charUs - 1e-6)); };
         auto sameMs = [](std::int64_t a, std::int64_t b) { return (a + 999) / 1000 == (b + 999) / 1000; };

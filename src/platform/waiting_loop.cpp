@@ -10,13 +10,17 @@ std::int64_t WaitingLoop::nowMs() const {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::int64_t WaitingLoop::nowUs() {
+std::int64_t WaitingLoop::nowUs() const {
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 serial::TimerId WaitingLoop::schedule(std::int64_t delayMs, std::function<void()> callback) {
     return timers_.add(nowUs() + std::max<std::int64_t>(delayMs, 0) * 1000, std::move(callback));
+}
+
+serial::TimerId WaitingLoop::scheduleUs(std::int64_t delayUs, std::function<void()> callback) {
+    return timers_.add(nowUs() + std::max<std::int64_t>(delayUs, 0), std::move(callback));
 }
 
 serial::TimerId WaitingLoop::scheduleAtUs(std::int64_t atUs, std::function<void()> callback) {

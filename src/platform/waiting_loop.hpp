@@ -21,9 +21,10 @@ public:
     std::int64_t nowMs() const override;
     serial::TimerId schedule(std::int64_t delayMs, std::function<void()> callback) override;
     void cancel(serial::TimerId id) override;
-    // The steady clock in microseconds, and a timer at such a time: for what paces bytes finer than
+    // The steady clock in microseconds, and timers at such times: for what paces bytes finer than
     // the millisecond (the simulator's wire).
-    static std::int64_t nowUs();
+    std::int64_t nowUs() const override;
+    serial::TimerId scheduleUs(std::int64_t delayUs, std::function<void()> callback) override;
     serial::TimerId scheduleAtUs(std::int64_t atUs, std::function<void()> callback);
 
     // Runs until quit() or a termination request.
