@@ -15,7 +15,8 @@ UpdateDialog::UpdateDialog(shell::AppState& state, serial::Scheduler& scheduler,
                            shell::MessageHost& app, QWidget* parent)
     : QDialog(parent), main_(main) {
     setObjectName("FWUpdate");
-    logic_ = std::make_unique<firmware::UpdateWindow>(state, scheduler, main.apdComPort1(), *this, app);
+    logic_ = std::make_unique<firmware::UpdateWindow>(state, scheduler, main.apdComPort1(), *this, app,
+                                                      state.panelSettings.loader);
     main_.setFirmwareUpdate(logic_.get());
     binder_ = std::make_unique<ViewBinder>(logic_->view());
     WindowBuilder build(this, *binder_);

@@ -16,6 +16,14 @@ TEST(PanelSettings, KeysCommentsAndDefaults) {
     EXPECT_EQ(read.settings.debugOffCode, "mivok dwn");
     EXPECT_EQ(read.settings.factoryWord, 0x1A2B);
     EXPECT_EQ(ParsePanelSettings("").settings.engineeringCode, "KWR");
+
+    const SettingsRead loader = ParsePanelSettings(
+        "firmware_start_value = 1234\nfirmware_confirm_value = beef\nloader_option_bytes = 01F2\n");
+    EXPECT_EQ(loader.warning, "");
+    EXPECT_EQ(loader.settings.loader.startValue, 0x1234);
+    EXPECT_EQ(loader.settings.loader.confirmValue, 0xBEEF);
+    EXPECT_EQ(loader.settings.loader.optionBytes, (std::array<std::uint8_t, 2>{0x01, 0xF2}));
+    EXPECT_EQ(loader.settings.loader.startRegister, firmware::LoaderSettings{}.startRegister);  // not a setting
 }
 
 TEST(PanelSettings, MalformedTextsGiveTheDefaults) {
@@ -28,6 +36,8 @@ TEST(PanelSettings, MalformedTextsGiveTheDefaults) {
         {"engineering_code =\n", "line 1: no value"},
         {"engineering_code = SECRET\nfactory_word = 12345\n", "line 2: factory_word wants 1 to 4 hexadecimal digits"},
         {"colour = red\n", "line 1: unknown key 'colour'"},
+        {"engineering_code = SECRET\nfirmware_start_value = 5A5AA\n", "line 2: firmware_start_value wants 1 to 4 hexadecimal digits"},
+        {"engineering_code = SECRET\nloader_option_bytes = 7F\n", "line 2: loader_option_bytes wants 4 hexadecimal digits"},
         {std::string(kMaxSettingsFileBytes + 1, '#'), "longer than 4096 bytes"},
     };
     for (const Case& c : cases) {

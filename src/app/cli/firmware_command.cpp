@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/port.hpp"
+#include "cli/user_settings.hpp"
 #include "cmdline/options.hpp"
 #include "firmware/download.hpp"
 #include "firmware/update_file.hpp"
@@ -54,7 +55,9 @@ int Run(const FirmwareArgs& args, Io& io) {
     std::unique_ptr<Rig> rig = MakeRig(args.port, io);
     shell::AppState state;
     shell::MainPort mainPort(state, rig->scheduler(), rig->port());
-    firmware::FirmwareDownload download(rig->scheduler(), mainPort.exchange(), mainPort.port());
+    // The start values and the loader's option bytes: the settings file's, or the built-in ones.
+    firmware::FirmwareDownload download(rig->scheduler(), mainPort.exchange(), mainPort.port(),
+                                        ReadUserSettings(io.err, "firmware").loader);
     mainPort.port().setComNumber(rig->comNumber());
     mainPort.port().setLineSettings(args.line ? args.line->line : firmware::kLoaderLine);
     const serial::OpenResult opened = mainPort.openAsSet();

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
+#include "cli/user_settings.hpp"
 #include "monitor/monitor_controls.hpp"
 #include "parameters/catalogue.hpp"
-#include "settings_file.hpp"
 
 namespace korvan::cli {
 
@@ -29,11 +28,8 @@ PanelSession::PanelSession(Rig& rig, const serial::LineConfig& line, int address
                            const std::string& command)
     : address_(address), session_(rig, line, err, command), panels_(session_.engine()) {
     session_.engine().setHooks(&panels_);
-    // The factory word for the writes that need the unlock; a warning only when the file is there but bad.
-    const std::string path = platform::SettingsFilePath();
-    const parameters::SettingsRead settings = platform::ReadSettingsFile(path);
-    if (!settings.warning.empty() && std::filesystem::exists(path)) err << "korvan-cli " << command << ": " << settings.warning << "\n";
-    panels_.setSettings(settings.settings);
+    // The factory word for the writes that need the unlock.
+    panels_.setSettings(ReadUserSettings(err, command));
     session_.start();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The fixed values of the firmware update, shared by the program and the simulated controllers
-// until they come from the settings file: the two Modbus writes that start an RX5's loader, and
-// the option bytes its loader reports. Kept out of logs.
+// The values of the firmware update: the two Modbus writes that start an RX5's loader, and the
+// option bytes its loader reports. The defaults here are the simulated controllers' values; the
+// program takes the values from the settings file (firmware_start_value, firmware_confirm_value,
+// loader_option_bytes), the registers stay as they are. Kept out of logs.
 #include <array>
 #include <cstdint>
 

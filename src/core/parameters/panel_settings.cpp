@@ -23,6 +23,14 @@ std::optional<std::uint16_t> HexWord(std::string_view s) {
     return v;
 }
 
+// The setting of a key that holds one word; null for any other key.
+std::uint16_t* WordSetting(PanelSettings& s, std::string_view key) {
+    if (key == "factory_word") return &s.factoryWord;
+    if (key == "firmware_start_value") return &s.loader.startValue;
+    if (key == "firmware_confirm_value") return &s.loader.confirmValue;
+    return nullptr;
+}
+
 }  // namespace
 
 SettingsRead ParsePanelSettings(std::string_view text) {
@@ -55,13 +63,20 @@ SettingsRead ParsePanelSettings(std::string_view text) {
         if (key == "engineering_code") s.engineeringCode = value;
         else if (key == "debug_on_code") s.debugOnCode = value;
         else if (key == "debug_off_code") s.debugOffCode = value;
-        else if (key == "factory_word") {
+        else if (std::uint16_t* target = WordSetting(s, key)) {
             const auto word = HexWord(value);
             if (!word) {
-                read.warning = where + ": factory_word wants 1 to 4 hexadecimal digits";
+                read.warning = where + ": " + std::string(key) + " wants 1 to 4 hexadecimal digits";
                 return read;
             }
-            s.factoryWord = *word;
+            *target = *word;
+        } else if (key == "loader_option_bytes") {
+            const auto word = value.size() == 4 ? HexWord(value) : std::nullopt;
+            if (!word) {
+                read.warning = where + ": loader_option_bytes wants 4 hexadecimal digits";
+                return read;
+            }
+            s.loader.optionBytes = {static_cast<std::uint8_t>(*word >> 8), static_cast<std::uint8_t>(*word & 0xFF)};
         } else {
             read.warning = where + ": unknown key '" + std::string(key) + "'";
             return read;

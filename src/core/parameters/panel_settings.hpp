@@ -1,10 +1,12 @@
 #pragma once
-// The values the parameter panel keeps as settings rather than built in: the engineering access
-// code, the debug codes and the factory unlock and command word. They never go to a log or to the
-// debug line.
+// The values the program keeps as settings rather than built in: the engineering access code, the
+// debug codes, the factory unlock and command word, and the firmware update's start values and
+// loader option bytes. They never go to a log or to the debug line.
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "firmware/loader_settings.hpp"
 
 namespace korvan::parameters {
 
@@ -13,11 +15,13 @@ struct PanelSettings {
     std::string debugOnCode = "mivok up";
     std::string debugOffCode = "mivok dwn";
     std::uint16_t factoryWord = 0x5AA5;
+    firmware::LoaderSettings loader;
 };
 
 // The settings file: one "key = value" per line, '#' starts a comment, blanks around key and
-// value are dropped. Keys: engineering_code, debug_on_code, debug_off_code, factory_word (4
-// hexadecimal digits). A malformed file gives the defaults and `warning` says why (naming the
+// value are dropped. Keys: engineering_code, debug_on_code, debug_off_code, factory_word,
+// firmware_start_value, firmware_confirm_value (1 to 4 hexadecimal digits each) and
+// loader_option_bytes (4 hexadecimal digits, the first byte first). A malformed file gives the defaults and `warning` says why (naming the
 // line, never a value).
 struct SettingsRead {
     PanelSettings settings;

@@ -1,0 +1,13 @@
+#pragma once
+// The user's settings file (settings.conf) as the commands read it: the built-in values where it
+// is missing, and a warning under the command's name where it is there but cannot be used.
+#include <ostream>
+#include <string>
+
+#include "parameters/panel_settings.hpp"
+
+namespace korvan::cli {
+
+parameters::PanelSettings ReadUserSettings(std::ostream& err, const std::string& command);
+
+}  // namespace korvan::cli
