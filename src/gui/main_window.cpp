@@ -86,15 +86,7 @@ MainWindow::MainWindow(shell::AppState& state, serial::Scheduler& scheduler, ser
     body->setColumnStretch(0, 1);
     body->setRowStretch(1, 1);  // under the tester panel
 
-    // Render after every change, once per event-loop turn.
-    logic_->view().setOnChange([this] {
-        if (renderQueued_) return;
-        renderQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            renderQueued_ = false;
-            binder_->render();
-        });
-    });
+    binder_->renderOnChange(this);
     binder_->renderAll();
 }
 

@@ -67,7 +67,6 @@ private:
     std::unique_ptr<shell::MainWindowLogic> logic_;
     std::unique_ptr<ViewBinder> binder_;
     bool activationLoadsSettings_ = true;
-    bool renderQueued_ = false;
     std::unique_ptr<MonitorWindow> monitor_;
     std::unique_ptr<TrafficWindow> traffic_;  // null without a traffic log
 };

@@ -51,13 +51,8 @@ MenuWindow::MenuWindow(monitor::MonitorEngine& engine, QWidget* parent) : QWidge
         connect(findChild<QRadioButton*>(kHideButtons[i]), &QRadioButton::clicked, this, [this, i] { logic_->HideChooseBtnClick(i); });
     connect(table, &QTableWidget::cellClicked, this, [this](int row, int column) { logic_->MenuTableClick(column, row); });
     logic_->onClose = [this] { hide(); };
-    logic_->view().setOnChange([this] {
-        if (renderQueued_) return;
-        renderQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            renderQueued_ = false;
-            render();
-        });
+    binder_->renderOnChange(this, [this] {
+        render();
     });
     binder_->renderAll();
 }

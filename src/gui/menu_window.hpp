@@ -23,7 +23,6 @@ private:
     QtFileHost files_{this};
     std::unique_ptr<menusetup::MenuLogic> logic_;
     std::unique_ptr<ViewBinder> binder_;
-    bool renderQueued_ = false;
 };
 
 }  // namespace korvan::gui

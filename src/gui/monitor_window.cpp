@@ -102,14 +102,9 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
         build.get<QAction>("BusStatsItem")->setEnabled(false);
     }
 
-    engine_->view().setOnChange([this] {
-        if (renderQueued_) return;
-        renderQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            renderQueued_ = false;
-            binder_->render();
-            paraScroll_->setVisible(!engine_->state().graphView);
-        });
+    binder_->renderOnChange(this, [this] {
+        binder_->render();
+        paraScroll_->setVisible(!engine_->state().graphView);
     });
     binder_->renderAll();
 }

@@ -107,7 +107,6 @@ private:
     // The program and menu editors: made with the window, they live as long as it.
     RampSoakWindow* rampSoak_ = nullptr;
     MenuWindow* menuEditor_ = nullptr;
-    bool renderQueued_ = false;
     // Closing goes through the engine: a close it allows now or later passes these.
     bool inCloseEvent_ = false;
     bool closeAllowed_ = false;

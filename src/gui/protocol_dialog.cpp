@@ -85,14 +85,9 @@ ProtocolDialog::ProtocolDialog(shell::AppState& state, shell::MessageHost& host,
     build.grid("DetectPL")->setRowStretch(7, 1);
 
     logic.setOnClose([this] { QTimer::singleShot(0, this, &QDialog::accept); });
-    logic.view().setOnChange([this] {
-        if (renderQueued_) return;
-        renderQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            renderQueued_ = false;
-            binder_->render();
-            keepDetectionPanelOnTop();
-        });
+    binder_->renderOnChange(this, [this] {
+        binder_->render();
+        keepDetectionPanelOnTop();
     });
 }
 

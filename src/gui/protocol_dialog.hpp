@@ -28,7 +28,6 @@ private:
 
     std::unique_ptr<comset::ProtocolDialogLogic> logic_;
     std::unique_ptr<ViewBinder> binder_;
-    bool renderQueued_ = false;
 };
 
 }  // namespace korvan::gui

@@ -34,16 +34,11 @@ RampSoakWindow::RampSoakWindow(monitor::MonitorEngine& engine, QWidget* parent)
     build.get<QSpinBox>("TimeMin")->setRange(0, 59);
     connectEvents();
     logic_->onClose = [this] { hide(); };
-    logic_->view().setOnChange([this] {
-        if (renderQueued_) return;
-        renderQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            renderQueued_ = false;
-            // The family may have changed with the selected station: the table's columns first.
-            table_->setColumnCount(rampsoak::Shape(logic_->family()).programs + 1);
-            binder_->render();
-            curve_->update();
-        });
+    binder_->renderOnChange(this, [this] {
+        // The family may have changed with the selected station: the table's columns first.
+        table_->setColumnCount(rampsoak::Shape(logic_->family()).programs + 1);
+        binder_->render();
+        curve_->update();
     });
     binder_->renderAll();
 }

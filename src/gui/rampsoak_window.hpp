@@ -40,7 +40,6 @@ private:
     std::unique_ptr<ViewBinder> binder_;
     QWidget* curve_ = nullptr;
     QTableWidget* table_ = nullptr;
-    bool renderQueued_ = false;
 };
 
 }  // namespace korvan::gui

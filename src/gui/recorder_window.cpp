@@ -131,14 +131,9 @@ RecorderDialog::RecorderDialog(shell::AppState& state, serial::Scheduler& schedu
     build.grid("PRecord")->setAlignment(build.get<QWidget>("SidePL"), Qt::AlignTop);
     connectEvents(build);
 
-    logic_->view().setOnChange([this] {
-        if (renderQueued_) return;
-        renderQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            renderQueued_ = false;
-            binder_->render();
-            paintStartPanel();
-        });
+    binder_->renderOnChange(this, [this] {
+        binder_->render();
+        paintStartPanel();
     });
     binder_->renderAll();
     paintStartPanel();

@@ -77,7 +77,6 @@ private:
     QWidget* loopCnt_ = nullptr;
     QWidget* startPanel_ = nullptr;
     int height_ = 600;
-    bool renderQueued_ = false;
     bool shown_ = false;
 };
 

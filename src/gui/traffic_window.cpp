@@ -59,13 +59,8 @@ TrafficWindow::TrafficWindow(traffic::TrafficLog& log, QWidget* parent) : QWidge
     // event-loop turn.
     refresh_ = new QTimer(this);
     connect(refresh_, &QTimer::timeout, this, [this] { logic_->refresh(); });
-    logic_->view().setOnChange([this] {
-        if (renderQueued_) return;
-        renderQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            renderQueued_ = false;
-            render();
-        });
+    binder_->renderOnChange(this, [this] {
+        render();
     });
     binder_->renderAll();
     showHeaderRow();

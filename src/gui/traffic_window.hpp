@@ -35,7 +35,6 @@ private:
     std::unique_ptr<ViewBinder> binder_;
     QTableWidget* table_ = nullptr;
     QTimer* refresh_ = nullptr;
-    bool renderQueued_ = false;
 };
 
 // The bus statistics of the monitor window: a panel that renders the statistics view.

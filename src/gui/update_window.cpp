@@ -30,14 +30,7 @@ UpdateDialog::UpdateDialog(shell::AppState& state, serial::Scheduler& scheduler,
     connect(address, &QSpinBox::valueChanged, this, [&logic](int value) { logic.Addr1Change(value); });
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
 
-    logic.view().setOnChange([this] {
-        if (renderQueued_) return;
-        renderQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            renderQueued_ = false;
-            binder_->render();
-        });
-    });
+    binder_->renderOnChange(this);
     binder_->renderAll();
 }
 

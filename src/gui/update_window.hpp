@@ -47,7 +47,6 @@ private:
     std::unique_ptr<ViewBinder> binder_;
     QtFileHost files_{this};
     bool closing_ = false;
-    bool renderQueued_ = false;
 };
 
 }  // namespace korvan::gui

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -186,6 +187,18 @@ void ViewBinder::apply(const std::string& name, const ui::ControlState& modelSta
     } else if (hasProperty(widget, "text")) {
         widget->setProperty("text", qs(state.text));
     }
+}
+
+void ViewBinder::renderOnChange(QObject* context, std::function<void()> renderWindow) {
+    if (!renderWindow) renderWindow = [this] { render(); };
+    model_.setOnChange([this, context, renderWindow = std::move(renderWindow)] {
+        if (renderQueued_) return;
+        renderQueued_ = true;
+        QTimer::singleShot(0, context, [this, renderWindow] {
+            renderQueued_ = false;
+            renderWindow();
+        });
+    });
 }
 
 }  // namespace korvan::gui

@@ -4,6 +4,7 @@
 // is refused as unknown.
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -36,6 +37,11 @@ public:
     std::set<std::string> unboundNames() const;
     // Renders the controls that changed since the last call (all of them the first time).
     void render();
+    // From now on renders after every change of the model, once per turn of the event loop however
+    // many changes came in it. `renderWindow` replaces the plain render() for a window that draws
+    // more than its controls (it calls render() itself). It runs on `context`'s thread and never
+    // after `context` is gone.
+    void renderOnChange(QObject* context, std::function<void()> renderWindow = {});
     void renderAll();
     // How much the window grew over its design size; the design font sizes of the view model are
     // scaled by it.
@@ -50,6 +56,7 @@ private:
     };
     std::map<std::string, Bound> bound_;
     double scale_ = 1.0;
+    bool renderQueued_ = false;
 };
 
 }  // namespace korvan::gui
