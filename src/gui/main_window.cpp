@@ -211,12 +211,6 @@ void MainWindow::openModal(shell::ModalWindow window, std::function<void()> clos
     openDialog(dialog, std::move(closed));
 }
 
-QDialog* MainWindow::notYetAvailable(const char* caption) {
-    return new QMessageBox(QMessageBox::Information, QString::fromUtf8(caption),
-                           QStringLiteral("此版本尚未提供本功能。\nThis window is not part of this version yet."),
-                           QMessageBox::Ok, this);
-}
-
 void MainWindow::showMonitor() {
     if (monitor_) monitor_->open();
     else showMessage(msg::kNoSerialPort);

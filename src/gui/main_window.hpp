@@ -59,7 +59,6 @@ private:
     void connectTester(const WindowBuilder& build);
     // Shows a dialog window-modal over this window; `closed` runs when it has finished.
     void openDialog(QDialog* dialog, std::function<void()> closed);
-    QDialog* notYetAvailable(const char* caption);
 
     shell::AppState& state_;
     serial::Scheduler& scheduler_;
