@@ -45,20 +45,18 @@
 #include "virtual/virtual_line.hpp"
 #include "virtual/virtual_scheduler.hpp"
 
+#include "transfer_rig.hpp"
+
 namespace {
 
 using namespace korvan;
 
-constexpr int kLatencyMs = 5;  // the simulated controllers' reply latency (the bus default)
+using bench::kLatencyMs;
+using bench::NoWindow;
+
 // Identification and the first parameter steps of the selected station are behind the cycle by then.
 constexpr std::size_t kWarmUpRequests = 300;
 constexpr sim::Family kFamilies[4] = {sim::Family::RX2, sim::Family::RX1, sim::Family::RX5, sim::Family::RX7};
-
-class NoWindow : public monitor::MonitorHost {
-public:
-    void showMessage(const std::string&) override {}
-    void closeWindow() override {}
-};
 
 // The engine's port: counts the requests and their bytes.
 class CountingPort : public platform::VirtualSerialPort {

@@ -39,35 +39,13 @@
 #include "virtual/virtual_line.hpp"
 #include "virtual/virtual_scheduler.hpp"
 
+#include "../transfer_rig.hpp"
+
 namespace {
 
 using namespace korvan;
 
-constexpr int kLatencyMs = 5;  // the bus default
-
-class NoWindow : public monitor::MonitorHost {
-public:
-    void showMessage(const std::string&) override {}
-    void closeWindow() override {}
-};
-
-// The engine's port: counts requests and their bytes while told to.
-class CountingPort : public platform::VirtualSerialPort {
-public:
-    using VirtualSerialPort::VirtualSerialPort;
-    bool counting = false;
-    std::size_t requests = 0;
-    std::size_t bytes = 0;
-
-protected:
-    void writeDevice(std::span<const std::uint8_t> data) override {
-        if (counting) {
-            ++requests;
-            bytes += data.size();
-        }
-        VirtualSerialPort::writeDevice(data);
-    }
-};
+using bench::CountingPort;
 
 // The transfer as the engine sees it; the count starts with its first request, so that a poll
 // request chosen before the transfer began is not counted.
@@ -95,70 +73,32 @@ private:
 };
 
 struct Rig {
-    explicit Rig(const serial::LineConfig& lineConfig)
-        : config(lineConfig),
-          line(clock, std::make_unique<sim::Bus>(config), platform::VirtualLineOptions{true, 1}),
-          port(line) {
-        line.bus().setReplyLatencyMs(kLatencyMs);
-        line.bus().add({sim::Family::RX7, 1, std::nullopt});
-        listener = line.makePort();
-        listener->setLineSettings(config.line);
-        listener->setEvents({[this](std::size_t) {
-                                 const std::size_t n = listener->readAll().size();
-                                 if (port.counting) replyBytes += n;
-                             },
-                             {}, {}});
-        listener->open();
-        app.comm.comNumber = 1;
-        app.comm.baudRate = config.line.baudRate;
-        app.comm.dataBits = config.line.dataBits;
-        app.comm.stopBits = config.line.stopBits;
-        app.comm.parityIndex = config.line.parity == serial::Parity::None ? 0 : config.line.parity == serial::Parity::Even ? 1 : 2;
-        app.comm.rtuMode = config.framing == serial::Framing::Rtu;
-        app.comm.settingsLoaded = true;
-        engine = std::make_unique<monitor::MonitorEngine>(app, clock, port, host);
-        engine->FormShow();
-        engine->ComAddr0Change(0, 1);
-        engine->RunBt0Click(0);
-        clock.runUntil([this] { return engine->state().stations[0].firmwareVersion != 0; }, 60'000);
-    }
-    ~Rig() { engine.reset(); }
+    explicit Rig(const serial::LineConfig& config) : line(config, sim::Family::RX7) {}
 
     // The transfer's completion: the poll's next request, sent at once, is not the transfer's.
     void finished() {
         done = true;
-        port.counting = false;
+        line.port.counting = false;
     }
     // Runs `start` (which starts the transfer given as `work`) to finished(); false when it never comes.
     template <typename Start>
     bool run(monitor::WorkKind kind, monitor::PendingWork& work, Start start) {
-        CountedWork counted(work, port, clock);
-        engine->setWork(kind, &counted);
-        port.requests = port.bytes = replyBytes = 0;
+        CountedWork counted(work, line.port, line.clock);
+        line.engine->setWork(kind, &counted);
+        line.resetCounts();
         done = false;
         start();
-        const bool ok = clock.runUntil([&] { return done; }, 600'000);
-        port.counting = false;
-        engine->setWork(kind, nullptr);
+        const bool ok = line.clock.runUntil([&] { return done; }, 600'000);
+        line.port.counting = false;
+        line.engine->setWork(kind, nullptr);
         if (!ok || !counted.firstMs) return false;
-        const double charMs = serial::characterTimeMs(config.line);
-        const bool rtu = config.framing == serial::Framing::Rtu;
-        const double n = static_cast<double>(port.requests);
-        tookMs = static_cast<double>(clock.nowMs() - *counted.firstMs);
-        limitMs = static_cast<double>(port.bytes + replyBytes) * charMs + n * ((rtu ? 2 * 3.5 * charMs : 0.0) + kLatencyMs);
-        requests = port.requests;
+        tookMs = static_cast<double>(line.clock.nowMs() - *counted.firstMs);
+        limitMs = line.limitMs();
+        requests = line.port.requests;
         return true;
     }
 
-    serial::LineConfig config;
-    platform::VirtualScheduler clock;
-    platform::VirtualLine line;
-    CountingPort port;
-    std::unique_ptr<platform::VirtualSerialPort> listener;
-    std::size_t replyBytes = 0;
-    shell::AppState app;
-    NoWindow host;
-    std::unique_ptr<monitor::MonitorEngine> engine;
+    bench::TransferRig line;
     bool done = false;
     double tookMs = 0, limitMs = 0;
     std::size_t requests = 0;

@@ -1,0 +1,106 @@
+#pragma once
+// The engine on one simulated controller at address 1 of the line-timed virtual line, for the
+// benchmarks that time a transfer against the line. While `port.counting` is set, the engine's
+// port counts the requests and their bytes, and a second port listening on the line counts the
+// replies' bytes; limitMs() is then what the line allows for them.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "monitor/monitor_engine.hpp"
+#include "serial/line_settings.hpp"
+#include "shell/app_state.hpp"
+#include "sim/bus.hpp"
+#include "virtual/virtual_line.hpp"
+#include "virtual/virtual_scheduler.hpp"
+
+namespace korvan::bench {
+
+inline constexpr int kLatencyMs = 5;  // the simulated controllers' reply latency (the bus default)
+
+class NoWindow : public monitor::MonitorHost {
+public:
+    void showMessage(const std::string&) override {}
+    void closeWindow() override {}
+};
+
+// The engine's port: counts requests and their bytes while `counting` is set.
+class CountingPort : public platform::VirtualSerialPort {
+public:
+    using VirtualSerialPort::VirtualSerialPort;
+    bool counting = false;
+    std::size_t requests = 0;
+    std::size_t bytes = 0;
+
+protected:
+    void writeDevice(std::span<const std::uint8_t> data) override {
+        if (counting) {
+            ++requests;
+            bytes += data.size();
+        }
+        VirtualSerialPort::writeDevice(data);
+    }
+};
+
+struct TransferRig {
+    // `prepare` gets the engine before its window opens (to hand it pending work); the station is
+    // connected and identified when the constructor returns.
+    TransferRig(const serial::LineConfig& lineConfig, sim::Family family,
+                const std::function<void(monitor::MonitorEngine&)>& prepare = {})
+        : config(lineConfig), line(clock, std::make_unique<sim::Bus>(config), platform::VirtualLineOptions{true, 1}),
+          port(line) {
+        line.bus().setReplyLatencyMs(kLatencyMs);
+        line.bus().add({family, 1, std::nullopt});
+        listener = line.makePort();
+        listener->setLineSettings(config.line);
+        listener->setEvents({[this](std::size_t) {
+                                 const std::size_t n = listener->readAll().size();
+                                 if (port.counting) replyBytes += n;
+                             },
+                             {}, {}});
+        listener->open();
+        app.comm.comNumber = 1;
+        app.comm.baudRate = config.line.baudRate;
+        app.comm.dataBits = config.line.dataBits;
+        app.comm.stopBits = config.line.stopBits;
+        app.comm.parityIndex = config.line.parity == serial::Parity::None ? 0 : config.line.parity == serial::Parity::Even ? 1 : 2;
+        app.comm.rtuMode = config.framing == serial::Framing::Rtu;
+        app.comm.settingsLoaded = true;
+        engine = std::make_unique<monitor::MonitorEngine>(app, clock, port, host);
+        if (prepare) prepare(*engine);
+        engine->FormShow();
+        engine->ComAddr0Change(0, 1);
+        engine->RunBt0Click(0);
+        clock.runUntil([this] { return engine->state().stations[0].firmwareVersion != 0; }, 60'000);
+    }
+    ~TransferRig() { engine.reset(); }
+    TransferRig(const TransferRig&) = delete;
+    TransferRig& operator=(const TransferRig&) = delete;
+
+    // Starts a new count.
+    void resetCounts() { port.requests = port.bytes = replyBytes = 0; }
+    // What the line allows for what was counted: each request's and reply's characters at the baud
+    // rate, in RTU the 3.5 characters of silence that end each frame, and the reply latency (one
+    // station: no pause between requests).
+    double limitMs() const {
+        const double charMs = serial::characterTimeMs(config.line);
+        const bool rtu = config.framing == serial::Framing::Rtu;
+        return static_cast<double>(port.bytes + replyBytes) * charMs +
+               static_cast<double>(port.requests) * ((rtu ? 2 * 3.5 * charMs : 0.0) + kLatencyMs);
+    }
+
+    serial::LineConfig config;
+    platform::VirtualScheduler clock;
+    platform::VirtualLine line;
+    CountingPort port;
+    std::unique_ptr<platform::VirtualSerialPort> listener;
+    std::size_t replyBytes = 0;
+    shell::AppState app;
+    NoWindow host;
+    std::unique_ptr<monitor::MonitorEngine> engine;
+};
+
+}  // namespace korvan::bench
