@@ -87,13 +87,7 @@ struct Rig {
             listener->setEvents({[this](std::size_t) { replyBytes += listener->readAll().size(); }, {}, {}});
             listener->open();
         }
-        app.comm.comNumber = 1;
-        app.comm.baudRate = config.line.baudRate;
-        app.comm.dataBits = config.line.dataBits;
-        app.comm.stopBits = config.line.stopBits;
-        app.comm.parityIndex = config.line.parity == serial::Parity::None ? 0 : config.line.parity == serial::Parity::Even ? 1 : 2;
-        app.comm.rtuMode = config.framing == serial::Framing::Rtu;
-        app.comm.settingsLoaded = true;
+        bench::UseLine(app.comm, config);
         app.rtuPauseMs = rtuPauseMs;
         engine = std::make_unique<monitor::MonitorEngine>(app, clock, port, host);
         engine->FormShow();

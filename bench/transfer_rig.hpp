@@ -11,6 +11,7 @@
 #include <string>
 
 #include "monitor/monitor_engine.hpp"
+#include "protocol/comm_settings.hpp"
 #include "serial/line_settings.hpp"
 #include "shell/app_state.hpp"
 #include "sim/bus.hpp"
@@ -20,6 +21,17 @@
 namespace korvan::bench {
 
 inline constexpr int kLatencyMs = 5;  // the simulated controllers' reply latency (the bus default)
+
+// The PC settings of COM1 at `config`, as a settings file gives them.
+inline void UseLine(protocol::CommSettings& comm, const serial::LineConfig& config) {
+    comm.comNumber = 1;
+    comm.baudRate = config.line.baudRate;
+    comm.dataBits = config.line.dataBits;
+    comm.stopBits = config.line.stopBits;
+    comm.parityIndex = config.line.parity == serial::Parity::None ? 0 : config.line.parity == serial::Parity::Even ? 1 : 2;
+    comm.rtuMode = config.framing == serial::Framing::Rtu;
+    comm.settingsLoaded = true;
+}
 
 class NoWindow : public monitor::MonitorHost {
 public:
@@ -62,13 +74,7 @@ struct TransferRig {
                              },
                              {}, {}});
         listener->open();
-        app.comm.comNumber = 1;
-        app.comm.baudRate = config.line.baudRate;
-        app.comm.dataBits = config.line.dataBits;
-        app.comm.stopBits = config.line.stopBits;
-        app.comm.parityIndex = config.line.parity == serial::Parity::None ? 0 : config.line.parity == serial::Parity::Even ? 1 : 2;
-        app.comm.rtuMode = config.framing == serial::Framing::Rtu;
-        app.comm.settingsLoaded = true;
+        UseLine(app.comm, config);
         engine = std::make_unique<monitor::MonitorEngine>(app, clock, port, host);
         if (prepare) prepare(*engine);
         engine->FormShow();
