@@ -11,6 +11,7 @@ packages=(
   xvfb xauth             # a display for the GUI where there is none
   clang libclang-rt-14-dev  # libFuzzer and the sanitizers of the fuzz targets (fuzz/run.sh)
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev  # the Windows build of korvan-cli
+  file                   # cpack's .deb: the library dependencies of the programs (install-check.sh)
 )
 missing=()
 for p in "${packages[@]}"; do
