@@ -40,6 +40,7 @@
 #include "virtual/virtual_scheduler.hpp"
 
 #include "../transfer_rig.hpp"
+#include "../offscreen_main.hpp"
 
 namespace {
 
@@ -184,11 +185,4 @@ BENCHMARK(CurveRedraw)->Arg(0)->Arg(3600)->Arg(86400)->Unit(benchmark::kMillisec
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return korvan::bench::RunOffscreen(argc, argv); }

@@ -31,6 +31,7 @@
 #include "sim/bus.hpp"
 #include "virtual/virtual_line.hpp"
 #include "virtual/virtual_scheduler.hpp"
+#include "../offscreen_main.hpp"
 
 namespace {
 
@@ -204,11 +205,4 @@ BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return korvan::bench::RunOffscreen(argc, argv); }

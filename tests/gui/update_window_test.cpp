@@ -22,6 +22,18 @@
 namespace korvan::testing {
 namespace {
 
+// 开启档案, and the user picks `path` in the file dialog (what the dialog tells when its choice is
+// accepted).
+void ChooseFile(DemoWindows& rig, gui::UpdateDialog& dialog, const std::string& path) {
+    QTest::mouseClick(dialog.findChild<QPushButton*>("OpenBt"), Qt::LeftButton);
+    rig.flush();
+    auto* files = dialog.findChild<QFileDialog*>();
+    ASSERT_NE(files, nullptr);
+    emit files->fileSelected(QString::fromStdString(path));
+    static_cast<QDialog*>(files)->done(QDialog::Accepted);
+    rig.flush();
+}
+
 TEST(UpdateWindow, UpdatesTheDemoRx5FromAProtectedFileAndGivesTheLineBack) {
     DemoWindows rig;
     TempDir dir;
@@ -40,14 +52,7 @@ TEST(UpdateWindow, UpdatesTheDemoRx5FromAProtectedFileAndGivesTheLineBack) {
     auto* update = dialog->findChild<QPushButton*>("UpDateBt");
     EXPECT_FALSE(update->isEnabled());
 
-    QTest::mouseClick(dialog->findChild<QPushButton*>("OpenBt"), Qt::LeftButton);
-    rig.flush();
-    auto* files = dialog->findChild<QFileDialog*>();
-    ASSERT_NE(files, nullptr);
-    // The user picks the file (what the dialog tells when its choice is accepted).
-    emit files->fileSelected(QString::fromStdString(path));
-    static_cast<QDialog*>(files)->done(QDialog::Accepted);
-    rig.flush();
+    ASSERT_NO_FATAL_FAILURE(ChooseFile(rig, *dialog, path));
 
     // The key dialog: only digits go into its masked edit.
     auto* key = dialog->findChild<gui::KeyDialog*>();
@@ -96,13 +101,7 @@ TEST(UpdateWindow, ClosingItDuringAnUpdateAsksAbortsAndTellsTheUserInTheMainWind
     rig.flush();
     auto* dialog = rig.window().findChild<gui::UpdateDialog*>();
     ASSERT_NE(dialog, nullptr);
-    QTest::mouseClick(dialog->findChild<QPushButton*>("OpenBt"), Qt::LeftButton);
-    rig.flush();
-    auto* files = dialog->findChild<QFileDialog*>();
-    ASSERT_NE(files, nullptr);
-    emit files->fileSelected(QString::fromStdString(path));
-    static_cast<QDialog*>(files)->done(QDialog::Accepted);
-    rig.flush();
+    ASSERT_NO_FATAL_FAILURE(ChooseFile(rig, *dialog, path));
     dialog->findChild<QSpinBox*>("Addr1")->setValue(3);
     QTest::mouseClick(dialog->findChild<QPushButton*>("UpDateBt"), Qt::LeftButton);
     ASSERT_TRUE(rig.runUntil([&] { return dialog->logic().view()["ProgressBar"].position > 20; }, 60'000));
