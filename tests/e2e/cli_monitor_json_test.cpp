@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,13 +41,20 @@ TEST(CliMonitorJson, ReadingsAndEventsParseWithTheirKeysInOrder) {
     const std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 12u) << r.out;
     const std::vector<std::string> readingKeys = {"station", "address", "family", "pv", "sv",
-                                                  "lamps",   "out1",    "out2",   "error"};
-    const std::vector<std::string> eventKeys = {"event", "station", "address", "text"};
+                                                  "lamps",   "out1",    "out2",   "error", "time"};
+    const std::vector<std::string> eventKeys = {"event", "station", "address", "text", "time"};
+    const std::regex isoTime(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)");
+    std::string previousTime;
     int readings = 0, events = 0;
     for (const std::string& line : lines) {
         Json o;
         ASSERT_NO_THROW(o = Json::parse(line)) << line;
         ASSERT_TRUE(o.is_object()) << line;
+        ASSERT_TRUE(o["time"].is_string()) << line;
+        const std::string time = o["time"];
+        EXPECT_TRUE(std::regex_match(time, isoTime)) << line;
+        EXPECT_GE(time, previousTime) << "times go forward\n" << r.out;
+        previousTime = time;
         if (o.contains("event")) {
             ++events;
             EXPECT_EQ(Keys(o), eventKeys) << line;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,26 @@ TEST(CliRecord, UnwritableFileIsReportedAndRecordingGoesOn) {
     ASSERT_EQ(csv.size(), 7u) << r.out;
     EXPECT_EQ(csv[1], "time,address 2,address 99");
     for (std::size_t i = 2; i < csv.size(); ++i) EXPECT_EQ(csv[i].back(), ',') << csv[i];
+}
+
+// The live CSV's time has the date and the millisecond: at half-second samples no two rows share a
+// time, and the rows sort as they were taken (a time of day alone repeats its second and wraps at
+// midnight).
+TEST(CliRecord, LiveCsvTimesHaveDateAndMillisecondsAndGoForward) {
+    const RunResult r = RunCli({"record", "--demo", "--line", "9600,7,E,1,ASCII", "--addr", "1", "--interval", "0.5",
+                                "--csv", "-", "--count", "8"},
+                               kRunMs);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> csv = Lines(r.out);
+    ASSERT_EQ(csv.size(), 10u) << r.out;
+    const std::regex row(R"((\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z),-?\d+\.\d)");
+    std::string previous;
+    for (std::size_t i = 2; i < csv.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(csv[i], m, row)) << csv[i];
+        EXPECT_GT(m[1].str(), previous) << r.out;
+        previous = m[1].str();
+    }
 }
 
 // Killed without warning while recording over a real serial path: every sample it printed is in

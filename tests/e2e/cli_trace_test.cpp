@@ -69,6 +69,31 @@ TEST(CliTrace, DashWritesTheFramesToStandardErrorBesideTheUsualOutput) {
     EXPECT_TRUE(std::regex_search(lines[1], std::regex(R"(03 4700: [0-9A-F]{4} 0320  \d+ ms$)"))) << lines[1];
 }
 
+// Every command that talks on a line writes its frames: the trace belongs to the line, not to a
+// few commands. Each row asks the demo line something that needs at least one reply.
+TEST(CliTrace, EveryCommandOnALineWritesItsFrames) {
+    const std::string dir = ::testing::TempDir();
+    const std::vector<std::vector<std::string>> commands = {
+        {"params", "--addr", "2"},
+        {"upload", "--addr", "2", "--out", dir + "korvan-trace-upload.par"},
+        {"record", "--addr", "1", "--interval", "1", "--seconds", "2", "--out", dir + "korvan-trace.rec"},
+        {"program", "read", "--addr", "2", "--out", dir + "korvan-trace.r$s"},
+        {"set", "--addr", "2", "--param", "SV", "--value", "123.4"},
+    };
+    for (std::vector<std::string> args : commands) {
+        const std::string name = args[0] + (args[0] == "program" ? " read" : "");
+        args.insert(args.begin() + (args[0] == "program" ? 2 : 1), {"--demo", "--line", "9600,7,E,1,ASCII", "--trace", "-"});
+        const RunResult r = testing::RunCli(args, kCliMs * 3);
+        EXPECT_EQ(r.exitCode, 0) << name << "\n" << r.out << r.err;
+        const std::vector<std::string> lines = TraceLines(r.err);
+        EXPECT_GE(lines.size(), 2u) << name << "\n" << r.err;
+        bool reply = false;
+        for (const std::string& line : lines) reply = reply || line.find("  RX  2  ") != std::string::npos ||
+                                                        line.find("  RX  1  ") != std::string::npos;
+        EXPECT_TRUE(reply) << name << ": no reply traced\n" << r.err;
+    }
+}
+
 TEST(CliTrace, ATraceFileThatCannotBeCreatedIsABadArgument) {
     const RunResult r = testing::RunCli(
         {"monitor", "--demo", "--line", "9600,7,E,1,ASCII", "--station", "1", "--count", "1", "--trace", "/nonexistent/dir/t.txt"},

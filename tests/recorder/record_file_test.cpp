@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include "recorder/csv_export.hpp"
 #include "recorder/record_file.hpp"
@@ -101,6 +102,23 @@ TEST(RecordFile, TruncatedRecordIgnoredAndHostileFilesRefused) {
         EXPECT_FALSE(refused.open(bad, &why)) << bad;
         EXPECT_NE(why.find(bad), std::string::npos) << why;
     }
+    // A file of another kind under the name: text, a parameter file's 260 bytes, a damaged last record.
+    WriteAll(dir.file("text.rec"), Bytes(std::string_view("root:x:0:0:root:/root:/bin/bash\n").begin(),
+                                           std::string_view("root:x:0:0:root:/root:/bin/bash\n").end()));
+    Bytes par(260, 0x11);
+    par[11] = 0;
+    WriteAll(dir.file("par.rec"), par);
+    Bytes damaged(12 + 2 * 25, 0);
+    damaged[12 + 24] = 'Z';
+    damaged[12 + 25 + 24] = 'Y';
+    WriteAll(dir.file("damaged.rec"), damaged);
+    for (const char* name : {"text.rec", "par.rec", "damaged.rec"}) {
+        std::string why;
+        RecordReader refused;
+        EXPECT_FALSE(refused.open(dir.file(name), &why)) << name;
+        EXPECT_NE(why.find("not a record file"), std::string::npos) << why;
+    }
+
     // Neither is a FIFO or a folder written to (opening a FIFO would wait for a reader).
     RecordWriter writer;
     EXPECT_FALSE(writer.create(dir.file("fifo.rec"), {}));

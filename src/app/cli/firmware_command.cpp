@@ -54,6 +54,7 @@ int Run(const FirmwareArgs& args, Io& io) {
 
     std::unique_ptr<Rig> rig = MakeRig(args.port, io);
     shell::AppState state;
+    UseRig(state, *rig);
     shell::MainPort mainPort(state, rig->scheduler(), rig->port());
     // The start values and the loader's option bytes: the settings file's, or the built-in ones.
     firmware::FirmwareDownload download(rig->scheduler(), mainPort.exchange(), mainPort.port(),

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "cli/timestamp.hpp"
 #include "parameters/catalogue.hpp"
 
 namespace korvan::cli {
@@ -46,6 +47,7 @@ void JsonLinePrinter::reading(const monitor::Reading& r) {
     o["out1"] = OrNull(r.out1);
     o["out2"] = OrNull(r.out2);
     o["error"] = OrNull(r.error);
+    o["time"] = IsoTimestamp(clockMs_());
     print(Line(o));
 }
 
@@ -60,6 +62,7 @@ void JsonLinePrinter::event(const monitor::Event& e) {
         o["address"] = nullptr;
     }
     o["text"] = e.text;
+    o["time"] = IsoTimestamp(clockMs_());
     print(Line(o));
 }
 

@@ -12,7 +12,6 @@
 #include "cli/json_lines.hpp"
 #include "cli/monitor_host.hpp"
 #include "cli/port.hpp"
-#include "cli/trace.hpp"
 #include "cmdline/options.hpp"
 #include "monitor/monitor_engine.hpp"
 #include "monitor/monitor_state.hpp"
@@ -79,14 +78,12 @@ int Run(const MonitorArgs& args, Io& io) {
 
     // The monitor's world: the PC settings are the line given, the line is free.
     shell::AppState app;
-    UseLine(app.comm, *args.line, rig->comNumber());
-    TrafficSession traffic(args.port.trace, io);
-    app.traffic = &traffic.log();
+    UseLine(app, *args.line, *rig);
 
     StderrMonitorHost host(io.err, "monitor");
     if (args.rtuPauseMs) app.rtuPauseMs = *args.rtuPauseMs;
     monitor::MonitorEngine engine(app, rig->scheduler(), rig->port(), host);
-    JsonLinePrinter printer(io.out, engine.state(), args.count);
+    JsonLinePrinter printer(io.out, engine.state(), args.count, [&rig] { return rig->wallClockMs(); });
     const monitor::Subscription subscription = engine.subscribe(printer);
     monitor::LineReturn lineReturn(engine, rig->scheduler(), [&rig] { return rig->devicePresent(); });
     lineReturn.setAutomatic(args.reconnect);
@@ -122,7 +119,7 @@ int Run(const MonitorArgs& args, Io& io) {
     engine.FormClose();
     if (args.stats) {
         printer.stats(static_cast<int>(args.stations.size()));
-        printer.busStats(traffic.log().statistics());
+        printer.busStats(rig->traffic().statistics());
     }
     if (!deviceError.empty()) io.err << "korvan-cli monitor: " << protocol::EscapeText(deviceError) << "\n";
     return allDropped ? kExitNoReply : kExitOk;

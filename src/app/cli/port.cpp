@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/timestamp.hpp"
 #include "cli/trace.hpp"
 #include "cmdline/options.hpp"
 #include "native_serial.hpp"
@@ -17,11 +18,22 @@ namespace {
 // Long enough that the loops below turn rarely, short enough for any clock's arithmetic.
 constexpr std::int64_t kRunSliceMs = 3'600'000;
 
+// What every rig has: the traffic log of its line, written out with --trace.
+class TracedRig : public Rig {
+public:
+    TracedRig(const std::optional<std::string>& trace, Io& io) : traffic_(trace, io) {}
+    traffic::TrafficLog& traffic() override { return traffic_.log(); }
+
+private:
+    TrafficSession traffic_;
+};
+
 // The demo line on a virtual clock: the clock jumps from event to event, so a silent address
 // times out at once in real time.
-class DemoRig : public Rig {
+class DemoRig : public TracedRig {
 public:
-    DemoRig() : line_(platform::MakeDemoLine(clock_)), port_(line_->makePort()) {}
+    DemoRig(const std::optional<std::string>& trace, Io& io)
+        : TracedRig(trace, io), line_(platform::MakeDemoLine(clock_)), port_(line_->makePort()) {}
     serial::Scheduler& scheduler() override { return clock_; }
     serial::SerialPort& port() override { return *port_; }
     bool runUntil(const std::function<bool()>& done, std::int64_t limitMs) override {
@@ -42,10 +54,12 @@ private:
 };
 
 // A real device (or a pseudo-terminal) on the system's own event loop.
-class DeviceRig : public Rig {
+class DeviceRig : public TracedRig {
 public:
-    explicit DeviceRig(std::string devicePath) : port_(loop_, std::move(devicePath)) {}
-    DeviceRig(serial::ComPortTable table, int comNumber) : port_(loop_, std::move(table)), comNumber_(comNumber) {}
+    DeviceRig(const std::optional<std::string>& trace, Io& io, std::string devicePath)
+        : TracedRig(trace, io), port_(loop_, std::move(devicePath)) {}
+    DeviceRig(const std::optional<std::string>& trace, Io& io, serial::ComPortTable table, int comNumber)
+        : TracedRig(trace, io), port_(loop_, std::move(table)), comNumber_(comNumber) {}
     serial::Scheduler& scheduler() override { return loop_; }
     serial::SerialPort& port() override { return port_; }
     bool runUntil(const std::function<bool()>& done, std::int64_t limitMs) override {
@@ -75,6 +89,14 @@ private:
 
 }  // namespace
 
+std::int64_t Rig::wallClockMs() {
+    if (!startWallMs_) {
+        startWallMs_ = WallClockMs();
+        startNowMs_ = scheduler().nowMs();
+    }
+    return *startWallMs_ + (scheduler().nowMs() - startNowMs_);
+}
+
 void AddPortOptions(CLI::App& app, PortChoice& choice, std::string_view demoNote) {
     CLI::Option* device =
         cmdline::AddValue(app, {"--device", "PATH", "serial device to use (/dev/ttyUSB0, a pseudo-terminal, or COM5 on Windows)"}, choice.device,
@@ -97,8 +119,8 @@ void AddLineOption(CLI::App& app, std::optional<serial::LineConfig>& line) {
 }
 
 std::unique_ptr<Rig> MakeRig(const PortChoice& choice, Io& io) {
-    if (choice.demo) return std::make_unique<DemoRig>();
-    if (choice.device) return std::make_unique<DeviceRig>(*choice.device);
+    if (choice.demo) return std::make_unique<DemoRig>(choice.trace, io);
+    if (choice.device) return std::make_unique<DeviceRig>(choice.trace, io, *choice.device);
     if (!choice.com) throw cmdline::UsageError("give exactly one of --device PATH, --com N and --demo");
     std::vector<std::string> rejected;
     std::vector<std::string> problems;
@@ -106,11 +128,17 @@ std::unique_ptr<Rig> MakeRig(const PortChoice& choice, Io& io) {
     for (const std::string& entry : rejected)
         io.err << "korvan-cli: ignoring port mapping \"" << protocol::EscapeText(entry) << "\"\n";
     for (const std::string& problem : problems) io.err << "korvan-cli: " << problem << "\n";
-    return std::make_unique<DeviceRig>(std::move(table), *choice.com);
+    return std::make_unique<DeviceRig>(choice.trace, io, std::move(table), *choice.com);
 }
 
-void UseLine(protocol::CommSettings& comm, const serial::LineConfig& line, int comNumber) {
-    comm.comNumber = comNumber;
+void UseRig(shell::AppState& app, Rig& rig) {
+    app.comm.comNumber = rig.comNumber();
+    app.traffic = &rig.traffic();
+}
+
+void UseLine(shell::AppState& app, const serial::LineConfig& line, Rig& rig) {
+    UseRig(app, rig);
+    protocol::CommSettings& comm = app.comm;
     comm.baudRate = line.line.baudRate;
     comm.dataBits = line.line.dataBits;
     comm.stopBits = line.line.stopBits;

@@ -15,6 +15,8 @@
 #include "serial/line_settings.hpp"
 #include "serial/scheduler.hpp"
 #include "serial/serial_port.hpp"
+#include "shell/app_state.hpp"
+#include "traffic/traffic_log.hpp"
 
 namespace korvan::cli {
 
@@ -50,13 +52,27 @@ public:
     virtual int comNumber() const = 0;
     // Whether the device is there to be opened (after it failed: has it come back?).
     virtual bool devicePresent() const { return true; }
+    // The traffic log of every exchange on the rig's line; --trace writes it out.
+    virtual traffic::TrafficLog& traffic() = 0;
+    // The time of day of the rig's clock, in milliseconds since 1970 (UTC): the wall clock on a
+    // device; on the demo line the virtual clock, counted from the wall time of its first reading,
+    // so that the times of a run show how far apart its events were on the line.
+    std::int64_t wallClockMs();
+
+private:
+    std::optional<std::int64_t> startWallMs_;
+    std::int64_t startNowMs_ = 0;
 };
 
 // The rig of the chosen port; nothing is opened yet. Port mappings that the port table ignores
-// are reported on io.err. Throws cmdline::UsageError when no port was chosen.
+// are reported on io.err. Throws cmdline::UsageError when no port was chosen or the trace file
+// cannot be created.
 std::unique_ptr<Rig> MakeRig(const PortChoice& choice, Io& io);
 
-// The PC settings for `line` on the rig's COM number, as a settings file would give them.
-void UseLine(protocol::CommSettings& comm, const serial::LineConfig& line, int comNumber);
+// The command's world on the rig: its COM number and its traffic log (so --trace sees every frame
+// of every command).
+void UseRig(shell::AppState& app, Rig& rig);
+// UseRig, and the PC settings for `line` as a settings file would give them.
+void UseLine(shell::AppState& app, const serial::LineConfig& line, Rig& rig);
 
 }  // namespace korvan::cli

@@ -29,6 +29,7 @@ int Run(const ChangeArgs& args, Io& io) {
         throw cmdline::UsageError("--new-line: RTU needs 8 data bits");
     std::unique_ptr<Rig> rig = MakeRig(args.port, io);
     shell::AppState state;
+    UseRig(state, *rig);
     state.mainPortClient = shell::MainPortClient::ProtocolWindow;
     shell::MainPort mainPort(state, rig->scheduler(), rig->port());
     comset::ProtocolChange change(rig->scheduler(), mainPort.exchange(), mainPort.port());

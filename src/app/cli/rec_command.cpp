@@ -45,8 +45,10 @@ int Show(const RecArgs& args, Io& io) {
         for (std::size_t i = 0; i < window.samples.size(); ++i) {
             const recorder::Sample& s = window.samples[i];
             char line[160];
-            int n = std::snprintf(line, sizeof line, "%llu %02d:%02d:%02d.%03d", static_cast<unsigned long long>(window.first + i),
-                                  s.time.hour, s.time.minute, s.time.second, s.time.millisecond);
+            // The record keeps only the millisecond modulo 256: shown as that, not as a time.
+            int n = std::snprintf(line, sizeof line, "%llu %02d:%02d:%02d ms%%256=%03d",
+                                  static_cast<unsigned long long>(window.first + i), s.time.hour, s.time.minute,
+                                  s.time.second, s.time.millisecond);
             for (std::uint16_t w : s.words) n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), " %04X", w);
             io.out << line << "\n";
         }
@@ -59,7 +61,7 @@ Runner Declare(CLI::App& app) {
     CLI::App* show = app.add_subcommand("show", "print a record file's samples");
     show->add_option("FILE", args->file, "the record file (.rec)")->required();
     cmdline::AddFlag(*show, {"--csv", "", "as CSV (the default)"}, args->csv);
-    cmdline::AddFlag(*show, {"--raw", "", "the header, then each record's number, time and ten words in hexadecimal"},
+    cmdline::AddFlag(*show, {"--raw", "", "the header, then each record's number, time, millisecond byte (ms%256) and ten words in hexadecimal"},
                      args->raw);
     app.require_subcommand(1);
     return [args](Io& io) { return Show(*args, io); };

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/port.hpp"
+#include "cli/timestamp.hpp"
 #include "cmdline/options.hpp"
 #include "protocol/messages.hpp"
 #include "recorder/csv_export.hpp"
@@ -85,7 +87,9 @@ private:
 // Every completed sample to the record file, the CSV and the sample lines.
 class Outputs : public recorder::RecorderObserver {
 public:
-    Outputs(Io& io, const recorder::RecordHeader& header) : io_(io), header_(header) {}
+    // `clockMs`: milliseconds since 1970 (UTC) of the line's clock, for the CSV's times.
+    Outputs(Io& io, const recorder::RecordHeader& header, std::function<std::int64_t()> clockMs)
+        : io_(io), header_(header), clockMs_(std::move(clockMs)) {}
 
     void openRecord(const std::string& path) {
         recordPath_ = path;
@@ -115,7 +119,9 @@ public:
     void sampleCompleted(std::uint64_t number, const recorder::Sample& sample) override {
         // The file first: a line on the screen means the sample is on the disk.
         if (record_.isOpen() && !record_.append(sample)) fileError(recordPath_);
-        if (csvOut_) *csvOut_ << recorder::CsvRow(header_, sample) << std::flush;
+        // The live CSV knows the date and the millisecond, which a record file cannot hold: its rows
+        // sort and subtract across midnight and at half-second samples.
+        if (csvOut_) *csvOut_ << recorder::CsvRow(header_, sample, IsoTimestamp(clockMs_())) << std::flush;
         if (csvOut_ != &io_.out) io_.out << SampleLine(number, sample) << std::flush;
         ++samples_;
     }
@@ -142,6 +148,7 @@ private:
 
     Io& io_;
     recorder::RecordHeader header_;
+    std::function<std::int64_t()> clockMs_;
     recorder::RecordWriter record_;
     std::string recordPath_;
     std::ofstream csvFile_;
@@ -161,9 +168,9 @@ int Run(const RecordArgs& args, Io& io) {
     std::unique_ptr<Rig> rig = MakeRig(args.port, io);
     if (!rig->catchSignals()) io.err << "korvan-cli record: cannot catch SIGINT and SIGTERM\n";
     shell::AppState app;
-    UseLine(app.comm, *args.line, rig->comNumber());
+    UseLine(app, *args.line, *rig);
     StderrHost host(io.err);
-    Outputs outputs(io, header);
+    Outputs outputs(io, header, [&rig] { return rig->wallClockMs(); });
     if (args.csv && !outputs.openCsv(*args.csv)) {
         io.err << "korvan-cli record: " << msg::kFileErrorCaption << ": " << msg::kFileErrorText << ": " << *args.csv << "\n";
         return kExitUsage;

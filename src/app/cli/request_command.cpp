@@ -13,7 +13,6 @@
 
 #include "protocol/display_text.hpp"
 #include "cli/port.hpp"
-#include "cli/trace.hpp"
 #include "cmdline/options.hpp"
 #include "protocol/messages.hpp"
 #include "serial/line_settings.hpp"
@@ -159,9 +158,7 @@ int Run(const RequestArgs& args, Io& io) {
 
     // The tester's world: the PC settings are the line given, the line is free.
     shell::AppState state;
-    UseLine(state.comm, *args.line, rig->comNumber());
-    TrafficSession traffic(args.port.trace, io);
-    state.traffic = &traffic.log();
+    UseLine(state, *args.line, *rig);
     state.mainPortClient = shell::MainPortClient::Tester;
 
     CliHost host;

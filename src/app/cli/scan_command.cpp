@@ -57,6 +57,7 @@ int Run(const ScanArgs& args, Io& io) {
     std::unique_ptr<Rig> rig = MakeRig(args.port, io);
 
     shell::AppState state;
+    UseRig(state, *rig);
     state.mainPortClient = shell::MainPortClient::ProtocolWindow;
     shell::MainPort mainPort(state, rig->scheduler(), rig->port());
     comset::DetectionScan scan(mainPort.exchange(), mainPort.port());

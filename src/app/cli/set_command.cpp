@@ -10,7 +10,6 @@
 #include "cli/monitor_host.hpp"
 #include "cli/panel_session.hpp"
 #include "cli/port.hpp"
-#include "cli/trace.hpp"
 #include "cmdline/options.hpp"
 #include "monitor/monitor_controls.hpp"
 #include "monitor/monitor_engine.hpp"
@@ -57,9 +56,7 @@ int Run(const SetArgs& args, Io& io) {
     std::unique_ptr<Rig> rig = MakeRig(args.port, io);
 
     shell::AppState app;
-    UseLine(app.comm, *args.line, rig->comNumber());
-    TrafficSession traffic(args.port.trace, io);
-    app.traffic = &traffic.log();
+    UseLine(app, *args.line, *rig);
     StderrMonitorHost host(io.err, "set");
     monitor::MonitorEngine engine(app, rig->scheduler(), rig->port(), host);
     engine.FormShow();

@@ -4,7 +4,7 @@ namespace korvan::cli {
 
 StationSession::StationSession(Rig& rig, const serial::LineConfig& line, std::ostream& err, const std::string& command)
     : rig_(rig), host_(err, command), engine_(app_, rig.scheduler(), rig.port(), host_) {
-    UseLine(app_.comm, line, rig.comNumber());
+    UseLine(app_, line, rig);
 }
 
 StationSession::~StationSession() { stop(); }

@@ -7,6 +7,7 @@
 #include "protocol/comm_settings.hpp"
 #include "protocol/messages.hpp"
 #include "shell/main_port.hpp"
+#include "traffic/traffic_log.hpp"
 
 namespace korvan::firmware {
 namespace {
@@ -60,7 +61,9 @@ UpdateWindow::UpdateWindow(shell::AppState& state, serial::Scheduler& scheduler,
       app_(app),
       view_(Controls()),
       exchange_(scheduler, apdComPort1),
-      download_(scheduler, exchange_, apdComPort1, settings) {}
+      download_(scheduler, exchange_, apdComPort1, settings) {
+    exchange_.setTap(state.traffic);
+}
 
 UpdateWindow::~UpdateWindow() {
     *alive_ = false;

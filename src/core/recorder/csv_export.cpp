@@ -23,11 +23,11 @@ std::string CsvHead(const RecordHeader& header, const std::string& source, const
     return head + "\n";
 }
 
-std::string CsvRow(const RecordHeader& header, const Sample& sample) {
-    char time[48];
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", sample.time.hour % 100, sample.time.minute % 100,
+std::string CsvRow(const RecordHeader& header, const Sample& sample, const std::optional<std::string>& time) {
+    char timeOfDay[48];
+    std::snprintf(timeOfDay, sizeof timeOfDay, "%02d:%02d:%02d", sample.time.hour % 100, sample.time.minute % 100,
                   sample.time.second % 100);
-    std::string row = time;
+    std::string row = time.value_or(timeOfDay);
     for (int p = 0; p < kPositions; ++p) {
         if (header.addresses[p] == 0) continue;
         row += ',';

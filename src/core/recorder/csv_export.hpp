@@ -18,7 +18,9 @@ std::string OneDecimal(std::int16_t tenths);
 // The comment line and the heading row. `date` is the day the record was made when known
 // ("2026-12-16"), with where it was taken from.
 std::string CsvHead(const RecordHeader& header, const std::string& source, const std::string& dateNote);
-std::string CsvRow(const RecordHeader& header, const Sample& sample);
+// The row of a sample; its first column is the sample's time of day ("10:04:31", all a record
+// file holds), or `time` when the caller knows more (a recording in progress knows the date).
+std::string CsvRow(const RecordHeader& header, const Sample& sample, const std::optional<std::string>& time = {});
 
 // Today's date, "YYYY-MM-DD" in local time.
 std::string Today();

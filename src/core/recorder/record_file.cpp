@@ -68,6 +68,23 @@ Sample DecodeSample(std::span<const std::uint8_t, kSampleBytes> bytes) {
     return sample;
 }
 
+namespace {
+
+// What the recorder writes: addresses 0..247, a sample time code 0..99 and a 0 at the end.
+bool HeaderLooksRecorded(std::span<const std::uint8_t, kHeaderBytes> bytes) {
+    constexpr std::uint8_t kMaxAddress = 247, kMaxSampleTime = 99;
+    for (int p = 0; p < kPositions; ++p)
+        if (bytes[static_cast<std::size_t>(p)] > kMaxAddress) return false;
+    return bytes[10] <= kMaxSampleTime && bytes[11] == 0;
+}
+
+// A record ends with 'Z' and holds a time of day.
+bool SampleLooksRecorded(std::span<const std::uint8_t, kSampleBytes> bytes) {
+    return bytes[24] == kSampleEnd && bytes[20] < 24 && bytes[21] < 60 && bytes[22] < 60;
+}
+
+}  // namespace
+
 std::uint64_t SampleCount(std::uint64_t size) { return size < kHeaderBytes ? 0 : (size - kHeaderBytes) / kSampleBytes; }
 
 bool ExistsButNotRegular(const std::string& path) {
@@ -123,9 +140,19 @@ bool RecordReader::open(const std::string& path, std::string* why) {
     if (in.size() < kHeaderBytes) return fail(path + ": shorter than a record file's header");
     std::array<std::uint8_t, kHeaderBytes> bytes{};
     if (in.readAt(0, bytes) != bytes.size()) return fail(path + ": cannot be read");
+    // Another file under a .rec name (a parameter file, a text) would show as rows of nonsense:
+    // the header and the first and last whole records must look as the recorder writes them.
+    const std::uint64_t total = SampleCount(in.size());
+    bool recorded = HeaderLooksRecorded(bytes);
+    for (const std::uint64_t n : {std::uint64_t{0}, total - 1}) {
+        std::array<std::uint8_t, kSampleBytes> sample{};
+        if (!recorded || total == 0) break;
+        recorded = in.readAt(kHeaderBytes + kSampleBytes * n, sample) == sample.size() && SampleLooksRecorded(sample);
+    }
+    if (!recorded) return fail(path + ": not a record file");
     path_ = path;
     header_ = DecodeHeader(bytes);
-    total_ = SampleCount(in.size());
+    total_ = total;
     return true;
 }
 

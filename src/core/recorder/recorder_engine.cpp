@@ -5,6 +5,7 @@
 
 #include "protocol/frame.hpp"
 #include "protocol/messages.hpp"
+#include "traffic/traffic_log.hpp"
 
 namespace korvan::recorder {
 
@@ -69,6 +70,7 @@ RecorderEngine::RecorderEngine(shell::AppState& app, serial::Scheduler& schedule
       clock_(std::move(clock)),
       exchange_(scheduler, port),
       timer1_(scheduler, [this] { timerTick(); }) {
+    exchange_.setTap(app.traffic);
     failurePosition_.fill(-1);
 }
 
