@@ -1,15 +1,11 @@
 #include "recorder/record_file.hpp"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "files/outside_file.hpp"
 
 namespace korvan::recorder {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The longest record file read: kMaxSamples records, and a last incomplete one.
 constexpr std::uint64_t kMaxFileBytes = kHeaderBytes + kSampleBytes * (kMaxSamples + 1) - 1;
@@ -55,18 +51,12 @@ Sample DecodeSample(std::span<const std::uint8_t, kSampleBytes> bytes) {
 
 std::uint64_t SampleCount(std::uint64_t size) { return size < kHeaderBytes ? 0 : (size - kHeaderBytes) / kSampleBytes; }
 
-bool ExistsButNotRegular(const std::string& path) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    return fs::exists(status) && !fs::is_regular_file(status);
-}
-
 bool RecordWriter::create(const std::string& path, const RecordHeader& header) {
     close();
     if (path.empty()) return false;
     file_ = std::make_unique<files::FileReplacement>(path);
     const auto bytes = EncodeHeader(header);
-    if (!file_->placeNow() || !file_->write(bytes)) {
+    if (!file_->write(bytes) || !file_->placeNow()) {
         file_.reset();
         return false;
     }

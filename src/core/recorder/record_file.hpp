@@ -114,8 +114,4 @@ private:
     std::uint64_t total_ = 0;
 };
 
-// Whether `path` names something other than a regular file that exists (a FIFO, a device, a
-// folder); such paths are neither read nor written.
-bool ExistsButNotRegular(const std::string& path);
-
 }  // namespace korvan::recorder
