@@ -80,6 +80,38 @@ TEST(CliProgram, DemoProgramIntoASimulatedControllerAndBack) {
     EXPECT_NE(r.err.find("资料内容或档案长度错误 !"), std::string::npos) << r.err;
 }
 
+// Links planted under the output's name and under NAME.part lead nowhere the program writes: the
+// file read takes the place of the link, the victim keeps its content. An output that cannot be
+// saved is said with the window's message, the file and the reason.
+TEST(CliProgram, ReadOutReplacesAPlantedLinkAndNeverWritesThroughOne) {
+    TempDir dir;
+    const std::string victim = dir.file("victim.txt");
+    std::ofstream(victim, std::ios::binary) << "victim";
+    const std::string out = dir.file("prog.r$s");
+    std::filesystem::create_symlink(victim, out + ".part");
+    std::filesystem::create_symlink(victim, out);
+    const std::vector<std::string> read = {"program", "read", "--demo", "--line", "9600,7,E,1,ASCII", "--addr", "6", "--out"};
+    auto withOut = [&](const std::string& path) {
+        std::vector<std::string> args = read;
+        args.push_back(path);
+        return Cli(args);
+    };
+    RunResult r = RunToEnd(withOut(out), kRunMs);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Slurp(victim), "victim");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(out)));
+    EXPECT_EQ(Slurp(out).size(), 1078u);
+    EXPECT_EQ(std::filesystem::read_symlink(out + ".part"), victim);
+
+    const std::string folder = dir.file("folder.r$s");
+    std::filesystem::create_directory(folder);
+    r = RunToEnd(withOut(folder), kRunMs);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("储存档案失败"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(folder + ": cannot be replaced: Is a directory"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
 TEST(CliMenu, SettingsWrittenIntoAnRx7AreReadBack) {
     TempDir dir;
     std::string bytes;

@@ -3,8 +3,9 @@
 // that goes silent now and then, over korvan-sim on a pseudo-terminal with real line timing.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -34,7 +35,11 @@ std::vector<std::string> TraceLines(const std::string& text) {
 
 TEST(CliTrace, ThePasswordWriteAndItsEchoShowStarsInTheTraceFile) {
     const std::string file = ::testing::TempDir() + "korvan-trace-set.txt";
-    std::remove(file.c_str());
+    // A link planted under the trace file's name is replaced, never written through.
+    const std::string victim = file + ".victim";
+    std::filesystem::remove(file);
+    std::ofstream(victim) << "victim";
+    std::filesystem::create_symlink(victim, file);
     // 0x1234 (4660) to the level-1 password of the RX5 at address 3.
     const RunResult r = testing::RunCli({"set", "--demo", "--line", "9600,7,E,1,ASCII", "--station", "3", "--reg", "106B",
                                          "--value", "4660", "--trace", file},
@@ -54,6 +59,10 @@ TEST(CliTrace, ThePasswordWriteAndItsEchoShowStarsInTheTraceFile) {
     EXPECT_NE(write[1].find("  RX  3  :0306106B******  06 echo 106B = ****  "), std::string::npos) << write[1];
     EXPECT_EQ(text.str().find("1234"), std::string::npos);
     EXPECT_EQ(text.str().find("4660"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+    std::ifstream untouched(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(untouched), std::istreambuf_iterator<char>()), "victim");
+    std::filesystem::remove(victim);
 }
 
 TEST(CliTrace, DashWritesTheFramesToStandardErrorBesideTheUsualOutput) {

@@ -7,31 +7,18 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 
 #include "files/outside_file.hpp"
 #include "protocol/comm_settings.hpp"
+#include "scratch_folder.hpp"
 
 namespace korvan::files {
 namespace {
 
 namespace fs = std::filesystem;
 
-class OutsideFileTest : public testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvan-outside-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path put(const std::string& name, const std::string& text) {
-        std::ofstream(dir_ / name, std::ios::binary) << text;
-        return dir_ / name;
-    }
-    fs::path dir_;
-};
+using OutsideFileTest = testing::ScratchFolderTest;
+using testing::AsNobody;
 
 TEST_F(OutsideFileTest, EachKindOfNameGetsItsStatusAndAMessageNamingTheFile) {
     const fs::path fifo = dir_ / "fifo";
@@ -77,19 +64,6 @@ TEST_F(OutsideFileTest, AFileLongerThanItsSizeSaysIsStillCapped) {
     const OutsideFile file = ReadOutsideFile("/proc/self/maps", 16);
     EXPECT_EQ(file.status, ReadStatus::TooLarge);
     EXPECT_TRUE(file.bytes.empty());
-}
-
-// Runs `body` with the effective user "nobody", so that file permissions apply even under root.
-template <typename Body>
-void AsNobody(Body body) {
-    const uid_t before = ::geteuid();
-    if (before == 0) {
-        ASSERT_EQ(::seteuid(65534), 0);
-    }
-    body();
-    if (before == 0) {
-        ASSERT_EQ(::seteuid(0), 0);
-    }
 }
 
 TEST_F(OutsideFileTest, AFileThatExistsButCannotBeReadIsNotMissing) {

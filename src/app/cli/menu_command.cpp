@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/one_station.hpp"
+#include "cli/set_files.hpp"
 #include "cmdline/options.hpp"
 #include "files/outside_file.hpp"
 #include "menusetup/menu_transfer.hpp"
@@ -80,11 +81,7 @@ int Read(const MenuArgs& args, Io& io) {
     const int status = Carry(station, transfer, [&] { transfer.startReadAll(); }, [&] { return read.has_value(); }, io, "menu read");
     if (status != kExitOk) return status;
     progress.finish();
-    if (const auto failed = WriteWholeFile(args.file, menusetup::EncodeFile(*read))) {
-        io.err << "korvan-cli menu read: " << msg::kSaveFailed << ": " << protocol::EscapeText(*failed) << "\n";
-        return kExitNoReply;
-    }
-    return kExitOk;
+    return SaveOutputFile(args.file, menusetup::EncodeFile(*read), "menu read", io) ? kExitOk : kExitNoReply;
 }
 
 int Write(const MenuArgs& args, Io& io) {

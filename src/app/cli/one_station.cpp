@@ -1,12 +1,5 @@
 #include "cli/one_station.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
 namespace korvan::cli {
 
 constexpr std::int64_t kIdentifyLimitMs = 60'000;
@@ -36,31 +29,6 @@ bool OneStation::runUntil(const std::function<bool()>& done) {
     else if (session_.connected()) io_.err << prefix_ << "interrupted\n";
     else io_.err << prefix_ << "the controller at address " << address_ << " does not answer\n";
     return false;
-}
-
-std::optional<std::string> WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const std::filesystem::path target(path);
-    std::filesystem::path temporary = target;
-    temporary += ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return path + ": " + std::strerror(errno);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return path + ": cannot write";
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return path + ": " + error.message();
-    }
-    return std::nullopt;
 }
 
 }  // namespace korvan::cli

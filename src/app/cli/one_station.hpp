@@ -39,9 +39,4 @@ private:
     StationSession session_;
 };
 
-// Writes `bytes` to `path` whole: into a new file beside it first, renamed over the old one only
-// when everything was written, so a failure never leaves a half-written file. The error text
-// when it fails.
-std::optional<std::string> WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
-
 }  // namespace korvan::cli

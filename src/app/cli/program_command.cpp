@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/one_station.hpp"
+#include "cli/set_files.hpp"
 #include "cmdline/options.hpp"
 #include "files/outside_file.hpp"
 #include "protocol/display_text.hpp"
@@ -108,11 +109,7 @@ int Read(const ProgramArgs& args, Io& io) {
     transfer.startRead(rampsoak::FamilyOfModel(station.modelCode()));
     if (!Carry(station, transfer, [&] { return read.has_value(); })) return kExitNoReply;
     progress.finish();
-    if (const auto failed = WriteWholeFile(args.file, rampsoak::EncodeFile(*read))) {
-        io.err << "korvan-cli program read: " << msg::kSaveFailed << ": " << protocol::EscapeText(*failed) << "\n";
-        return kExitNoReply;
-    }
-    return kExitOk;
+    return SaveOutputFile(args.file, rampsoak::EncodeFile(*read), "program read", io) ? kExitOk : kExitNoReply;
 }
 
 int Write(const ProgramArgs& args, Io& io) {

@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +12,8 @@
 #include "cli/port.hpp"
 #include "cli/timestamp.hpp"
 #include "cmdline/options.hpp"
+#include "files/save_file.hpp"
+#include "protocol/display_text.hpp"
 #include "protocol/messages.hpp"
 #include "recorder/csv_export.hpp"
 #include "recorder/record_file.hpp"
@@ -95,19 +96,26 @@ public:
         recordPath_ = path;
         if (!record_.create(path, header_)) fileError(path);
     }
-    bool openCsv(const std::string& path) {
+    // None when the CSV is open, else why not (names the file).
+    std::optional<std::string> openCsv(const std::string& path) {
         if (path == "-") {
             csvOut_ = &io_.out;
         } else {
-            if (recorder::ExistsButNotRegular(path)) return false;
-            csvFile_.open(path, std::ios::binary | std::ios::trunc);
-            if (!csvFile_) return false;
-            csvOut_ = &csvFile_;
+            // In place from the start and written as the samples come, like the record file.
+            csvFile_ = std::make_unique<files::SaveStream>(path);
+            if (!csvFile_->placeNow()) return csvFile_->failure();
+            csvOut_ = csvFile_.get();
         }
-        *csvOut_ << recorder::CsvHead(header_, path == "-" ? "(recording)" : path,
-                                      "date " + recorder::Today() + " (the day the recording started)")
-                 << std::flush;
-        return true;
+        writeCsv(recorder::CsvHead(header_, path == "-" ? "(recording)" : path,
+                                   "date " + recorder::Today() + " (the day the recording started)"));
+        return std::nullopt;
+    }
+    // The files flushed to the disk, once the recording has ended.
+    void closeFiles() {
+        if (!record_.close()) fileError(recordPath_);
+        if (!csvFile_ || !csvOut_) return;
+        csvOut_ = nullptr;
+        if (const auto failed = csvFile_->commit()) fileError(protocol::EscapeText(*failed));
     }
     std::uint64_t samples() const { return samples_; }
 
@@ -121,7 +129,7 @@ public:
         if (record_.isOpen() && !record_.append(sample)) fileError(recordPath_);
         // The live CSV knows the date and the millisecond, which a record file cannot hold: its rows
         // sort and subtract across midnight and at half-second samples.
-        if (csvOut_) *csvOut_ << recorder::CsvRow(header_, sample, IsoTimestamp(clockMs_())) << std::flush;
+        writeCsv(recorder::CsvRow(header_, sample, IsoTimestamp(clockMs_())));
         if (csvOut_ != &io_.out) io_.out << SampleLine(number, sample) << std::flush;
         ++samples_;
     }
@@ -141,8 +149,17 @@ private:
         return line + "\n";
     }
 
-    void fileError(const std::string& path) {
-        io_.err << "korvan-cli record: " << msg::kFileErrorCaption << ": " << msg::kFileErrorText << ": " << path
+    void writeCsv(const std::string& text) {
+        if (!csvOut_) return;
+        *csvOut_ << text << std::flush;
+        if (*csvOut_ || !csvFile_) return;
+        csvOut_ = nullptr;
+        fileError(protocol::EscapeText(csvFile_->failure().value_or("--csv")));
+    }
+
+    // `what`: the file, or the failure that names it.
+    void fileError(const std::string& what) {
+        io_.err << "korvan-cli record: " << msg::kFileErrorCaption << ": " << msg::kFileErrorText << ": " << what
                 << " (recording goes on without it)\n";
     }
 
@@ -151,7 +168,7 @@ private:
     std::function<std::int64_t()> clockMs_;
     recorder::RecordWriter record_;
     std::string recordPath_;
-    std::ofstream csvFile_;
+    std::unique_ptr<files::SaveStream> csvFile_;
     std::ostream* csvOut_ = nullptr;
     std::uint64_t samples_ = 0;
 };
@@ -171,8 +188,9 @@ int Run(const RecordArgs& args, Io& io) {
     UseLine(app, *args.line, *rig);
     StderrHost host(io.err);
     Outputs outputs(io, header, [&rig] { return rig->wallClockMs(); });
-    if (args.csv && !outputs.openCsv(*args.csv)) {
-        io.err << "korvan-cli record: " << msg::kFileErrorCaption << ": " << msg::kFileErrorText << ": " << *args.csv << "\n";
+    if (const auto failed = args.csv ? outputs.openCsv(*args.csv) : std::nullopt) {
+        io.err << "korvan-cli record: " << msg::kFileErrorCaption << ": " << msg::kFileErrorText << ": "
+               << protocol::EscapeText(*failed) << "\n";
         return kExitUsage;
     }
     if (args.out) outputs.openRecord(*args.out);
@@ -193,6 +211,7 @@ int Run(const RecordArgs& args, Io& io) {
     const bool allDropped = !engine.recording();
     const std::string deviceError = rig->port().lastError();
     engine.stop();
+    outputs.closeFiles();
     if (!deviceError.empty()) io.err << "korvan-cli record: " << deviceError << "\n";
     return allDropped ? kExitNoReply : kExitOk;
 }
@@ -207,7 +226,7 @@ Runner Declare(CLI::App& app) {
         ->required();
     cmdline::AddValue(app, {"--interval", "SECONDS", "sample time: 0.5 or 1..99 whole seconds (default 1)"},
                       args->interval, cmdline::Decimal([](double s) { return s > 0 && s <= 99; }, "a sample time 0.5..99"));
-    cmdline::AddValue(app, {"--out", "FILE.rec", "the record file to write (an existing file is emptied)"}, args->out,
+    cmdline::AddValue(app, {"--out", "FILE.rec", "the record file to write (it replaces an existing one)"}, args->out,
                       cmdline::NonEmptyText("a file name"));
     cmdline::AddValue(app, {"--csv", "FILE.csv", "the samples as CSV into FILE.csv, or with - on standard output"},
                       args->csv, cmdline::NonEmptyText("a file name or -"));

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "files/save_file.hpp"
+#include "protocol/display_text.hpp"
 #include "protocol/messages.hpp"
 
 #if defined(_WIN32)
@@ -31,11 +33,16 @@ std::optional<paramset::ParameterImage> LoadSet(const std::string& path, const s
     return image;
 }
 
+bool SaveOutputFile(const std::string& path, std::span<const std::uint8_t> bytes, const std::string& command, Io& io) {
+    const auto failed = files::SaveWholeFile(path, bytes);
+    if (failed) io.err << "korvan-cli " << command << ": " << msg::kSaveFailed << ": " << protocol::EscapeText(*failed) << "\n";
+    return !failed;
+}
+
 bool SaveSet(const paramset::ParameterImage& image, const std::string& path, const std::string& command, Io& io) {
     const auto bytes = paramset::encodePar(image);
-    std::string reason = "no parameter set";
-    if (bytes && paramset::writeParFile(path, *bytes, &reason)) return true;
-    io.err << "korvan-cli " << command << ": " << msg::kSaveFailed << ": " << reason << "\n";
+    if (bytes) return SaveOutputFile(path, *bytes, command, io);
+    io.err << "korvan-cli " << command << ": " << msg::kSaveFailed << ": no parameter set\n";
     return false;
 }
 

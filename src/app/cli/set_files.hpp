@@ -1,7 +1,9 @@
 #pragma once
-// What the commands on parameter sets share: reading and writing a parameter file with the
-// window's messages, and asking the window's questions on the terminal.
+// What the commands on sets share (parameter, program and menu sets): reading and writing their
+// files with the windows' messages, and asking the windows' questions on the terminal.
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "cli/command.hpp"
@@ -12,7 +14,10 @@ namespace korvan::cli {
 // The set of a parameter file; none (after the window's message on standard error) when the file
 // cannot be read or is no parameter file.
 std::optional<paramset::ParameterImage> LoadSet(const std::string& path, const std::string& command, Io& io);
-// Writes the set; false after "储存档案失败" and the reason on standard error.
+// Saves `bytes` as the file at `path`, whole or not at all (an old file then stays as it was);
+// false after "储存档案失败", the file and the reason on standard error.
+bool SaveOutputFile(const std::string& path, std::span<const std::uint8_t> bytes, const std::string& command, Io& io);
+// Saves the set as SaveOutputFile does.
 bool SaveSet(const paramset::ParameterImage& image, const std::string& path, const std::string& command, Io& io);
 
 // A Yes/No question of the window: with `yes` it is answered Yes at once; otherwise it is asked on

@@ -3,6 +3,7 @@
 #include "cmdline/options.hpp"
 #include "cmdline/usage.hpp"
 #include "monitor/monitor_engine.hpp"
+#include "protocol/display_text.hpp"
 
 namespace korvan::cli {
 
@@ -15,15 +16,21 @@ void AddTraceOption(CLI::App& app, std::optional<std::string>& trace) {
 }
 
 TrafficSession::TrafficSession(const std::optional<std::string>& trace, Io& io)
-    : log_(traffic::DefaultSecretRules(monitor::kDefaultFactoryUnlockWord)) {
+    : log_(traffic::DefaultSecretRules(monitor::kDefaultFactoryUnlockWord)), err_(io.err) {
     if (!trace) return;
     if (*trace == "-") {
         writer_ = std::make_unique<traffic::TraceWriter>(log_, io.err);
         return;
     }
-    file_.open(*trace, std::ios::out | std::ios::trunc);
-    if (!file_) throw cmdline::UsageError("cannot create the trace file " + *trace);
-    writer_ = std::make_unique<traffic::TraceWriter>(log_, file_);
+    file_ = std::make_unique<files::SaveStream>(*trace);
+    if (!file_->placeNow())
+        throw cmdline::UsageError("cannot create the trace file " + protocol::EscapeText(file_->failure().value_or(*trace)));
+    writer_ = std::make_unique<traffic::TraceWriter>(log_, *file_);
+}
+
+TrafficSession::~TrafficSession() {
+    if (!file_) return;
+    if (const auto failed = file_->commit()) err_ << "korvan-cli: the trace file is incomplete: " << protocol::EscapeText(*failed) << "\n";
 }
 
 }  // namespace korvan::cli

@@ -10,9 +10,8 @@
 #include <optional>
 #include <span>
 #include <string>
-#ifdef _WIN32
-#include <fstream>
-#endif
+
+#include "files/file_system.hpp"
 
 namespace korvan::files {
 
@@ -57,11 +56,7 @@ private:
     ReadStatus status_ = ReadStatus::Missing;
     std::string message_;
     std::uint64_t size_ = 0;
-#ifdef _WIN32
-    std::ifstream in_;
-#else
-    int fd_ = -1;
-#endif
+    ReadHandle file_;
 };
 
 }  // namespace korvan::files

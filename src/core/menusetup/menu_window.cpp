@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/outside_file.hpp"
-#include "files/whole_file.hpp"
+#include "files/save_file.hpp"
 #include "protocol/messages.hpp"
 #include "protocol/text_conv.hpp"
 
@@ -280,7 +280,7 @@ void MenuLogic::MReadFBtnClick() {
 void MenuLogic::MSaveFBtnClick() {
     if (!view_["MSaveFBtn"].enabled) return;
     auto write = [this](const std::string& path) {
-        if (const auto failed = files::WriteWholeFile(path, EncodeFile(set_)))
+        if (const auto failed = files::SaveWholeFile(path, EncodeFile(set_)))
             host_.showMessage(std::string(msg::kSaveFailed) + "\n" + *failed, msg::kFileErrorCaption);
     };
     host_.chooseSaveFile(msg::kMenuFileFilter, [this, write](const std::optional<std::string>& path) {

@@ -1,18 +1,13 @@
 #include "paramset/par_file.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
 #include "files/outside_file.hpp"
+#include "files/save_file.hpp"
 
 namespace korvan::paramset {
 
 namespace cat = korvan::parameters;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -100,24 +95,9 @@ ParRead readParFile(const std::string& path) {
 }
 
 bool writeParFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string* reason) {
-    std::error_code ec;
-    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
-        if (reason) *reason = path + ": not a regular file";
-        return false;
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (out) out.flush();
-    if (!out) {
-        if (reason) *reason = path + ": " + std::strerror(errno);
-        return false;
-    }
-    out.close();
-    if (out.fail()) {
-        if (reason) *reason = path + ": write error";
-        return false;
-    }
-    return true;
+    const auto failed = files::SaveWholeFile(path, bytes);
+    if (failed && reason) *reason = *failed;
+    return !failed;
 }
 
 }  // namespace korvan::paramset

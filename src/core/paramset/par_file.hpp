@@ -41,7 +41,8 @@ struct ParRead {
     std::string reason;               // why it could not be opened or read
 };
 ParRead readParFile(const std::string& path);
-// Creates or truncates the file and writes the bytes; false with `reason` on any error.
+// Saves the bytes as the file (the old one stays as it was when that fails); false with `reason`,
+// which names the file and why, on any error.
 bool writeParFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string* reason = nullptr);
 
 }  // namespace korvan::paramset

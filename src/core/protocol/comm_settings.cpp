@@ -2,11 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <system_error>
 
 #include "files/outside_file.hpp"
+#include "files/save_file.hpp"
 
 namespace korvan::protocol {
 namespace {
@@ -104,15 +103,7 @@ LoadResult LoadSettingsFile(CommSettings& s, const std::string& directory, std::
 }
 
 bool WriteSettingsFile(int word, const std::string& directory) {
-    // Only a regular file is overwritten: opening a FIFO to write waits for a reader.
-    std::error_code error;
-    const auto type = std::filesystem::status(SettingsPath(directory), error).type();
-    if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular) return false;
-    std::ofstream out(SettingsPath(directory), std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) return false;
-    out << FormatSettingsText(word);
-    out.close();
-    return !out.fail();
+    return !files::SaveWholeFile(SettingsPath(directory), FormatSettingsText(word));
 }
 
 bool SaveCommSettings(CommSettings& s, int word, const std::string& directory) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/outside_file.hpp"
-#include "files/whole_file.hpp"
+#include "files/save_file.hpp"
 #include "protocol/messages.hpp"
 #include "protocol/text_conv.hpp"
 
@@ -481,7 +481,7 @@ void RampSoakLogic::SaveFBtClick() {
 
 void RampSoakLogic::writeFile(const std::string& path) {
     const std::vector<std::uint8_t> bytes = EncodeFile(programSet());
-    if (const auto failed = files::WriteWholeFile(path, bytes))
+    if (const auto failed = files::SaveWholeFile(path, bytes))
         host_.showMessage(std::string(msg::kSaveFailed) + "\n" + *failed, msg::kFileErrorCaption);
 }
 

@@ -1,33 +1,14 @@
 #include "recorder/record_file.hpp"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "files/outside_file.hpp"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace korvan::recorder {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The longest record file read: kMaxSamples records, and a last incomplete one.
 constexpr std::uint64_t kMaxFileBytes = kHeaderBytes + kSampleBytes * (kMaxSamples + 1) - 1;
-
-// Waits until what the system holds of the file is on the disk (data, and the size it needs).
-void SyncToDisk(std::FILE* file) {
-#ifdef _WIN32
-    static_cast<void>(::_commit(::_fileno(file)));
-#else
-    static_cast<void>(::fdatasync(::fileno(file)));
-#endif
-}
 
 }  // namespace
 
@@ -87,21 +68,13 @@ bool SampleLooksRecorded(std::span<const std::uint8_t, kSampleBytes> bytes) {
 
 std::uint64_t SampleCount(std::uint64_t size) { return size < kHeaderBytes ? 0 : (size - kHeaderBytes) / kSampleBytes; }
 
-bool ExistsButNotRegular(const std::string& path) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    return fs::exists(status) && !fs::is_regular_file(status);
-}
-
 bool RecordWriter::create(const std::string& path, const RecordHeader& header) {
     close();
-    // Opening a FIFO for writing would wait for a reader; a device or folder is no record file.
-    if (path.empty() || ExistsButNotRegular(path)) return false;
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) return false;
+    if (path.empty()) return false;
+    file_ = std::make_unique<files::FileReplacement>(path);
     const auto bytes = EncodeHeader(header);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() || std::fflush(file_) != 0) {
-        close();
+    if (!file_->write(bytes) || !file_->placeNow()) {
+        file_.reset();
         return false;
     }
     written_ = 0;
@@ -110,23 +83,22 @@ bool RecordWriter::create(const std::string& path, const RecordHeader& header) {
 
 bool RecordWriter::append(const Sample& sample) {
     if (!file_) return false;
-    const auto bytes = EncodeSample(sample);
-    // Flushed at once: a program killed or a machine unplugged keeps every completed sample.
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() || std::fflush(file_) != 0) {
-        close();
+    // Written at once: a program killed or a machine unplugged keeps every completed sample.
+    if (!file_->write(EncodeSample(sample))) {
+        file_.reset();
         return false;
     }
     ++written_;
     return true;
 }
 
-void RecordWriter::close() {
-    if (!file_) return;
-    // Every sample was handed to the system as it completed; at the end of a recording it is also
-    // put on the disk itself, so a power cut after the stop loses nothing.
-    if (std::fflush(file_) == 0) SyncToDisk(file_);
-    std::fclose(file_);
-    file_ = nullptr;
+bool RecordWriter::close() {
+    if (!file_) return true;
+    // At the end of a recording the file is also put on the disk itself, so a power cut after
+    // the stop loses nothing.
+    const bool synced = !file_->commit();
+    file_.reset();
+    return synced;
 }
 
 bool RecordReader::open(const std::string& path, std::string* why) {

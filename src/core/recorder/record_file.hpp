@@ -2,18 +2,22 @@
 // The record file: a 12-byte header (the ten addresses, the sample time, 0) and one 25-byte record
 // per completed sample (ten big-endian words, hour, minute, second, millisecond mod 256, 'Z').
 //
-// The writer puts every sample on the disk when it completes (written and flushed), so a crash or
-// a pulled cable loses no completed sample; closing the file also waits until the system has
-// written it to the disk (fdatasync), so a power cut after a stop loses nothing. The reader takes any bytes: a last incomplete record
+// The writer hands every sample to the system when it completes (written, nothing kept back), so a
+// crash or a pulled cable loses no completed sample; closing the file also waits until the system
+// has written it to the disk, so a power cut after a stop loses nothing. The file is made like
+// every save (files::FileReplacement), put in place at once: a link under its name is replaced,
+// never written through. The reader takes any bytes: a last incomplete record
 // (a crash mid-write) is not counted, and only regular files of a bounded size are read, in
 // windows of at most 4096 samples.
 #include <array>
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "files/file_system.hpp"
 
 namespace korvan::recorder {
 
@@ -66,19 +70,20 @@ public:
     RecordWriter(const RecordWriter&) = delete;
     RecordWriter& operator=(const RecordWriter&) = delete;
 
-    // Creates (or empties) `path` and writes the header. False when the path is not a regular
-    // file, or it cannot be created or written; nothing is open then.
+    // Puts a new file in the place of `path` and writes the header. False when something other
+    // than a regular file (or a link) is under the name, or it cannot be created or written;
+    // nothing is open then.
     bool create(const std::string& path, const RecordHeader& header);
-    // Writes one record and flushes it to the system. False when it could not be written whole;
-    // the file is closed then (what was written before stays).
+    // Writes one record to the system. False when it could not be written whole; the file is
+    // closed then (what was written before stays).
     bool append(const Sample& sample);
-    // Flushes, syncs the file to the disk and closes it.
-    void close();
+    // Syncs the file to the disk and closes it; false when that failed (or a write had failed).
+    bool close();
     bool isOpen() const { return file_ != nullptr; }
     std::uint64_t samplesWritten() const { return written_; }
 
 private:
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<files::FileReplacement> file_;
     std::uint64_t written_ = 0;
 };
 
@@ -108,9 +113,5 @@ private:
     RecordHeader header_;
     std::uint64_t total_ = 0;
 };
-
-// Whether `path` names something other than a regular file that exists (a FIFO, a device, a
-// folder); such paths are neither read nor written.
-bool ExistsButNotRegular(const std::string& path);
 
 }  // namespace korvan::recorder

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
+#include "files/save_file.hpp"
 #include "protocol/messages.hpp"
 #include "recorder/csv_export.hpp"
 #include "recorder/recorder_controls.hpp"
@@ -183,7 +183,10 @@ void RecorderWindow::sampleCompleted(std::uint64_t number, const Sample& sample)
 }
 
 void RecorderWindow::recordingStopped() {
-    writer_.close();
+    if (!writer_.close() && !fileErrorShown_) {
+        fileErrorShown_ = true;
+        host_.showFileError();
+    }
     idleView();
 }
 
@@ -240,11 +243,8 @@ void RecorderWindow::exportCsv(const std::string& source) {
     host_.chooseSaveFile(kCsvFilter, "csv", [this, alive = alive_, source](std::optional<std::string> target) {
         if (!*alive || !target) return;
         RecordReader reader;
-        bool ok = reader.open(source) && !ExistsButNotRegular(*target);
-        if (ok) {
-            std::ofstream out(*target, std::ios::binary | std::ios::trunc);
-            ok = out && ExportCsv(reader, out);
-        }
+        const bool ok = reader.open(source) &&
+                        !files::SaveStreamed(*target, [&](std::ostream& out) { return ExportCsv(reader, out); });
         if (!ok) host_.showFileError();
     });
 }

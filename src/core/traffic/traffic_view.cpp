@@ -1,8 +1,8 @@
 #include "traffic/traffic_view.hpp"
 
-#include <filesystem>
-#include <fstream>
 #include <vector>
+
+#include "files/save_file.hpp"
 
 namespace korvan::traffic {
 namespace {
@@ -185,20 +185,14 @@ void TrafficView::renderStationFilter() {
 }
 
 std::string TrafficView::save(const std::string& path, bool csv) const {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    // Writing into a pipe or a device would block the program or feed something else.
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return "不是普通文件: " + path + " (not a regular file)";
-    std::ofstream out(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out) return "无法写入文件: " + path;
-    if (csv) out << CsvHeader() << "\r\n";
-    const auto& records = log_.records();
-    for (std::size_t i = 0; i < records.size(); ++i)
-        if (passes(i)) out << (csv ? FormatCsv(records[i]) + "\r\n" : FormatLine(records[i]) + "\n");
-    out.flush();
-    if (!out) return "无法写入文件: " + path;
-    return {};
+    const auto failed = files::SaveStreamed(path, [&](std::ostream& out) {
+        if (csv) out << CsvHeader() << "\r\n";
+        const auto& records = log_.records();
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (passes(i)) out << (csv ? FormatCsv(records[i]) + "\r\n" : FormatLine(records[i]) + "\n");
+        return true;
+    });
+    return failed ? "无法写入文件: " + *failed : std::string();
 }
 
 }  // namespace korvan::traffic
