@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "parameters/catalogue.hpp"
@@ -288,37 +290,122 @@ TEST(ParameterRegister, ReadAtStepWordHitsTheParametersRegister) {
     }
 }
 
-TEST(WriteScale, ByParameterAndFamily) {
-    using W = WriteScale;
+// What a typed text writes: read with the decimals the panel shows the parameter with, in whole
+// units where an RX1 register holds them.
+TEST(NumberEntry, ByParameterAndFamily) {
     const struct {
         Param id;
         std::uint8_t model;
-        WriteScale scale;
+        int station;  // the station's decimals code
+        const char* text;
+        std::uint16_t word;
     } cases[] = {
-        {Param::Ti, B, W::Integer},          {Param::Pb, B, W::Tenths},           {Param::Pb, A, W::Tenths},
-        // D-scaled: the station's decimal point on RX7, tenths elsewhere.
-        {Param::SV, G, W::DScaled},          {Param::SV, B, W::Tenths},           {Param::SV, A, W::Tenths},
-        {Param::DnLimit2, G, W::DScaled},    {Param::UpLimit3, C, W::Tenths},     {Param::RemoteTop, G, W::DScaled},
-        {Param::PidSV, G, W::DScaled},       {Param::RangeLo, G, W::DScaled},
-        // Tenths on most families, integer on RX1.
-        {Param::IOffset, A, W::Integer},     {Param::IOffset, B, W::Tenths},      {Param::PDOffset, A, W::Integer},
-        {Param::PVTune, A, W::Integer},      {Param::PVTune, G, W::Tenths},       {Param::RTDOfs, A, W::Integer},
-        {Param::ColdJ, A, W::Integer},       {Param::ColdJ, C, W::Tenths},        {Param::OUTQ1, A, W::Integer},
-        {Param::OUTQ1, B, W::Tenths},        {Param::OUTQ1, G, W::Tenths},
-        // Control periods: tenths on RX7 only.
-        {Param::HCPeriod1, G, W::Tenths},    {Param::HCPeriod1, C, W::Integer},   {Param::HCPeriod1, A, W::Integer},
-        {Param::HCPeriod2, G, W::Tenths},    {Param::HCPeriod2, B, W::Integer},
-        {Param::Coeff, B, W::Hundredths},    {Param::PVFilterRange, G, W::Hundredths}, {Param::PVGainX, G, W::Thousandths},
-        {Param::Hyst1, A, W::Tenths},        {Param::Hyst2, B, W::Tenths},        {Param::DeadBand, B, W::Tenths},
-        {Param::CurrHi, A, W::Integer},      {Param::TCGain, B, W::Integer},      {Param::mVOfs, B, W::Integer},
-        {Param::WaitTemper, G, W::Integer},  {Param::WaitTime, G, W::Integer},    {Param::FuzzyDeadband, G, W::Integer},
-        {Param::SVSlope, G, W::Tenths},      {Param::ProgStartSlope, G, W::Tenths}, {Param::Out1LimitL, G, W::Tenths},
-        {Param::DLSetX2, G, W::Integer},     {Param::CurrX2Hi, G, W::Integer},    {Param::RemoteOfs, G, W::Integer},
-        {Param::PeakHX2, G, W::NotWritable},
-        {Param::LockStatus, A, W::Index},    {Param::InputType, G, W::Index},     {Param::PIDitemX, G, W::Index},
+        {Param::Ti, B, 1, "12.7", 12},           {Param::Ti, B, 1, "-3.5", 0xFFFD},     {Param::Pb, B, 2, "12.7", 127},
+        {Param::Pb, A, 255, "12.7", 127},
+        // Shown with the station's decimals: typed with them, on every family.
+        {Param::SV, G, 2, "1.5", 150},           {Param::SV, B, 2, "1.5", 150},         {Param::SV, B, 2, "0.15", 15},
+        {Param::SV, A, 1, "1.5", 15},            {Param::SV, B, 255, "123", 1230},      {Param::SV, C, 0, "15", 15},
+        {Param::DnLimit2, G, 3, "1.5", 1500},    {Param::UpLimit3, C, 1, "1.5", 15},    {Param::RemoteTop, G, 2, "1.5", 150},
+        {Param::PidSV, G, 0, "15", 15},          {Param::RangeLo, G, 255, "- 5", 0xFFCE},
+        {Param::Hyst1, A, 1, "1.5", 15},         {Param::Hyst1, G, 2, "1.5", 150},      {Param::Hyst2, B, 2, "1.5", 150},
+        {Param::WaitTemper, G, 2, "25.0", 2500}, {Param::WaitTemper, G, 1, "25.0", 250},
+        {Param::FuzzyDeadband, G, 2, "2.5", 250}, {Param::SVSlope, G, 2, "1.5", 150},  {Param::ProgStartSlope, G, 1, "1.5", 15},
+        // An RX1 holds whole units of these tenths.
+        {Param::IOffset, A, 1, "12.7", 12},      {Param::IOffset, B, 1, "12.7", 127},   {Param::PDOffset, A, 1, "12.7", 12},
+        {Param::PVTune, A, 1, "5.0", 5},         {Param::PVTune, G, 1, "0.5", 5},       {Param::RTDOfs, A, 1, "3.0", 3},
+        {Param::ColdJ, A, 1, "3", 3},            {Param::ColdJ, C, 1, "1.5", 15},       {Param::OUTQ1, A, 1, "50", 50},
+        {Param::OUTQ1, B, 1, "50.5", 505},       {Param::OUTQ1, G, 1, "50.5", 505},
+        // Control periods: one decimal on RX7 only.
+        {Param::HCPeriod1, G, 1, "2.5", 25},     {Param::HCPeriod1, C, 1, "2.5", 2},    {Param::HCPeriod1, A, 1, "20", 20},
+        {Param::HCPeriod2, G, 0, "2.5", 25},     {Param::HCPeriod2, B, 3, "2.5", 2},
+        {Param::Coeff, B, 0, "1.25", 125},       {Param::PVFilterRange, G, 0, "1.25", 125}, {Param::PVGainX, G, 0, "1.2", 1200},
+        {Param::DeadBand, B, 2, "1.5", 15},      {Param::CurrHi, A, 1, "12.7", 12},     {Param::TCGain, B, 1, "7", 7},
+        {Param::mVOfs, B, 1, "-3.5", 0xFFFD},    {Param::WaitTime, G, 2, "30", 30},     {Param::Out1LimitL, G, 2, "1.5", 15},
+        {Param::DLSetX2, G, 1, "12.7", 12},      {Param::CurrX2Hi, G, 1, "12", 12},     {Param::RemoteOfs, G, 1, "-4", 0xFFFC},
+        // The ends of the signed range, in the panel's own negative form too; -32761 is a word like any other.
+        {Param::SV, B, 1, "3276.7", 0x7FFF},     {Param::SV, B, 1, "- 3276.8", 0x8000}, {Param::SV, B, 1, "-3276.1", 0x8007},
+        {Param::SV, B, 255, "3277", 0x7FFF},     {Param::SV, B, 255, "- 3277", 0x8000}, {Param::OUTQ1, B, 1, "100.0", 1000},
+        {Param::OUTQ1, A, 255, "100", 100},      {Param::OUTQ2, C, 1, "0", 0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(writeScale(c.model, c.id), c.scale) << parameterEntry(c.id).controls[0] << " on " << modelName(c.model);
+    for (const auto& c : cases) {
+        const auto where = std::string(parameterEntry(c.id).controls[0]) + " on " + modelName(c.model) + " typed " + c.text;
+        const auto format = numberFormat(c.model, c.id, c.station);
+        ASSERT_TRUE(format) << where;
+        const Entry entry = readEntry(*format, c.text);
+        EXPECT_EQ(entry.outcome, EntryOutcome::Word) << where;
+        EXPECT_EQ(entry.word, c.word) << where;
+    }
+    for (const auto& [id, model] : {std::pair{Param::LockStatus, A}, {Param::InputType, G}, {Param::PIDitemX, G}})
+        EXPECT_FALSE(numberFormat(model, id, 1)) << "a choice is no number";
+}
+
+// Entries no register of the parameter can take are refused (never wrapped), and so are texts
+// that are no number; the refusal names the range as the panel shows its ends.
+TEST(NumberEntry, OutOfRangeAndMalformed) {
+    const struct {
+        Param id;
+        std::uint8_t model;
+        int station;
+        const char* text;
+        EntryOutcome outcome;
+    } cases[] = {
+        {Param::SV, B, 1, "4000", EntryOutcome::OutOfRange},     {Param::SV, B, 1, "3276.8", EntryOutcome::OutOfRange},
+        {Param::SV, B, 1, "-3276.9", EntryOutcome::OutOfRange},  {Param::SV, B, 255, "3278", EntryOutcome::OutOfRange},
+        {Param::Pb, B, 1, "7000.0", EntryOutcome::OutOfRange},   {Param::Ti, B, 1, "65535", EntryOutcome::OutOfRange},
+        {Param::SV, G, 3, "40", EntryOutcome::OutOfRange},       {Param::PVGainX, G, 0, "32.768", EntryOutcome::OutOfRange},
+        {Param::OUTQ1, B, 1, "100.1", EntryOutcome::OutOfRange}, {Param::OUTQ1, B, 1, "-0.1", EntryOutcome::OutOfRange},
+        {Param::OUTQ2, G, 1, "150", EntryOutcome::OutOfRange},   {Param::OUTQ1, A, 255, "101", EntryOutcome::OutOfRange},
+        {Param::IOffset, A, 1, "3276.8", EntryOutcome::Word},    {Param::IOffset, A, 1, "32768", EntryOutcome::OutOfRange},
+        {Param::SV, B, 1, "99999999999999", EntryOutcome::OutOfRange},
+        {Param::SV, B, 1, "", EntryOutcome::Malformed},          {Param::SV, B, 1, "-", EntryOutcome::Malformed},
+        {Param::SV, B, 1, ".", EntryOutcome::Malformed},         {Param::SV, B, 1, "1a", EntryOutcome::Malformed},
+        {Param::SV, B, 1, "- -1", EntryOutcome::Malformed},      {Param::SV, B, 1, "+1", EntryOutcome::Malformed},
+        {Param::SV, B, 1, "1,5", EntryOutcome::Malformed},       {Param::SV, B, 7, "1", EntryOutcome::Malformed},
+    };
+    for (const auto& c : cases) {
+        const auto where = std::string(parameterEntry(c.id).controls[0]) + " on " + modelName(c.model) + " typed " + c.text;
+        EXPECT_EQ(readEntry(*numberFormat(c.model, c.id, c.station), c.text).outcome, c.outcome) << where;
+    }
+    EXPECT_EQ(entryRangeText(*numberFormat(B, Param::SV, 1)), "- 3276.8 ~ 3276.7");
+    EXPECT_EQ(entryRangeText(*numberFormat(B, Param::OUTQ1, 1)), "0.0 ~ 100.0");
+    EXPECT_EQ(entryRangeText(*numberFormat(A, Param::OUTQ1, 1)), "0 ~ 100");
+    EXPECT_EQ(entryRangeText(*numberFormat(G, Param::Ti, 2)), "- 32768 ~ 32767");
+}
+
+// Every number parameter of the four families, at every decimals code a station can have: the
+// text the panel shows for a word, typed back, writes that word (a text rounded from tenths: a
+// word the panel shows with the same text), and a word beyond the parameter's limits is refused.
+TEST(NumberEntry, EveryShownTextTypedBackWritesItsWord) {
+    std::vector<std::uint16_t> words;
+    for (std::uint32_t w = 0; w <= 0xFFFF; w += 97) words.push_back(static_cast<std::uint16_t>(w));
+    for (std::uint16_t w : {0, 1, 5, 9, 10, 14, 15, 995, 999, 1000, 1001, 1005, 0x7FFA, 0x7FFB, 0x7FFF, 0x8000, 0x8005,
+                            0x8007, 0xFFFB, 0xFFFF})
+        words.push_back(w);
+    std::size_t checked = 0;
+    for (const std::uint8_t model : {A, B, C, G})
+        for (const auto& e : parameterMap())
+            for (const int station : {0, 1, 2, 3, kDecimalsRoundedTenths}) {
+                const auto format = numberFormat(model, e.id, station);
+                if (!format || !parameterReadRegister(model, e.id)) continue;
+                const bool rounded = format->decimals == kDecimalsRoundedTenths && format->unitsPerWord == 1;
+                for (const std::uint16_t word : words) {
+                    const std::string text = numberText(*format, word);
+                    const Entry entry = readEntry(*format, text);
+                    const auto where = std::string(e.controls[0]) + " on " + modelName(model) + " decimals " +
+                                       std::to_string(station) + " word " + std::to_string(word) + " shown " + text;
+                    const std::int16_t value = static_cast<std::int16_t>(word);
+                    if (value < format->lowestWord || value > format->highestWord) {
+                        EXPECT_EQ(entry.outcome, EntryOutcome::OutOfRange) << where;
+                        continue;
+                    }
+                    ASSERT_EQ(entry.outcome, EntryOutcome::Word) << where;
+                    // A rounded text is within half a unit of every word it stands for ("- 0" is -0.4..-0.1).
+                    if (rounded) EXPECT_LE(std::abs(static_cast<std::int16_t>(entry.word) - value), 5) << where;
+                    else EXPECT_EQ(entry.word, word) << where;
+                    ++checked;
+                }
+            }
+    EXPECT_GT(checked, 0u);
 }
 
 TEST(NeedsUnlock, ExactlyTheFactoryAdjustments) {

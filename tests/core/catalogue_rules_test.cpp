@@ -88,7 +88,7 @@ TEST(ValueItems, DerivedAndNumberedTables) {
 
 TEST(ValueItems, EveryEnumeratedParameterHasItemsForEachOfItsControls) {
     for (const auto& e : parameterMap()) {
-        if (e.scale != WriteScale::Index) continue;
+        if (e.shown != ShownAs::Item) continue;
         for (const auto control : e.controls) {
             if (control.empty()) continue;
             EXPECT_FALSE(valueItems(control).empty()) << control;

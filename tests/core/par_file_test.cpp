@@ -3,6 +3,8 @@
 // files are read. And the set as a document: its rows, the difference of two sets, CSV.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #if !defined(_WIN32)
 #include <sys/stat.h>
 #endif
@@ -142,12 +144,62 @@ TEST(SetDocument, RowsByNameAndTheDifferenceOfTwoSets) {
     const auto diff = diffSets(a, b);
     ASSERT_EQ(diff.size(), 2u);
     EXPECT_EQ(diff[0].name, "SV");
+    EXPECT_EQ(diff[0].caption, "设定值");
     EXPECT_EQ(diff[1].name, "S[130]");
     EXPECT_TRUE(diffSets(b, b).empty());
 
     const std::string csv = setCsv(rows);
     EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_NE(csv.find("\r\nSV,0x4701,1234,"), std::string::npos);
+    EXPECT_NE(csv.find("\r\n设定值,123,SV,0x4701,1234\r\n"), std::string::npos) << csv;
+}
+
+// A set reads as the panel of its family reads: the family's own control and its items, the
+// panel's caption, numbers with the decimals the set's own words give.
+TEST(SetDocument, RowsShowWhatThePanelOfTheSetsFamilyShows) {
+    ParameterImage rx2{};
+    finishUpload(rx2, cat::kModelRx2, 0x0105);
+    cat::setImageSlot(rx2, 12, 0x10);  // temperature input with one decimal
+    cat::setImageSlot(rx2, 24, 0x07);  // SV 2000
+    cat::setImageSlot(rx2, 25, 0xD0);
+    cat::setImageSlot(rx2, 51, 1);     // 0x471F: the system fault alarm follows alarm 1
+    ParameterImage rx2Linear = rx2;
+    cat::setImageSlot(rx2Linear, 14, 16);  // 4~20mA
+    cat::setImageSlot(rx2Linear, 52, 2);   // two decimals
+    ParameterImage rx5{};
+    finishUpload(rx5, cat::kModelRx5, 0x0105);
+    cat::setImageSlot(rx5, 54, 2);  // 0x471A: output 1 is an alarm
+    cat::setImageSlot(rx5, 55, 1);  // 0x471F: output 2 cools
+    const struct {
+        const char* what;
+        const ParameterImage& set;
+        std::uint16_t reg;
+        const char* name;
+        const char* caption;
+        const char* shown;
+    } cases[] = {
+        {"RX2 SV in tenths", rx2, 0x4701, "SV", "设定值", "200.0"},
+        {"RX2 system fault alarm", rx2, 0x471F, "SALMode", "系统故障警报", "警报一"},
+        {"RX2 heating/cooling", rx2, 0x471A, "HeatCool", "加热/冷却", "加热"},
+        {"RX2 linear input, two decimals", rx2Linear, 0x4701, "SV", "设定值", "20.00"},
+        {"RX5 output 1", rx5, 0x471A, "Out1Sel", "输出一", "警报"},
+        {"RX5 output 2", rx5, 0x471F, "Out2Sel", "输出二", "冷却"},
+        {"RX5 alarm 1 upper limit", rx5, 0x4706, "UpLimit1", "警报一上限", "0.0"},
+    };
+    for (const auto& c : cases) {
+        const auto rows = setRows(c.set);
+        const auto r = std::find_if(rows.begin(), rows.end(), [&c](const SetRow& x) { return x.reg == c.reg; });
+        ASSERT_NE(r, rows.end()) << c.what;
+        EXPECT_EQ(r->name, c.name) << c.what;
+        EXPECT_EQ(r->caption, c.caption) << c.what;
+        EXPECT_EQ(r->shown, c.shown) << c.what;
+    }
+    ParameterImage read = rx2;
+    cat::setImageSlot(read, 51, 2);
+    const auto differences = checkWritten(Family::Rx2, rx2, read, {});
+    ASSERT_EQ(differences.size(), 1u);
+    EXPECT_EQ(differences[0].caption, "系统故障警报");
+    EXPECT_EQ(differences[0].writtenShown, "警报一");
+    EXPECT_EQ(differences[0].readShown, "警报二");
 }
 
 TEST(SetDocument, CheckOfASetReadBackListsWhatDiffers) {

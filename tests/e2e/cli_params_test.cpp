@@ -56,6 +56,58 @@ TEST(CliParams, SetThenParamsShowsTheValueOnEveryFamily) {
     }
 }
 
+// With unit "电压电流" and two decimals, what is typed is what the panel then shows, on RX2 as on
+// RX7; an entry no register can take is refused with its range and nothing is written.
+TEST(CliParams, TypedTextIsReadBackAsTypedAtTwoDecimals) {
+    const std::string line = "9600,7,E,1,ASCII";
+    KorvanSim sim({"--pty", "--line", line, "--controller", "rx2@2", "--controller", "rx7@4"});
+    ASSERT_FALSE(sim.device().empty());
+    auto set = [&](int addr, const char* param, const char* value) {
+        return RunToEnd(Cli({"set", "--device", sim.device(), "--line", line, "--addr", std::to_string(addr), "--param",
+                             param, "--value", value}),
+                        kRunMs);
+    };
+    const struct {
+        int addr;
+        const char* param;
+        const char* typed;
+        int written;
+        const char* shown;
+        bool inParams;  // the panel shows it in the sim's state
+    } cases[] = {
+        {2, "SV", "1.5", 150, "1.50", true},           {2, "Hyst1", "1.5", 150, "1.50", false},
+        {4, "SV", "1.5", 150, "1.50", true},           {4, "Hyst1", "1.5", 150, "1.50", false},
+        {4, "WaitTemper", "25.0", 2500, "25.00", false}, {4, "FuzzyDeadband", "2.5", 250, "2.50", false},
+        {4, "SVSlope", "- 1.5", 0xFF6A, "- 1.50", false}, {2, "SV", "0.15", 15, "0.15", true},
+    };
+    for (const int addr : {2, 4}) {
+        ASSERT_EQ(set(addr, "Unit", "电压电流").exitCode, 0) << addr;
+        ASSERT_EQ(set(addr, "Pointer", "二位小数").exitCode, 0) << addr;
+    }
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.addr) + " " + c.param + " " + c.typed;
+        const RunResult r = set(c.addr, c.param, c.typed);
+        ASSERT_EQ(r.exitCode, 0) << what << r.err;
+        const Json written = Json::parse(r.out);
+        EXPECT_EQ(written["written"], c.written) << what;
+        const std::string shown = written["text"];
+        EXPECT_EQ(shown, c.shown) << what;
+        EXPECT_EQ(set(c.addr, c.param, shown.c_str()).out, r.out) << what << ": the shown text typed back";
+        if (!c.inParams) continue;
+        const RunResult params =
+            RunToEnd(Cli({"params", "--device", sim.device(), "--line", line, "--addr", std::to_string(c.addr)}), kRunMs);
+        ASSERT_EQ(params.exitCode, 0) << what << params.err;
+        EXPECT_EQ(Json::parse(params.out)["parameters"][c.param]["text"], shown) << what;
+    }
+    const RunResult wide = set(2, "SV", "400");
+    EXPECT_EQ(wide.exitCode, 1) << wide.err;
+    EXPECT_EQ(wide.out, "输入数值超过范围 !!! (- 327.68 ~ 327.67)\n");
+    const RunResult after =
+        RunToEnd(Cli({"params", "--device", sim.device(), "--line", line, "--addr", "2"}), kRunMs);
+    ASSERT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_EQ(Json::parse(after.out)["parameters"]["SV"]["text"], "0.15") << "the refused entry wrote nothing";
+}
+
 TEST(CliParams, RefusalsAndChoices) {
     KorvanSim sim({"--pty", "--line", "9600,7,E,1,ASCII", "--controller", "rx1@1", "--controller", "rx2@2"});
     ASSERT_FALSE(sim.device().empty());

@@ -41,8 +41,9 @@ TEST(CliParameterSets, DemoUploadShowsTheRx7SetByName) {
     const RunResult csv = RunCli({"par", "show", dir.file("a.par"), "--csv"}, kRunMs);
     ASSERT_EQ(csv.exitCode, 0) << csv.err;
     EXPECT_EQ(csv.out.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_NE(csv.out.find("\r\nSV,0x1001,"), std::string::npos) << csv.out;
-    EXPECT_NE(csv.out.find("\r\nInputG,0x1004,0,"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\r\n设定值,"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find(",SV,0x1001,"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\r\n输入种类,热电偶K,InputG,0x1004,0\r\n"), std::string::npos) << csv.out;
 
     const RunResult bad = RunCli({"par", "show", dir.path.string()}, kRunMs);
     EXPECT_EQ(bad.exitCode, 2);
@@ -57,7 +58,7 @@ TEST(CliParameterSets, DiffOfTwoRx7sListsTheChangedSvOnly) {
     ASSERT_EQ(set.exitCode, 0) << set.err;
     const RunResult diff = RunCli(On({"par", "diff", "--addr", "1", "--addr", "2"}, sim.device(), line), kRunMs);
     EXPECT_EQ(diff.exitCode, 1) << diff.err;
-    EXPECT_EQ(diff.out, "SV\t1500\t1000\n");
+    EXPECT_EQ(diff.out, "设定值\t150.0\t100.0\n") << "as the panel shows SV";
 }
 
 TEST(CliParameterSets, Rx5SetCopiedInRtuThenBroadcastAndVerified) {

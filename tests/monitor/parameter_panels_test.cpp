@@ -229,25 +229,36 @@ struct EditCase {
     EditOutcome outcome;
     std::uint16_t reg;
     std::uint16_t value;
+    const char* refusal = "非法功能函数或不正确的机种";
 };
 
+// The station has unit "电压电流" and decimal point 2: its numbers of the station's decimals show
+// two decimals, and what is typed is read with them ("1.5" on the panel is 1.50, never 0.15).
 TEST(PanelEditing, NumberEntriesAreScaledAndAddressedByFamily) {
     const EditCase cases[] = {
         {"RX2 Ti truncates", 'B', "Ti", "12.7", EditOutcome::Queued, 0x470D, 12},
         {"RX2 Ti negative truncates toward zero", 'B', "Ti", "-3.5", EditOutcome::Queued, 0x470D, 0xFFFD},
         {"RX2 Pb tenths", 'B', "Pb", "12.7", EditOutcome::Queued, 0x470C, 127},
-        {"RX2 SV tenths", 'B', "SV", "1.5", EditOutcome::Queued, 0x4701, 15},
+        {"RX2 SV with two decimals", 'B', "SV", "1.5", EditOutcome::Queued, 0x4701, 150},
+        {"RX2 SV typed back as shown", 'B', "SV", "0.15", EditOutcome::Queued, 0x4701, 15},
         {"RX7 SV with two decimals", 'G', "SV", "1.5", EditOutcome::Queued, 0x4701, 150},
         {"RX7 DnLimitX2 like the other limits", 'G', "DnLimitX2", "1.5", EditOutcome::Queued, 0x4709, 150},
+        {"RX7 Hyst1 with two decimals", 'G', "Hyst1", "1.5", EditOutcome::Queued, 0x4713, 150},
+        {"RX7 WaitTemper with two decimals", 'G', "WaitTemper", "25.0", EditOutcome::Queued, 0x1112, 2500},
+        {"RX7 FuzzyDeadband with two decimals", 'G', "FuzzyDeadband", "2.5", EditOutcome::Queued, 0x1128, 250},
+        {"RX7 SVSlope with two decimals", 'G', "SVSlope", "1.5", EditOutcome::Queued, 0x1104, 150},
         {"RX7 PVGainX thousandths", 'G', "PVGainX", "1.2", EditOutcome::Queued, 0x1100, 1200},
         {"RX2 Coeff hundredths", 'B', "Coeff", "1.25", EditOutcome::Queued, 0x4711, 125},
         {"RX1 Hyst2 has no register", 'A', "Hyst2", "1", EditOutcome::Refused, 0, 0},
         {"RX1 PD offset integer", 'A', "PDOffset", "12.7", EditOutcome::Queued, 0x4713, 12},
+        {"RX1 output 1 in whole percent", 'A', "OUTQ1", "50", EditOutcome::Queued, 0x472A, 50},
         {"empty text", 'B', "SV", "", EditOutcome::ParseError, 0, 0},
         {"lone minus", 'B', "SV", "-", EditOutcome::ParseError, 0, 0},
         {"lone point", 'B', "SV", ".", EditOutcome::ParseError, 0, 0},
         {"letters", 'B', "SV", "1a", EditOutcome::ParseError, 0, 0},
-        {"beyond 16 bits", 'B', "Pb", "7000.0", EditOutcome::ParseError, 0, 0},
+        {"beyond 16 bits", 'B', "Pb", "7000.0", EditOutcome::Refused, 0, 0, "输入数值超过范围 !!! (- 3276.8 ~ 3276.7)"},
+        {"SV beyond the signed word", 'B', "SV", "400", EditOutcome::Refused, 0, 0, "输入数值超过范围 !!! (- 327.68 ~ 327.67)"},
+        {"output beyond 100 %", 'B', "OUTQ2", "100.1", EditOutcome::Refused, 0, 0, "输入数值超过范围 !!! (0.0 ~ 100.0)"},
         {"peak values are read only", 'G', "PeakHX1", "1", EditOutcome::Refused, 0, 0},
     };
     for (const EditCase& k : cases) {
@@ -263,7 +274,8 @@ TEST(PanelEditing, NumberEntriesAreScaledAndAddressedByFamily) {
             EXPECT_EQ(rig.state().pendingValue, k.value) << k.what;
         }
         if (k.outcome == EditOutcome::Refused) {
-            EXPECT_EQ(rig.text("ErrMessage"), "非法功能函数或不正确的机种") << k.what;
+            EXPECT_EQ(rig.text("ErrMessage"), k.refusal) << k.what;
+            EXPECT_EQ(r.text, k.refusal) << k.what;
         }
     }
 }

@@ -43,7 +43,8 @@ bool Verify(SetSession& session, const paramset::ParameterImage& set, const std:
         }
         const auto differences = paramset::checkWritten(family, set, *read, facts);
         if (differences.empty()) io.out << address << "\tequal\n";
-        for (const auto& d : differences) io.out << address << "\t" << d.name << "\twritten " << d.written << "\tread " << d.read << "\n";
+        for (const auto& d : differences)
+            io.out << address << "\t" << d.caption << "\twritten " << d.writtenShown << "\tread " << d.readShown << "\n";
         allEqual = allEqual && differences.empty();
     }
     return allEqual;

@@ -48,13 +48,14 @@ int Show(const ParArgs& args, Io& io) {
         io.out << paramset::setCsv(rows);
     } else if (args.json) {
         nlohmann::json out = nlohmann::json::array();
-        for (const auto& r : rows) out.push_back({{"name", r.name}, {"register", r.reg}, {"value", r.value}, {"shown", r.shown}});
+        for (const auto& r : rows)
+            out.push_back({{"caption", r.caption}, {"shown", r.shown}, {"name", r.name}, {"register", r.reg}, {"value", r.value}});
         io.out << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     } else if (args.html) {
         io.out << paramset::setHtml(*set, Today(), args.file);
     } else {
         io.out << paramset::modelVersionText(*set, *paramset::setModel(*set)) << "\n";
-        for (const auto& r : rows) io.out << r.name << "\t" << r.shown << "\n";
+        for (const auto& r : rows) io.out << r.caption << "\t" << r.shown << "\n";
     }
     return kExitOk;
 }
@@ -80,7 +81,7 @@ int Diff(const ParArgs& args, Io& io) {
     }
     const auto differences = paramset::diffSets(sets[0], sets[1]);
     for (const auto& d : differences)
-        io.out << d.name << "\t" << (d.a ? d.a->shown : "-") << "\t" << (d.b ? d.b->shown : "-") << "\n";
+        io.out << d.caption << "\t" << (d.a ? d.a->shown : "-") << "\t" << (d.b ? d.b->shown : "-") << "\n";
     return differences.empty() ? kExitOk : kExitNoReply;
 }
 
@@ -91,7 +92,7 @@ Runner Declare(CLI::App& app) {
     cmdline::AddValue(*args->show, {"FILE", "FILE", "the parameter file (.par)"}, args->file, cmdline::NonEmptyText("a file name"))
         ->required();
     auto* csv = cmdline::AddFlag(*args->show, {"--csv", "", "CSV, UTF-8 with a byte order mark"}, args->csv);
-    auto* json = cmdline::AddFlag(*args->show, {"--json", "", "one JSON array of {name, register, value, shown}"}, args->json);
+    auto* json = cmdline::AddFlag(*args->show, {"--json", "", "one JSON array of {caption, shown, name, register, value}"}, args->json);
     auto* html = cmdline::AddFlag(*args->show, {"--html", "", "a printable HTML report"}, args->html);
     csv->excludes(json)->excludes(html);
     json->excludes(html);
@@ -114,9 +115,10 @@ const Command& ParCommand() {
         "Parameter sets as documents: show a .par file, or diff two sets.",
         {"show FILE [--csv | --json | --html]\n"
          "       korvan-cli par diff A B   (A, B: FILE or --addr N with a port and --line)",
-         "\"show\" prints the set's model and version, then one line per parameter: its name as the\n"
-         "panels show it and its value as shown. \"diff\" prints one line per parameter that differs:\n"
-         "NAME<TAB>A<TAB>B, and nothing when the sets are equal.",
+         "\"show\" prints the set's model and version, then one line per parameter: its caption and its\n"
+         "value as the panel of the set's family shows them (CSV and JSON add the control's name, the\n"
+         "register and the raw word). \"diff\" prints one line per parameter that differs:\n"
+         "CAPTION<TAB>A<TAB>B, and nothing when the sets are equal.",
          "0 shown, or the sets are equal; 1 the sets differ, or a controller did not answer; " +
              std::string(kExitUsageText) + "."},
         &Declare,

@@ -14,15 +14,12 @@ std::string TwoDigits(int value) { return value < 10 ? "0" + std::to_string(valu
 }  // namespace
 
 std::string DisplayValueText(std::int64_t word, int decimals) {
-    std::int64_t m = word;
-    bool negative = false;
-    if (word >= 0x8000) {
-        m = (word ^ 0xFFFF) + 1;
-        negative = true;
-    } else if (word < 0) {
-        m = -word;
-        negative = true;
-    }
+    return DisplayNumberText(word >= 0x8000 ? word - 0x10000 : word, decimals);
+}
+
+std::string DisplayNumberText(std::int64_t value, int decimals) {
+    const bool negative = value < 0;
+    const std::int64_t m = negative ? -value : value;
     std::string text;
     switch (decimals) {
         case 0: text = std::to_string(m); break;

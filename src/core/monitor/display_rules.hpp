@@ -14,6 +14,9 @@ namespace korvan::monitor {
 // an integer (half up on the magnitude), any other code an empty text. Words from 0x8000 up are
 // negative (two's complement), as are negative numbers; negatives get the prefix "- ".
 std::string DisplayValueText(std::int64_t word, int decimals);
+// The same for a value that is no register word (a word scaled to the units it is shown in):
+// only negative numbers are negative.
+std::string DisplayNumberText(std::int64_t value, int decimals);
 
 // The PV field's text for a PV error code (its low 4 bits); empty for codes without a text.
 std::string PvErrorText(std::uint32_t pvErrorCode);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "monitor/display_rules.hpp"
+#include "protocol/text_conv.hpp"
+
 namespace korvan::parameters {
 
 Family familyOf(std::uint8_t modelCode) {
@@ -151,136 +154,124 @@ std::optional<std::uint16_t> clearAdjustRegister(std::uint8_t modelCode) { retur
 
 namespace {
 
-using W = WriteScale;
 using S = ShownAs;
 constexpr std::uint8_t kRx7Only = kFamilyRx7;
 
 // One row per parameter, in the order of Param. Where RX1 differs, the rx1 columns say so.
 constexpr ParameterEntry kMap[] = {
-    {.id = Param::SV, .controls = {"SV"}, .reg = 0x4701, .rx1Reg = 0x4701, .scale = W::DScaled},
-    {.id = Param::RangeHi, .controls = {"RangeHi"}, .reg = 0x4704, .rx1Reg = 0x4706, .scale = W::DScaled},
-    {.id = Param::RangeLo, .controls = {"RangeLo"}, .reg = 0x4705, .rx1Reg = 0x4707, .scale = W::DScaled},
-    {.id = Param::UpLimit1, .controls = {"UpLimit1", "UpLimitX1"}, .reg = 0x4706, .rx1Reg = 0x4702, .scale = W::DScaled},
-    {.id = Param::DnLimit1, .controls = {"DnLimit1", "DnLimitX1"}, .reg = 0x4707, .rx1Reg = 0x4703, .scale = W::DScaled},
-    {.id = Param::UpLimit2, .controls = {"UpLimit2", "UpLimitX2"}, .reg = 0x4708, .rx1Reg = 0x4704, .scale = W::DScaled},
-    {.id = Param::DnLimit2, .controls = {"DnLimit2", "DnLimitX2"}, .reg = 0x4709, .rx1Reg = 0x4705, .scale = W::DScaled},
-    {.id = Param::UpLimit3, .controls = {"UpLimit3", "UpLimitX3"}, .reg = 0x470A, .scale = W::DScaled},
-    {.id = Param::DnLimit3, .controls = {"DnLimit3", "DnLimitX3"}, .reg = 0x470B, .scale = W::DScaled},
-    {.id = Param::Pb, .controls = {"Pb"}, .reg = 0x470C, .rx1Reg = 0x4708, .scale = W::Tenths, .shown = S::OneDecimal},
-    {.id = Param::Ti, .controls = {"Ti"}, .reg = 0x470D, .rx1Reg = 0x4709, .scale = W::Integer, .shown = S::Integer},
-    {.id = Param::Td, .controls = {"Td"}, .reg = 0x470E, .rx1Reg = 0x470A, .scale = W::Integer, .shown = S::Integer},
-    {.id = Param::IOffset, .controls = {"IOffset"}, .reg = 0x470F, .rx1Reg = 0x470E, .scale = W::Tenths,
-     .shown = S::OneDecimal, .rx1Scale = W::Integer},
-    {.id = Param::PDOffset, .controls = {"PDOffset"}, .reg = 0x4710, .rx1Reg = 0x4713, .scale = W::Tenths,
-     .shown = S::OneDecimal, .rx1Scale = W::Integer},
-    {.id = Param::Coeff, .controls = {"Coeff"}, .reg = 0x4711, .scale = W::Hundredths, .shown = S::TwoDecimals},
-    {.id = Param::DeadBand, .controls = {"DeadBand1", "DeadBand2"}, .reg = 0x4712, .scale = W::Tenths, .shown = S::OneDecimal},
-    {.id = Param::Hyst1, .controls = {"Hyst1"}, .reg = 0x4713, .rx1Reg = 0x470B, .scale = W::Tenths},
-    {.id = Param::Hyst2, .controls = {"Hyst2"}, .reg = 0x4714, .scale = W::Tenths},
-    {.id = Param::CurrHi, .controls = {"CurrHi"}, .reg = 0x4715, .rx1Reg = 0x470C, .scale = W::Integer, .shown = S::Integer},
-    {.id = Param::CurrLo, .controls = {"CurrLo"}, .reg = 0x4716, .rx1Reg = 0x470D, .scale = W::Integer, .shown = S::Integer},
-    // Manual output 1: RX1 reads it in whole percent from 0x471E and takes the write at 0x471B.
-    {.id = Param::OUTQ1, .controls = {"OUTQ1"}, .reg = 0x4702, .rx1Reg = 0x471E, .scale = W::Tenths,
-     .shown = S::OneDecimal, .rx1Write = 0x471B, .rx1Scale = W::Integer, .rx1Shown = S::RoundedInteger, .rx7Reg = 0x4715},
-    {.id = Param::OUTQ2, .controls = {"OUTQ2"}, .reg = 0x4703, .scale = W::Tenths, .shown = S::OneDecimal, .rx7Reg = 0x4716},
+    {.id = Param::SV, .controls = {"SV"}, .reg = 0x4701, .rx1Reg = 0x4701},
+    {.id = Param::RangeHi, .controls = {"RangeHi"}, .reg = 0x4704, .rx1Reg = 0x4706},
+    {.id = Param::RangeLo, .controls = {"RangeLo"}, .reg = 0x4705, .rx1Reg = 0x4707},
+    {.id = Param::UpLimit1, .controls = {"UpLimit1", "UpLimitX1"}, .reg = 0x4706, .rx1Reg = 0x4702},
+    {.id = Param::DnLimit1, .controls = {"DnLimit1", "DnLimitX1"}, .reg = 0x4707, .rx1Reg = 0x4703},
+    {.id = Param::UpLimit2, .controls = {"UpLimit2", "UpLimitX2"}, .reg = 0x4708, .rx1Reg = 0x4704},
+    {.id = Param::DnLimit2, .controls = {"DnLimit2", "DnLimitX2"}, .reg = 0x4709, .rx1Reg = 0x4705},
+    {.id = Param::UpLimit3, .controls = {"UpLimit3", "UpLimitX3"}, .reg = 0x470A},
+    {.id = Param::DnLimit3, .controls = {"DnLimit3", "DnLimitX3"}, .reg = 0x470B},
+    {.id = Param::Pb, .controls = {"Pb"}, .reg = 0x470C, .rx1Reg = 0x4708, .shown = S::OneDecimal},
+    {.id = Param::Ti, .controls = {"Ti"}, .reg = 0x470D, .rx1Reg = 0x4709, .shown = S::Integer},
+    {.id = Param::Td, .controls = {"Td"}, .reg = 0x470E, .rx1Reg = 0x470A, .shown = S::Integer},
+    {.id = Param::IOffset, .controls = {"IOffset"}, .reg = 0x470F, .rx1Reg = 0x470E, .shown = S::OneDecimal, .rx1WholeUnits = true},
+    {.id = Param::PDOffset, .controls = {"PDOffset"}, .reg = 0x4710, .rx1Reg = 0x4713, .shown = S::OneDecimal, .rx1WholeUnits = true},
+    {.id = Param::Coeff, .controls = {"Coeff"}, .reg = 0x4711, .shown = S::TwoDecimals},
+    {.id = Param::DeadBand, .controls = {"DeadBand1", "DeadBand2"}, .reg = 0x4712, .shown = S::OneDecimal},
+    {.id = Param::Hyst1, .controls = {"Hyst1"}, .reg = 0x4713, .rx1Reg = 0x470B},
+    {.id = Param::Hyst2, .controls = {"Hyst2"}, .reg = 0x4714},
+    {.id = Param::CurrHi, .controls = {"CurrHi"}, .reg = 0x4715, .rx1Reg = 0x470C, .shown = S::Integer},
+    {.id = Param::CurrLo, .controls = {"CurrLo"}, .reg = 0x4716, .rx1Reg = 0x470D, .shown = S::Integer},
+    // Manual output 1: RX1 reads it in whole percent from 0x471E and takes the write at 0x472A.
+    {.id = Param::OUTQ1, .controls = {"OUTQ1"}, .reg = 0x4702, .rx1Reg = 0x471E, .shown = S::OneDecimal,
+     .outputPercent = true, .rx1Write = 0x472A, .rx1WholeUnits = true, .rx1Shown = S::RoundedInteger, .rx7Reg = 0x4715},
+    {.id = Param::OUTQ2, .controls = {"OUTQ2"}, .reg = 0x4703, .shown = S::OneDecimal, .outputPercent = true, .rx7Reg = 0x4716},
     {.id = Param::HCPeriod1, .controls = {"HCPeriod1", "HCPeriodPID1"}, .reg = 0x471B, .rx1Reg = 0x4712,
-     .scale = W::Integer, .shown = S::Integer, .rx7Scale = W::Tenths, .rx7Shown = S::OneDecimal},
-    {.id = Param::HCPeriod2, .controls = {"HCPeriod2", "HCPeriodPID2"}, .reg = 0x471C, .scale = W::Integer,
-     .shown = S::Integer, .rx7Scale = W::Tenths, .rx7Shown = S::OneDecimal},
-    {.id = Param::PVTune, .controls = {"PVTune", "PVTuneX"}, .reg = 0x471D, .rx1Reg = 0x4714, .scale = W::Tenths,
-     .shown = S::OneDecimal, .unlock = true, .rx1Scale = W::Integer},
-    {.id = Param::RTDOfs, .controls = {"RTDOfs"}, .reg = 0x4732, .rx1Reg = 0x4721, .scale = W::Tenths,
-     .shown = S::OneDecimal, .unlock = true, .rx1Scale = W::Integer},
-    {.id = Param::RTDGain, .controls = {"RTDGain"}, .reg = 0x4733, .rx1Reg = 0x4722, .scale = W::Integer,
-     .shown = S::Integer, .unlock = true},
-    {.id = Param::TCOfs, .controls = {"TCOfs"}, .reg = 0x4734, .rx1Reg = 0x4727, .scale = W::Integer,
-     .shown = S::Integer, .unlock = true},
-    {.id = Param::TCGain, .controls = {"TCGain"}, .reg = 0x4735, .rx1Reg = 0x4726, .scale = W::Integer,
-     .shown = S::Integer, .unlock = true},
-    {.id = Param::ColdJ, .controls = {"ColdJ"}, .reg = 0x4736, .rx1Reg = 0x4723, .scale = W::Tenths,
-     .shown = S::OneDecimal, .unlock = true, .rx1Scale = W::Integer},
-    {.id = Param::mVOfs, .controls = {"mVOfs"}, .reg = 0x4737, .scale = W::Integer, .shown = S::Integer, .unlock = true},
-    {.id = Param::mVGain, .controls = {"mVGain"}, .reg = 0x4738, .scale = W::Integer, .shown = S::Integer, .unlock = true},
-    {.id = Param::PVGainX, .controls = {"PVGainX"}, .reg = 0x1100, .scale = W::Thousandths, .shown = S::ThreeDecimals,
+     .shown = S::Integer, .rx7Shown = S::OneDecimal},
+    {.id = Param::HCPeriod2, .controls = {"HCPeriod2", "HCPeriodPID2"}, .reg = 0x471C, .shown = S::Integer, .rx7Shown = S::OneDecimal},
+    {.id = Param::PVTune, .controls = {"PVTune", "PVTuneX"}, .reg = 0x471D, .rx1Reg = 0x4714, .shown = S::OneDecimal, .unlock = true, .rx1WholeUnits = true},
+    {.id = Param::RTDOfs, .controls = {"RTDOfs"}, .reg = 0x4732, .rx1Reg = 0x4721, .shown = S::OneDecimal, .unlock = true, .rx1WholeUnits = true},
+    {.id = Param::RTDGain, .controls = {"RTDGain"}, .reg = 0x4733, .rx1Reg = 0x4722, .shown = S::Integer, .unlock = true},
+    {.id = Param::TCOfs, .controls = {"TCOfs"}, .reg = 0x4734, .rx1Reg = 0x4727, .shown = S::Integer, .unlock = true},
+    {.id = Param::TCGain, .controls = {"TCGain"}, .reg = 0x4735, .rx1Reg = 0x4726, .shown = S::Integer, .unlock = true},
+    {.id = Param::ColdJ, .controls = {"ColdJ"}, .reg = 0x4736, .rx1Reg = 0x4723, .shown = S::OneDecimal, .unlock = true, .rx1WholeUnits = true},
+    {.id = Param::mVOfs, .controls = {"mVOfs"}, .reg = 0x4737, .shown = S::Integer, .unlock = true},
+    {.id = Param::mVGain, .controls = {"mVGain"}, .reg = 0x4738, .shown = S::Integer, .unlock = true},
+    {.id = Param::PVGainX, .controls = {"PVGainX"}, .reg = 0x1100, .shown = S::ThreeDecimals,
      .families = kRx7Only},
-    {.id = Param::PVFilterRange, .controls = {"PVFilterRange"}, .reg = 0x1101, .scale = W::Hundredths,
-     .shown = S::TwoDecimals, .families = kRx7Only},
-    {.id = Param::PVFilter, .controls = {"PVFilter"}, .reg = 0x1102, .scale = W::Integer, .shown = S::Integer, .families = kRx7Only},
-    {.id = Param::SVSlope, .controls = {"SVSlope"}, .reg = 0x1104, .scale = W::Tenths, .families = kRx7Only},
-    {.id = Param::DLSetX1, .controls = {"DLSetX1"}, .reg = 0x110B, .scale = W::Integer, .shown = S::Integer, .families = kRx7Only},
-    {.id = Param::DLSetX2, .controls = {"DLSetX2"}, .reg = 0x110C, .scale = W::Integer, .shown = S::Integer, .families = kRx7Only},
-    {.id = Param::DLSetX3, .controls = {"DLSetX3"}, .reg = 0x110D, .scale = W::Integer, .shown = S::Integer, .families = kRx7Only},
-    {.id = Param::Out1LimitH, .controls = {"Out1LimitH"}, .reg = 0x110E, .scale = W::Tenths, .shown = S::OneDecimal, .families = kRx7Only},
-    {.id = Param::Out1LimitL, .controls = {"Out1LimitL"}, .reg = 0x110F, .scale = W::Tenths, .shown = S::OneDecimal, .families = kRx7Only},
-    {.id = Param::Out2LimitH, .controls = {"Out2LimitH"}, .reg = 0x1110, .scale = W::Tenths, .shown = S::OneDecimal, .families = kRx7Only},
-    {.id = Param::Out2LimitL, .controls = {"Out2LimitL"}, .reg = 0x1111, .scale = W::Tenths, .shown = S::OneDecimal, .families = kRx7Only},
-    {.id = Param::WaitTemper, .controls = {"WaitTemper"}, .reg = 0x1112, .scale = W::Integer, .families = kRx7Only},
-    {.id = Param::WaitTime, .controls = {"WaitTime"}, .reg = 0x1113, .scale = W::Integer, .shown = S::Integer, .families = kRx7Only},
-    {.id = Param::ProgStartSlope, .controls = {"ProgStartSlope"}, .reg = 0x1114, .scale = W::Tenths, .families = kRx7Only},
-    {.id = Param::CurrX1Hi, .controls = {"CurrX1Hi"}, .reg = 0x1116, .scale = W::Integer, .shown = S::Integer, .families = kRx7Only},
-    {.id = Param::CurrX1Lo, .controls = {"CurrX1Lo"}, .reg = 0x1117, .scale = W::Integer, .shown = S::Integer, .families = kRx7Only},
-    {.id = Param::CurrX2Hi, .controls = {"CurrX2Hi"}, .reg = 0x1118, .scale = W::Integer, .shown = S::Integer, .families = kRx7Only},
-    {.id = Param::CurrX2Lo, .controls = {"CurrX2Lo"}, .reg = 0x1119, .scale = W::Integer, .shown = S::Integer, .families = kRx7Only},
-    {.id = Param::CurrX3Hi, .controls = {"CurrX3Hi"}, .reg = 0x111A, .scale = W::Integer, .shown = S::Integer, .families = kRx7Only},
-    {.id = Param::CurrX3Lo, .controls = {"CurrX3Lo"}, .reg = 0x111B, .scale = W::Integer, .shown = S::Integer, .families = kRx7Only},
-    {.id = Param::RemoteOfs, .controls = {"RemoteOfs"}, .reg = 0x1121, .scale = W::Integer, .shown = S::Integer,
+    {.id = Param::PVFilterRange, .controls = {"PVFilterRange"}, .reg = 0x1101, .shown = S::TwoDecimals, .families = kRx7Only},
+    {.id = Param::PVFilter, .controls = {"PVFilter"}, .reg = 0x1102, .shown = S::Integer, .families = kRx7Only},
+    {.id = Param::SVSlope, .controls = {"SVSlope"}, .reg = 0x1104, .families = kRx7Only},
+    {.id = Param::DLSetX1, .controls = {"DLSetX1"}, .reg = 0x110B, .shown = S::Integer, .families = kRx7Only},
+    {.id = Param::DLSetX2, .controls = {"DLSetX2"}, .reg = 0x110C, .shown = S::Integer, .families = kRx7Only},
+    {.id = Param::DLSetX3, .controls = {"DLSetX3"}, .reg = 0x110D, .shown = S::Integer, .families = kRx7Only},
+    {.id = Param::Out1LimitH, .controls = {"Out1LimitH"}, .reg = 0x110E, .shown = S::OneDecimal, .families = kRx7Only},
+    {.id = Param::Out1LimitL, .controls = {"Out1LimitL"}, .reg = 0x110F, .shown = S::OneDecimal, .families = kRx7Only},
+    {.id = Param::Out2LimitH, .controls = {"Out2LimitH"}, .reg = 0x1110, .shown = S::OneDecimal, .families = kRx7Only},
+    {.id = Param::Out2LimitL, .controls = {"Out2LimitL"}, .reg = 0x1111, .shown = S::OneDecimal, .families = kRx7Only},
+    {.id = Param::WaitTemper, .controls = {"WaitTemper"}, .reg = 0x1112, .families = kRx7Only},
+    {.id = Param::WaitTime, .controls = {"WaitTime"}, .reg = 0x1113, .shown = S::Integer, .families = kRx7Only},
+    {.id = Param::ProgStartSlope, .controls = {"ProgStartSlope"}, .reg = 0x1114, .families = kRx7Only},
+    {.id = Param::CurrX1Hi, .controls = {"CurrX1Hi"}, .reg = 0x1116, .shown = S::Integer, .families = kRx7Only},
+    {.id = Param::CurrX1Lo, .controls = {"CurrX1Lo"}, .reg = 0x1117, .shown = S::Integer, .families = kRx7Only},
+    {.id = Param::CurrX2Hi, .controls = {"CurrX2Hi"}, .reg = 0x1118, .shown = S::Integer, .families = kRx7Only},
+    {.id = Param::CurrX2Lo, .controls = {"CurrX2Lo"}, .reg = 0x1119, .shown = S::Integer, .families = kRx7Only},
+    {.id = Param::CurrX3Hi, .controls = {"CurrX3Hi"}, .reg = 0x111A, .shown = S::Integer, .families = kRx7Only},
+    {.id = Param::CurrX3Lo, .controls = {"CurrX3Lo"}, .reg = 0x111B, .shown = S::Integer, .families = kRx7Only},
+    {.id = Param::RemoteOfs, .controls = {"RemoteOfs"}, .reg = 0x1121, .shown = S::Integer,
      .unlock = true, .families = kRx7Only},
-    {.id = Param::RemoteGain, .controls = {"RemoteGain"}, .reg = 0x1122, .scale = W::Integer, .shown = S::Integer,
+    {.id = Param::RemoteGain, .controls = {"RemoteGain"}, .reg = 0x1122, .shown = S::Integer,
      .unlock = true, .families = kRx7Only},
-    {.id = Param::FuzzyGain, .controls = {"FuzzyGain"}, .reg = 0x1127, .scale = W::Integer, .shown = S::Integer, .families = kRx7Only},
-    {.id = Param::FuzzyDeadband, .controls = {"FuzzyDeadband"}, .reg = 0x1128, .scale = W::Integer, .families = kRx7Only},
-    {.id = Param::RemoteTop, .controls = {"RemoteTop"}, .reg = 0x112E, .scale = W::DScaled, .families = kRx7Only},
-    {.id = Param::RemoteBottom, .controls = {"RemoteBottom"}, .reg = 0x112F, .scale = W::DScaled, .families = kRx7Only},
-    {.id = Param::PidSV, .controls = {"PidSV"}, .reg = 0x475F, .scale = W::DScaled, .families = kRx7Only},
+    {.id = Param::FuzzyGain, .controls = {"FuzzyGain"}, .reg = 0x1127, .shown = S::Integer, .families = kRx7Only},
+    {.id = Param::FuzzyDeadband, .controls = {"FuzzyDeadband"}, .reg = 0x1128, .families = kRx7Only},
+    {.id = Param::RemoteTop, .controls = {"RemoteTop"}, .reg = 0x112E, .families = kRx7Only},
+    {.id = Param::RemoteBottom, .controls = {"RemoteBottom"}, .reg = 0x112F, .families = kRx7Only},
+    {.id = Param::PidSV, .controls = {"PidSV"}, .reg = 0x475F, .families = kRx7Only},
     // Alarm peak values are shown, never written.
-    {.id = Param::PeakHX1, .controls = {"PeakHX1"}, .reg = 0x11B0, .scale = W::NotWritable, .shown = S::OneDecimal,
+    {.id = Param::PeakHX1, .controls = {"PeakHX1"}, .reg = 0x11B0, .shown = S::OneDecimal,
      .families = kRx7Only, .readOnly = kRx7Only},
-    {.id = Param::PeakLX1, .controls = {"PeakLX1"}, .reg = 0x11B1, .scale = W::NotWritable, .shown = S::OneDecimal,
+    {.id = Param::PeakLX1, .controls = {"PeakLX1"}, .reg = 0x11B1, .shown = S::OneDecimal,
      .families = kRx7Only, .readOnly = kRx7Only},
-    {.id = Param::PeakHX2, .controls = {"PeakHX2"}, .reg = 0x11B2, .scale = W::NotWritable, .shown = S::OneDecimal,
+    {.id = Param::PeakHX2, .controls = {"PeakHX2"}, .reg = 0x11B2, .shown = S::OneDecimal,
      .families = kRx7Only, .readOnly = kRx7Only},
-    {.id = Param::PeakLX2, .controls = {"PeakLX2"}, .reg = 0x11B3, .scale = W::NotWritable, .shown = S::OneDecimal,
+    {.id = Param::PeakLX2, .controls = {"PeakLX2"}, .reg = 0x11B3, .shown = S::OneDecimal,
      .families = kRx7Only, .readOnly = kRx7Only},
-    {.id = Param::PeakHX3, .controls = {"PeakHX3"}, .reg = 0x11B4, .scale = W::NotWritable, .shown = S::OneDecimal,
+    {.id = Param::PeakHX3, .controls = {"PeakHX3"}, .reg = 0x11B4, .shown = S::OneDecimal,
      .families = kRx7Only, .readOnly = kRx7Only},
-    {.id = Param::PeakLX3, .controls = {"PeakLX3"}, .reg = 0x11B5, .scale = W::NotWritable, .shown = S::OneDecimal,
+    {.id = Param::PeakLX3, .controls = {"PeakLX3"}, .reg = 0x11B5, .shown = S::OneDecimal,
      .families = kRx7Only, .readOnly = kRx7Only},
 
     // Enumerated parameters.
-    {.id = Param::InputType, .controls = {"InputA", "InputB", "InputG"}, .reg = 0x4718, .rx1Reg = 0x4710, .scale = W::Index, .shown = S::Item},
-    {.id = Param::Unit, .controls = {"Unit"}, .reg = 0x4724, .rx1Reg = 0x4717, .scale = W::Index, .shown = S::Item},
+    {.id = Param::InputType, .controls = {"InputA", "InputB", "InputG"}, .reg = 0x4718, .rx1Reg = 0x4710, .shown = S::Item},
+    {.id = Param::Unit, .controls = {"Unit"}, .reg = 0x4724, .rx1Reg = 0x4717, .shown = S::Item},
     // The RX5 decimal point is the PC's display choice: shown, never written.
-    {.id = Param::Pointer, .controls = {"Pointer"}, .reg = 0x4725, .scale = W::Index, .shown = S::Item, .readOnly = kFamilyRx5},
-    {.id = Param::CtrlSet, .controls = {"CtrlSet", "CtrlPVSetX"}, .reg = 0x4719, .rx1Reg = 0x4711, .scale = W::Index, .shown = S::Item},
-    {.id = Param::RunStop, .controls = {"RunStop", "RunStopX"}, .reg = 0x4723, .rx1Reg = 0x4719, .scale = W::Index, .shown = S::Item},
+    {.id = Param::Pointer, .controls = {"Pointer"}, .reg = 0x4725, .shown = S::Item, .readOnly = kFamilyRx5},
+    {.id = Param::CtrlSet, .controls = {"CtrlSet", "CtrlPVSetX"}, .reg = 0x4719, .rx1Reg = 0x4711, .shown = S::Item},
+    {.id = Param::RunStop, .controls = {"RunStop", "RunStopX"}, .reg = 0x4723, .rx1Reg = 0x4719, .shown = S::Item},
     {.id = Param::HeatCool, .controls = {"HeatCool", "HeatCoolX", "Out1Sel"}, .reg = 0x471A, .rx1Reg = 0x4718,
-     .scale = W::Index, .shown = S::Item},
+     .shown = S::Item},
     // Output 2 function on RX5, system fault alarm on RX2; on RX7 the register is the output configuration.
-    {.id = Param::Out2Sel, .controls = {"Out2Sel", "SALMode"}, .reg = 0x471F, .scale = W::Index, .shown = S::Item,
+    {.id = Param::Out2Sel, .controls = {"Out2Sel", "SALMode"}, .reg = 0x471F, .shown = S::Item,
      .families = kFamilyRx2 | kFamilyRx5},
-    {.id = Param::ComWrite, .controls = {"ComWrite", "ComWriteX"}, .reg = 0x4726, .rx1Reg = 0x471A, .scale = W::Index, .shown = S::Item},
-    {.id = Param::LockStatus, .controls = {"LockStatus", "LockStatusX"}, .reg = 0x471E, .rx1Reg = 0x4731, .scale = W::Index, .shown = S::Item},
-    {.id = Param::AT, .controls = {"AT", "ATX"}, .reg = 0x4727, .rx1Reg = 0x4729, .scale = W::Index, .shown = S::Item},
-    {.id = Param::ALM1Mode, .controls = {"ALM1Mode", "ALMX1Mode"}, .reg = 0x4720, .rx1Reg = 0x4715, .scale = W::Index, .shown = S::Item},
-    {.id = Param::ALM2Mode, .controls = {"ALM2Mode", "ALMX2Mode"}, .reg = 0x4721, .rx1Reg = 0x4716, .scale = W::Index, .shown = S::Item},
-    {.id = Param::ALM3Mode, .controls = {"ALM3Mode", "ALMX3Mode"}, .reg = 0x4722, .scale = W::Index, .shown = S::Item},
-    {.id = Param::OutputType1, .controls = {"OutputType1"}, .reg = 0x4730, .rx1Reg = 0x4720, .scale = W::Index,
-     .shown = S::Item, .unlock = true},
-    {.id = Param::OutputType2, .controls = {"OutputType2"}, .reg = 0x4731, .scale = W::Index, .shown = S::Item, .unlock = true},
-    {.id = Param::ProgDisp, .controls = {"ProgDisp"}, .reg = 0x4762, .scale = W::Index, .shown = S::Item},
-    {.id = Param::CtrlSVSetX, .controls = {"CtrlSVSetX"}, .reg = 0x1120, .scale = W::Index, .shown = S::Item, .families = kRx7Only},
+    {.id = Param::ComWrite, .controls = {"ComWrite", "ComWriteX"}, .reg = 0x4726, .rx1Reg = 0x471A, .shown = S::Item},
+    {.id = Param::LockStatus, .controls = {"LockStatus", "LockStatusX"}, .reg = 0x471E, .rx1Reg = 0x4731, .shown = S::Item},
+    {.id = Param::AT, .controls = {"AT", "ATX"}, .reg = 0x4727, .rx1Reg = 0x4729, .shown = S::Item},
+    {.id = Param::ALM1Mode, .controls = {"ALM1Mode", "ALMX1Mode"}, .reg = 0x4720, .rx1Reg = 0x4715, .shown = S::Item},
+    {.id = Param::ALM2Mode, .controls = {"ALM2Mode", "ALMX2Mode"}, .reg = 0x4721, .rx1Reg = 0x4716, .shown = S::Item},
+    {.id = Param::ALM3Mode, .controls = {"ALM3Mode", "ALMX3Mode"}, .reg = 0x4722, .shown = S::Item},
+    {.id = Param::OutputType1, .controls = {"OutputType1"}, .reg = 0x4730, .rx1Reg = 0x4720, .shown = S::Item, .unlock = true},
+    {.id = Param::OutputType2, .controls = {"OutputType2"}, .reg = 0x4731, .shown = S::Item, .unlock = true},
+    {.id = Param::ProgDisp, .controls = {"ProgDisp"}, .reg = 0x4762, .shown = S::Item},
+    {.id = Param::CtrlSVSetX, .controls = {"CtrlSVSetX"}, .reg = 0x1120, .shown = S::Item, .families = kRx7Only},
     // Read from bit 9 of the extra function word, written here.
-    {.id = Param::SlopeUnit, .controls = {"SlopeUnit"}, .reg = 0x1124, .scale = W::Index, .shown = S::Item, .families = kRx7Only},
-    {.id = Param::RemoteTypeX, .controls = {"RemoteTypeX"}, .reg = 0x1105, .scale = W::Index, .shown = S::Item, .families = kRx7Only},
-    {.id = Param::TuneModeX, .controls = {"TuneModeX"}, .reg = 0x1106, .scale = W::Index, .shown = S::Item, .families = kRx7Only},
-    {.id = Param::Evt1MX, .controls = {"Evt1MX"}, .reg = 0x111C, .scale = W::Index, .shown = S::Item, .families = kRx7Only},
-    {.id = Param::Evt2MX, .controls = {"Evt2MX"}, .reg = 0x111D, .scale = W::Index, .shown = S::Item, .families = kRx7Only},
-    {.id = Param::Evt3MX, .controls = {"Evt3MX"}, .reg = 0x111E, .scale = W::Index, .shown = S::Item, .families = kRx7Only},
-    {.id = Param::CT1MX, .controls = {"CT1MX"}, .reg = 0x112C, .scale = W::Index, .shown = S::Item, .families = kRx7Only},
-    {.id = Param::CT2MX, .controls = {"CT2MX"}, .reg = 0x112D, .scale = W::Index, .shown = S::Item, .families = kRx7Only},
-    {.id = Param::PIDitemX, .controls = {"PIDitemX"}, .reg = 0x4756, .scale = W::Index, .shown = S::Item, .families = kRx7Only},
-    {.id = Param::StartStepX, .controls = {"StartStepX"}, .reg = 0x4760, .scale = W::Index, .shown = S::Item, .families = kRx7Only},
-    {.id = Param::StartPatternX, .controls = {"StartPatternX"}, .reg = 0x4767, .scale = W::Index, .shown = S::Item, .families = kRx7Only},
+    {.id = Param::SlopeUnit, .controls = {"SlopeUnit"}, .reg = 0x1124, .shown = S::Item, .families = kRx7Only},
+    {.id = Param::RemoteTypeX, .controls = {"RemoteTypeX"}, .reg = 0x1105, .shown = S::Item, .families = kRx7Only},
+    {.id = Param::TuneModeX, .controls = {"TuneModeX"}, .reg = 0x1106, .shown = S::Item, .families = kRx7Only},
+    {.id = Param::Evt1MX, .controls = {"Evt1MX"}, .reg = 0x111C, .shown = S::Item, .families = kRx7Only},
+    {.id = Param::Evt2MX, .controls = {"Evt2MX"}, .reg = 0x111D, .shown = S::Item, .families = kRx7Only},
+    {.id = Param::Evt3MX, .controls = {"Evt3MX"}, .reg = 0x111E, .shown = S::Item, .families = kRx7Only},
+    {.id = Param::CT1MX, .controls = {"CT1MX"}, .reg = 0x112C, .shown = S::Item, .families = kRx7Only},
+    {.id = Param::CT2MX, .controls = {"CT2MX"}, .reg = 0x112D, .shown = S::Item, .families = kRx7Only},
+    {.id = Param::PIDitemX, .controls = {"PIDitemX"}, .reg = 0x4756, .shown = S::Item, .families = kRx7Only},
+    {.id = Param::StartStepX, .controls = {"StartStepX"}, .reg = 0x4760, .shown = S::Item, .families = kRx7Only},
+    {.id = Param::StartPatternX, .controls = {"StartPatternX"}, .reg = 0x4767, .shown = S::Item, .families = kRx7Only},
 };
 
 constexpr bool mapFollowsParamOrder() {
@@ -340,16 +331,6 @@ std::optional<std::uint16_t> parameterRegister(std::uint8_t modelCode, std::stri
     return parameterRegister(modelCode, *id);
 }
 
-WriteScale writeScale(std::uint8_t modelCode, Param id) {
-    const auto& e = parameterEntry(id);
-    const Family family = familyOf(modelCode);
-    WriteScale scale = e.scale;
-    if (family == Family::Rx1 && e.rx1Scale) scale = *e.rx1Scale;
-    if (family == Family::Rx7 && e.rx7Scale) scale = *e.rx7Scale;
-    if (scale == WriteScale::DScaled && family != Family::Rx7) scale = WriteScale::Tenths;
-    return scale;
-}
-
 bool needsUnlock(Param id) { return parameterEntry(id).unlock; }
 
 bool needsUnlock(std::string_view control) {
@@ -373,6 +354,71 @@ int shownDecimals(std::uint8_t modelCode, Param id, int stationDecimals) {
         case ShownAs::Item: break;
     }
     return 0;
+}
+
+// ---- numbers as shown and typed ----------------------------------------------------------------
+
+namespace {
+
+constexpr std::int32_t kLowestSignedWord = -32768;
+constexpr std::int32_t kHighestSignedWord = 32767;
+constexpr std::int32_t kFullOutputTenths = 1000;  // 100.0 %
+constexpr std::int64_t kHalfTenths = 5;            // a text rounded from tenths is off by at most this
+
+bool HasDigit(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+int unitsPerWord(std::uint8_t modelCode, Param id) {
+    return familyOf(modelCode) == Family::Rx1 && parameterEntry(id).rx1WholeUnits ? 10 : 1;
+}
+
+std::optional<NumberFormat> numberFormat(std::uint8_t modelCode, Param id, int stationDecimals) {
+    const auto& e = parameterEntry(id);
+    if (e.shown == ShownAs::Item) return std::nullopt;
+    NumberFormat f;
+    f.decimals = shownDecimals(modelCode, id, stationDecimals);
+    f.unitsPerWord = unitsPerWord(modelCode, id);
+    f.lowestWord = kLowestSignedWord;
+    f.highestWord = kHighestSignedWord;
+    if (e.outputPercent) {
+        f.lowestWord = 0;
+        f.highestWord = kFullOutputTenths / f.unitsPerWord;
+    }
+    return f;
+}
+
+std::string shownValueText(const NumberFormat& format, std::int64_t shownValue) {
+    return monitor::DisplayNumberText(shownValue, format.decimals);
+}
+
+std::string numberText(const NumberFormat& format, std::uint16_t word) {
+    return shownValueText(format, std::int64_t{static_cast<std::int16_t>(word)} * format.unitsPerWord);
+}
+
+Entry readEntry(const NumberFormat& format, std::string_view text) {
+    // A rounded text stands for tenths: it is typed back with one decimal.
+    const bool rounded = format.decimals == kDecimalsRoundedTenths;
+    const int places = rounded ? 1 : format.decimals;
+    if (places < 0 || places > 3) return {EntryOutcome::Malformed, 0};  // a code the panel shows no text for
+    const auto parsed = protocol::ParseShownFixedPoint(text, places);
+    if (!parsed || !HasDigit(text)) return {EntryOutcome::Malformed, 0};
+    std::int64_t word = *parsed / format.unitsPerWord;  // truncates toward zero
+    // A rounded text stands for the words within half a unit of it: at the ends of the range the
+    // panel shows such a text for the end word itself ("3277" for 32767), which it then writes.
+    if (rounded && format.unitsPerWord == 1) {
+        if (word > format.highestWord && word <= format.highestWord + kHalfTenths) word = format.highestWord;
+        if (word < format.lowestWord && word >= format.lowestWord - kHalfTenths) word = format.lowestWord;
+    }
+    if (word < format.lowestWord || word > format.highestWord) return {EntryOutcome::OutOfRange, 0};
+    return {EntryOutcome::Word, static_cast<std::uint16_t>(word & 0xFFFF)};
+}
+
+std::string entryRangeText(const NumberFormat& format) {
+    return shownValueText(format, std::int64_t{format.lowestWord} * format.unitsPerWord) + " ~ " +
+           shownValueText(format, std::int64_t{format.highestWord} * format.unitsPerWord);
 }
 
 // ---- value tables ------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace korvan::parameters {
@@ -92,15 +93,6 @@ enum class Param : std::uint8_t {
     RemoteTypeX, TuneModeX, Evt1MX, Evt2MX, Evt3MX, CT1MX, CT2MX, PIDitemX, StartStepX, StartPatternX,
 };
 
-// How an entered value becomes the register value.
-//   Tenths: parsed with one decimal, written as value x 10.
-//   Integer: parsed with one decimal, then divided by 10 truncating toward zero.
-//   DScaled: on RX7 parsed with the station's decimal point setting when the unit is 2
-//            ("电压电流"), else one decimal; tenths on the other families.
-//   Hundredths, Thousandths: parsed with 2 / 3 decimals. Index: the item index.
-//   NotWritable: shown only (alarm peak values).
-enum class WriteScale { Tenths, Integer, DScaled, Hundredths, Thousandths, Index, NotWritable };
-
 // How the value is shown: with the station's decimals code, or a fixed code (0 integer,
 // 1 one decimal, 2, 3, 255 tenths rounded to an integer); Item: an enumerated parameter.
 enum class ShownAs { StationDecimals, Integer, OneDecimal, TwoDecimals, ThreeDecimals, RoundedInteger, Item };
@@ -115,22 +107,24 @@ inline constexpr std::uint8_t kFamiliesRx257 = kFamilyRx2 | kFamilyRx5 | kFamily
 // One row of the map. `reg` is the register of the families in `families` (RX2, RX5, RX7 by
 // default), `rx7Reg` overrides it on RX7 where the two differ; `rx1Reg` is RX1's (0: the
 // parameter does not exist on RX1) and `rx1Write` its write register where it differs from the
-// read one. `readOnly` names the families that show the register but never write it.
+// read one. `readOnly` names the families that show the register but never write it. How a
+// number is shown is also how it is typed back (see numberFormat): `shown` with the RX1 and RX7
+// overrides, and `rx1WholeUnits` where an RX1 holds whole units of a value the panel shows in
+// tenths. `outputPercent`: a manual output, 0 to 100.0 %.
 struct ParameterEntry {
     Param id;
     std::array<std::string_view, 3> controls{};  // every control that shows it (unused: empty)
     std::uint16_t reg = 0;
     std::uint16_t rx1Reg = 0;
-    WriteScale scale = WriteScale::Tenths;
     ShownAs shown = ShownAs::StationDecimals;
     bool unlock = false;
+    bool outputPercent = false;
     std::uint8_t families = kFamiliesRx257;
     std::uint8_t readOnly = 0;
     std::uint16_t rx1Write = 0;
-    std::optional<WriteScale> rx1Scale{};
+    bool rx1WholeUnits = false;
     std::optional<ShownAs> rx1Shown{};
     std::uint16_t rx7Reg = 0;
-    std::optional<WriteScale> rx7Scale{};
     std::optional<ShownAs> rx7Shown{};
 };
 
@@ -146,14 +140,43 @@ std::optional<std::uint16_t> parameterRegister(std::uint8_t modelCode, Param id)
 std::optional<std::uint16_t> parameterRegister(std::uint8_t modelCode, std::string_view control);
 // The register the parameter is read from (differs only for RX1's manual output 1).
 std::optional<std::uint16_t> parameterReadRegister(std::uint8_t modelCode, Param id);
-// D-scaled resolves to Tenths on every family but RX7, where the station's decimal point decides.
-WriteScale writeScale(std::uint8_t modelCode, Param id);
 // The factory unlock write goes before the write of these parameters.
 bool needsUnlock(Param id);
 bool needsUnlock(std::string_view control);
 // The decimals code the value is shown with, given the station's own decimals code (0 for an
 // enumerated parameter, which shows an item).
 int shownDecimals(std::uint8_t modelCode, Param id, int stationDecimals);
+
+// ---- numbers as the panel shows them and takes them back ---------------------------------------
+
+// How a number parameter reads on a family. One definition serves both ways, so that any text the
+// panel shows, typed back, writes the word it came from (a rounded text: a word that shows it).
+struct NumberFormat {
+    int decimals = 0;                    // 0..3, or kDecimalsRoundedTenths (typed with one decimal)
+    int unitsPerWord = 1;                // the shown value is the signed word times this
+    std::int32_t lowestWord = -32768;    // the words an entry may give: the signed 16-bit range,
+    std::int32_t highestWord = 32767;    // or the parameter's own limits
+};
+// None for an enumerated parameter.
+std::optional<NumberFormat> numberFormat(std::uint8_t modelCode, Param id, int stationDecimals);
+// 10 where the family's register holds whole units of a value shown in tenths, else 1.
+int unitsPerWord(std::uint8_t modelCode, Param id);
+// The text the panel shows for a register word.
+std::string numberText(const NumberFormat& format, std::uint16_t word);
+// The text the panel shows for a value already in shown units (a register word times unitsPerWord).
+std::string shownValueText(const NumberFormat& format, std::int64_t shownValue);
+
+enum class EntryOutcome { Word, Malformed, OutOfRange };
+struct Entry {
+    EntryOutcome outcome = EntryOutcome::Malformed;
+    std::uint16_t word = 0;
+};
+// The register word a typed text gives: read with the decimals the number is shown with (the
+// panel's own "- 12.5" included), in whole units where the register holds them (truncated toward
+// zero), refused outside the format's words. A text without a digit is malformed.
+Entry readEntry(const NumberFormat& format, std::string_view text);
+// The entries the format takes, as the panel shows its ends ("- 3276.8 ~ 3276.7").
+std::string entryRangeText(const NumberFormat& format);
 
 // ---- value tables -------------------------------------------------------------------------------
 
@@ -200,6 +223,9 @@ int rx1HeatCoolMode(std::uint32_t word);
 std::optional<int> keyLockIndex(std::uint8_t modelCode, std::uint32_t value);
 // The word written for a key lock item: the index, "SV可设" (2) as 11 except on RX7.
 int keyLockWriteValue(std::uint8_t modelCode, int index);
+
+// A run state of 4 selects the first RunStop item ("停止").
+inline constexpr std::uint32_t kRunStateShownAsStop = 4;
 
 // RX5 protection level 0..3 (0 = "无防护等级") from the access code.
 int rx5ProtectionLevel(std::uint32_t rx5AccessCode);

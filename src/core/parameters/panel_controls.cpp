@@ -194,12 +194,11 @@ void ModeBoxes(ui::ControlTable& t) {
 }
 
 void AlarmBoxes(ui::ControlTable& t) {
-    const char* const kAlarmCaptions[3] = {"警报一", "警报二", "警报三"};
     Group(t, "AlmBox", "ParaPL", {3, 0}, "警报模式设定");
     Box a(t, "AlmBox");
     for (int n = 1; n <= 3; ++n) {
         const std::string k = std::to_string(n);
-        a.row("ALM" + k + "MLb", kAlarmCaptions[n - 1], "ALM" + k + "Mode", Kind::Combo);
+        a.row("ALM" + k + "MLb", std::string(kAlarmCaptions[n - 1]), "ALM" + k + "Mode", Kind::Combo);
         a.pair("UPDN" + k + "LLb", "上限/下限", "UpLimit" + k, Kind::Edit, "DnLimit" + k, Kind::Edit);
     }
     a.row("SAlmLb", "系统故障警报", "SALMode", Kind::Combo);
@@ -210,7 +209,7 @@ void AlarmBoxes(ui::ControlTable& t) {
     Box b(t, "AlmXBox");
     for (int n = 1; n <= 3; ++n) {
         const std::string k = std::to_string(n);
-        b.row("ALMX" + k + "MLb", kAlarmCaptions[n - 1], "ALMX" + k + "Mode", Kind::Combo);
+        b.row("ALMX" + k + "MLb", std::string(kAlarmCaptions[n - 1]), "ALMX" + k + "Mode", Kind::Combo);
         b.label("UPX" + k + "LLb", "上限");
         b.field("UpLimitX" + k, Kind::Edit, 1);
         b.label("DNX" + k + "LLb", "下限").place.x = 2;

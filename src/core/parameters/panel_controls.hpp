@@ -11,6 +11,9 @@
 
 namespace korvan::parameters {
 
+// The captions of the alarm rows ("警报一" for alarm 1).
+inline constexpr std::string_view kAlarmCaptions[3] = {"警报一", "警报二", "警报三"};
+
 // Adds the panel "ParaPL" and everything on it to `table` (the panel itself sits at `place` of
 // the window body).
 void AddParameterPanel(ui::ControlTable& table, ui::Place place);

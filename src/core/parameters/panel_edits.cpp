@@ -1,50 +1,20 @@
 // Write-on-edit: a committed edit of the parameter panel becomes the monitor's single pending
 // write, scaled and addressed by the catalogue for the selected station's family. The engine sends
 // it at its next turn, checks the echo and has the panel read again.
-#include <algorithm>
-#include <cctype>
-
 #include "parameters/panel_controls.hpp"
 #include "parameters/parameter_panels.hpp"
 #include "protocol/messages.hpp"
-#include "protocol/text_conv.hpp"
 
 namespace korvan::parameters {
 
 namespace {
 
 using monitor::StationState;
-constexpr std::int32_t kMinWord = -32768;
-constexpr std::int32_t kMaxWord = 65535;
 constexpr std::uint16_t kPidGroupRegister = 0x4756;
-constexpr int kUnitVoltageCurrent = 2;
-
-bool HasDigit(const std::string& text) {
-    return std::any_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-}
-
-// The decimal places an entry of `p` is parsed with, and whether its text is first padded.
-struct Parsing {
-    int places = 1;
-    bool pad = false;
-};
-
-Parsing ParsingOf(Param p, Family family, std::uint32_t unit, std::uint32_t pointer) {
-    switch (p) {
-        case Param::Coeff:
-        case Param::PVFilterRange: return {2, false};
-        case Param::PVGainX: return {3, true};
-        default: break;
-    }
-    const bool dScaled = parameterEntry(p).scale == WriteScale::DScaled;
-    if (dScaled && family == Family::Rx7)
-        return {unit == kUnitVoltageCurrent ? static_cast<int>(std::min<std::uint32_t>(pointer, 3)) : 1, true};
-    return {1, false};
-}
 
 }  // namespace
 
-EditResult ParameterPanels::refuse(const char* text) {
+EditResult ParameterPanels::refuse(const std::string& text) {
     view().setText("ErrMessage", text);
     return {EditOutcome::Refused, 0, 0, text};
 }
@@ -62,27 +32,21 @@ EditResult ParameterPanels::arm(Param p, std::int32_t value, bool checkPermissio
     return {EditOutcome::Queued, *reg, word, {}};
 }
 
+// The text is read as the panel shows the parameter (numberFormat), so that typing back a shown
+// text writes the word it came from.
 EditResult ParameterPanels::RangeHiKeyPress(const std::string& control) {
     const auto p = findParameter(control);
     if (!p || parameterEntry(*p).shown == ShownAs::Item || !state().hasSelection()) return {};
     const StationState& x = station(state().selectedStation);
-    const Family family = familyOf(x.modelCode);
-    const ParameterRecord& r = record(state().selectedStation);
-    const std::string text = view().text(control);
-    const Parsing parsing = ParsingOf(*p, family, static_cast<std::uint32_t>(r.get(Param::Unit).value_or(0)),
-                                      static_cast<std::uint32_t>(r.get(Param::Pointer).value_or(0)));
-    const std::string entry = parsing.pad ? text + protocol::FractionZeroPad(text) : text;
-    const int parsed = protocol::ParseFixedPoint(entry, parsing.places);
-    std::int64_t value = parsed;
-    if (writeScale(x.modelCode, *p) == WriteScale::Integer) value = parsed / 10;  // truncates toward zero
-    // No digit at all, a malformed text or a value no register can hold: nothing is written and
-    // the edit shows the controller's value again after the next read.
-    if (!HasDigit(text) || parsed == protocol::kParseError || value < kMinWord || value > kMaxWord) {
-        state().panelRefresh = true;
-        return {EditOutcome::ParseError, 0, 0, {}};
-    }
-    if (parameterEntry(*p).scale == WriteScale::NotWritable) return refuse(msg::kIllegalFunctionOrModel);
-    EditResult result = arm(*p, static_cast<std::int32_t>(value), true, false);
+    const auto format = numberFormat(x.modelCode, *p, x.decimals);
+    if (!format) return {};
+    const Entry entry = readEntry(*format, view().text(control));
+    // Nothing is written; the edit shows the controller's value again after the next read.
+    if (entry.outcome != EntryOutcome::Word) state().panelRefresh = true;
+    if (entry.outcome == EntryOutcome::Malformed) return {EditOutcome::ParseError, 0, 0, {}};
+    if (entry.outcome == EntryOutcome::OutOfRange)
+        return refuse(std::string(msg::kEntryOutOfRange) + " (" + entryRangeText(*format) + ")");
+    const EditResult result = arm(*p, entry.word, true, false);
     if (result.outcome == EditOutcome::Refused) view().setText("ErrMessage", result.text);
     return result;
 }

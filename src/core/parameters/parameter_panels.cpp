@@ -10,6 +10,8 @@
 #include "monitor/display_rules.hpp"
 #include "parameters/hardware_options.hpp"
 #include "parameters/panel_controls.hpp"
+#include "parameters/panel_rows.hpp"
+#include "protocol/messages.hpp"
 #include "protocol/frame.hpp"
 
 namespace korvan::parameters {
@@ -34,12 +36,11 @@ std::uint8_t FamilyBitOf(std::uint8_t modelCode) {
 std::uint16_t W(std::span<const std::uint16_t> w, std::size_t i) { return i < w.size() ? w[i] : 0; }
 std::int32_t Signed(std::uint16_t word) { return static_cast<std::int16_t>(word); }
 
-// Word `word` of the reply, times `factor`, into the record.
+// Word `word` of the reply into the record, in the units the panel shows (unitsPerWord).
 struct Store {
     std::uint8_t families;
     int word;
     Param param;
-    int factor = 1;
 };
 // The control shows the record's value of `param`.
 struct Show {
@@ -63,7 +64,7 @@ constexpr Show kShow15[] = {
 };
 
 constexpr Store kStore16[] = {
-    {R1, 0, P::InputType},   {R1, 1, P::CtrlSet},    {R1, 2, P::HCPeriod1},   {R1, 3, P::PDOffset, 10},
+    {R1, 0, P::InputType},   {R1, 1, P::CtrlSet},    {R1, 2, P::HCPeriod1},   {R1, 3, P::PDOffset},
     {R1, 4, P::PVTune},      {R1, 5, P::ALM1Mode},   {R1, 6, P::ALM2Mode},    {R1, 7, P::Unit},
     {R257, 0, P::PDOffset},  {R257, 1, P::Coeff},    {R257, 2, P::DeadBand},  {R257, 3, P::Hyst1},
     {R257, 4, P::Hyst2},     {R7, 5, P::OUTQ1},      {R7, 6, P::OUTQ2},       {R25, 5, P::CurrHi},
@@ -93,7 +94,7 @@ constexpr Show kShow17[] = {
 
 constexpr Store kStore18[] = {
     {R1, 0, P::Pb},          {R1, 1, P::Ti},          {R1, 2, P::Td},          {R1, 3, P::Hyst1},
-    {R1, 4, P::CurrHi},      {R1, 5, P::CurrLo},      {R1, 6, P::IOffset, 10}, {R257, 0, P::UpLimit2},
+    {R1, 4, P::CurrHi},      {R1, 5, P::CurrLo},      {R1, 6, P::IOffset}, {R257, 0, P::UpLimit2},
     {R257, 1, P::DnLimit2},  {R257, 2, P::UpLimit3},  {R257, 3, P::DnLimit3},  {R257, 4, P::Pb},
     {R257, 5, P::Ti},        {R257, 6, P::Td},        {R257, 7, P::IOffset},
 };
@@ -270,6 +271,19 @@ void SetVisible(ui::ViewModel& v, std::span<const char* const> names, bool visib
 
 }  // namespace
 
+std::string PanelControl(std::uint8_t modelCode, Param id) {
+    const std::uint8_t family = FamilyBitOf(modelCode);
+    for (const StepTable& t : kStepTables)
+        for (const Show& row : t.show)
+            if ((row.families & family) != 0 && row.param == id) return row.control;
+    // Shown outside the tables: the RX7 panel's controls are the ones named with an X.
+    const auto& controls = parameterEntry(id).controls;
+    if (familyOf(modelCode) == Family::Rx7)
+        for (std::string_view c : controls)
+            if (c.find('X') != std::string_view::npos) return std::string(c);
+    return std::string(controls[0]);
+}
+
 void BringToFront(ui::ViewModel& view, std::string_view name) {
     for (std::string_view member : StackOf(name)) {
         const bool front = member == name;
@@ -308,7 +322,8 @@ void ParameterPanels::showControl(int s, const char* control, Param p) {
         v.setIndex(control, *value >= 0 && static_cast<std::size_t>(*value) < items ? *value : -1);
         return;
     }
-    v.setText(control, monitor::DisplayValueText(*value, shownDecimals(station(s).modelCode, p, station(s).decimals)));
+    const auto format = numberFormat(station(s).modelCode, p, station(s).decimals);
+    if (format) v.setText(control, shownValueText(*format, *value));
 }
 
 void ParameterPanels::decodeParameterStep(int step, int s, std::span<const std::uint16_t> w) {
@@ -316,7 +331,8 @@ void ParameterPanels::decodeParameterStep(int step, int s, std::span<const std::
     if (!table) return;
     const std::uint8_t family = FamilyBitOf(station(s).modelCode);
     for (const Store& row : table->store)
-        if (row.families & family) rec(s).set(row.param, Signed(W(w, static_cast<std::size_t>(row.word))) * row.factor);
+        if (row.families & family)
+            rec(s).set(row.param, Signed(W(w, static_cast<std::size_t>(row.word))) * unitsPerWord(station(s).modelCode, row.param));
     stationWords(step, s, w);
     for (const Show& row : table->show)
         if (row.families & family) showControl(s, row.control, row.param);
@@ -387,7 +403,7 @@ void ParameterPanels::stationWords(int step, int s, std::span<const std::uint16_
                 }
             }
             if (!rx5) r.set(P::HeatCool, static_cast<std::int32_t>(x.heatCoolMode));
-            r.set(P::RunStop, x.runState == 4 ? 0 : static_cast<std::int32_t>(x.runState));
+            r.set(P::RunStop, x.runState == kRunStateShownAsStop ? 0 : static_cast<std::int32_t>(x.runState));
             r.set(P::ComWrite, static_cast<std::int32_t>(x.commWriteEnabled));
             break;
         case 19:
@@ -562,8 +578,8 @@ void ParameterPanels::applyFamilyControls() {
     const bool engineering = protection_.engineeringCodeEntered();
     v.setVisible("SecurityPL", rx5 && !engineering);
     v.setVisible("AddFuncPL", rx7 && !engineering);
-    v.setText("HeatCoolLb", rx5 ? "输出一" : "加热/冷却");
-    v.setText("ComWLb", rx5 ? "输出二" : "通讯写入");
+    v.setText("HeatCoolLb", rx5 ? msg::kOutput1 : msg::kHeatCool);
+    v.setText("ComWLb", rx5 ? msg::kOutput2 : msg::kCommWrite);
     v.setVisible("HeatCool", !rx5);
     v.setVisible("ComWrite", !rx5);
     v.setVisible("Out1Sel", rx5);

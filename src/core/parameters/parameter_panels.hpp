@@ -99,7 +99,7 @@ private:
     void applyFamilyControls();
     void showFactoryControls();
     void endOfStep(int step, int s);
-    EditResult refuse(const char* text);
+    EditResult refuse(const std::string& text);
     EditResult arm(Param p, std::int32_t value, bool checkPermission, bool isComWrite);
 
     monitor::MonitorEngine& engine_;

@@ -174,7 +174,7 @@ void ParameterSets::uploadDone(const ParameterImage& read) {
         case UploadFor::Compare: {
             std::string text;
             for (const RowDifference& d : diffSets(image_, set))
-                text += d.name + ": " + kInImage + (d.a ? d.a->shown : "-") + kInController + (d.b ? d.b->shown : "-") + "\n";
+                text += d.caption + ": " + kInImage + (d.a ? d.a->shown : "-") + kInController + (d.b ? d.b->shown : "-") + "\n";
             host_.message(text.empty() ? std::string(kAllEqual) : text, kCompareCaption);
             break;
         }

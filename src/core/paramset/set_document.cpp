@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "paramset/par_file.hpp"
+#include "parameters/panel_rows.hpp"
 
 namespace korvan::paramset {
 
@@ -38,34 +39,65 @@ std::optional<cat::Param> ParameterAt(std::uint8_t model, std::uint16_t reg) {
     return std::nullopt;
 }
 
-// The control that shows the parameter on the family's panel: of "InputA", "InputB", "InputG" the
-// one of the family's letter (RX5 shares RX2's), else the first.
-std::string_view ControlOf(std::uint8_t model, cat::Param id) {
-    const auto& controls = cat::parameterEntry(id).controls;
-    const char letter = model == cat::kModelRx5 ? static_cast<char>(cat::kModelRx2) : static_cast<char>(model);
-    for (std::string_view c : controls)
-        if (!c.empty() && controls[1].size() > 0 && c.back() == letter) return c;
-    return controls[0];
+// One download item of a set: its register, raw word and the parameter it holds (none: a slot or
+// a register the panel does not show).
+struct Item {
+    std::string slotName;  // "S[130]" for a slot written through the dump register, else empty
+    std::uint16_t reg = 0;
+    std::uint16_t value = 0;
+    std::optional<cat::Param> param;
+};
+
+std::vector<Item> ItemsOf(Family family, std::uint8_t model, const ParameterImage& image) {
+    std::vector<Item> items;
+    for (int k = 0; k < downloadItemCount(family); ++k) {
+        const auto d = downloadItem(family, k, image, {});
+        if (!d) continue;
+        if (d->unlockFirst) {
+            items.push_back({"S[" + std::to_string(d->value >> 8) + "]", d->reg, static_cast<std::uint16_t>(d->value & 0xFF), {}});
+            continue;
+        }
+        items.push_back({{}, d->reg, d->value, ParameterAt(model, CatalogueRegister(family, d->reg))});
+    }
+    return items;
 }
 
-std::string Number(std::uint16_t value, int decimals) {
-    const int v = static_cast<std::int16_t>(value);
-    if (decimals <= 0 || decimals > 3) return std::to_string(v);
-    int scale = 1;
-    for (int i = 0; i < decimals; ++i) scale *= 10;
-    const int whole = (v < 0 ? -v : v) / scale;
-    const int part = (v < 0 ? -v : v) % scale;
-    std::string fraction = std::to_string(part);
-    fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
-    return (v < 0 ? "-" : "") + std::to_string(whole) + "." + fraction;
+// The decimals code a station holding the set shows its numbers with. RX1: its input type. RX2:
+// the decimal point the set keeps in register 0x1017, with the unit its input type gives (the
+// linear inputs from 13 on are "电压电流"). RX7: its unit and decimal point where the set holds
+// them, else one decimal, as RX5 starts.
+constexpr int kFactoryDecimals = 1;
+
+int SetDecimals(Family family, const std::vector<Item>& items) {
+    auto word = [&items](auto matches) -> std::optional<std::uint32_t> {
+        for (const Item& i : items)
+            if (matches(i)) return i.value;
+        return std::nullopt;
+    };
+    auto param = [&word](cat::Param p) { return word([p](const Item& i) { return i.param == p; }); };
+    const std::uint32_t input = param(cat::Param::InputType).value_or(0);
+    switch (family) {
+        case Family::Rx1: return cat::rx1Decimals(input);
+        case Family::Rx2: {
+            constexpr std::uint32_t kFirstLinearInput = 13;
+            constexpr std::uint32_t kUnitVoltageCurrent = 2;
+            const auto point = word([](const Item& i) { return i.slotName.empty() && i.reg == 0x1017; });
+            return cat::pointerDecimals(point.value_or(0), input >= kFirstLinearInput ? kUnitVoltageCurrent : 0);
+        }
+        case Family::Rx7: {
+            const auto pointer = param(cat::Param::Pointer);
+            if (!pointer) return kFactoryDecimals;
+            return cat::pointerDecimals(*pointer, param(cat::Param::Unit).value_or(0));
+        }
+        default: return cat::kRx5Decimals;
+    }
 }
 
-std::string Shown(std::uint8_t model, std::optional<cat::Param> id, std::uint16_t value) {
-    if (!id) return std::to_string(value);
-    const auto items = cat::valueItems(ControlOf(model, *id));
-    if (!items.empty()) return value < items.size() ? std::string(items[value]) : std::to_string(value);
-    // The station's own decimal point is not part of the set: such values show as stored.
-    return Number(value, cat::shownDecimals(model, *id, 0));
+SetRow RowOf(std::uint8_t model, const Item& item, int decimals) {
+    if (!item.slotName.empty()) return {item.slotName, item.reg, item.value, std::to_string(item.value), item.slotName};
+    if (!item.param) return {Hex(item.reg), item.reg, item.value, std::to_string(item.value), Hex(item.reg)};
+    const cat::PanelRow shown = cat::ShownRow(model, *item.param, item.value, decimals);
+    return {shown.control, item.reg, item.value, shown.text, shown.caption};
 }
 
 std::uint8_t ModelOf(Family family) {
@@ -104,8 +136,8 @@ std::string CsvField(const std::string& text) {
 
 std::string itemName(Family family, const DownloadWrite& write) {
     if (write.unlockFirst) return "S[" + std::to_string(write.value >> 8) + "]";
-    if (const auto id = ParameterAt(ModelOf(family), CatalogueRegister(family, write.reg)))
-        return std::string(ControlOf(ModelOf(family), *id));
+    const std::uint8_t model = ModelOf(family);
+    if (const auto id = ParameterAt(model, CatalogueRegister(family, write.reg))) return cat::PanelControl(model, *id);
     return Hex(write.reg);
 }
 
@@ -113,18 +145,13 @@ std::vector<SetRow> setRows(const ParameterImage& image) {
     const auto model = setModel(image);
     if (!model) return {};
     const Family family = cat::familyOf(*model);
+    const std::vector<Item> items = ItemsOf(family, *model, image);
+    const int decimals = SetDecimals(family, items);
     std::vector<SetRow> rows;
     std::set<std::string> seen;  // RX7 writes one register twice
-    for (int k = 0; k < downloadItemCount(family); ++k) {
-        const auto item = downloadItem(family, k, image, {});
-        if (!item) continue;
-        SetRow row{itemName(family, *item), item->reg, item->value, {}};
-        if (!seen.insert(row.name).second) continue;
-        const std::uint16_t value = item->unlockFirst ? static_cast<std::uint16_t>(item->value & 0xFF) : item->value;
-        row.value = value;
-        row.shown = item->unlockFirst ? std::to_string(value)
-                                      : Shown(*model, ParameterAt(*model, CatalogueRegister(family, item->reg)), value);
-        rows.push_back(std::move(row));
+    for (const Item& item : items) {
+        SetRow row = RowOf(*model, item, decimals);
+        if (seen.insert(row.name).second) rows.push_back(std::move(row));
     }
     return rows;
 }
@@ -141,29 +168,39 @@ std::vector<RowDifference> diffSets(const ParameterImage& a, const ParameterImag
     for (const SetRow& r : rowsA) {
         const auto other = find(rowsB, r.name);
         if (other && other->value == r.value) continue;
-        out.push_back({r.name, r.reg, r, other});
+        out.push_back({r.name, r.caption, r.reg, r, other});
     }
     for (const SetRow& r : rowsB)
-        if (!find(rowsA, r.name)) out.push_back({r.name, r.reg, std::nullopt, r});
+        if (!find(rowsA, r.name)) out.push_back({r.name, r.caption, r.reg, std::nullopt, r});
     return out;
 }
 
 std::vector<ItemDifference> checkWritten(Family family, const ParameterImage& written, const ParameterImage& read,
                                          const StationFacts& facts) {
+    const std::uint8_t model = ModelOf(family);
+    const int decimals = SetDecimals(family, ItemsOf(family, model, written));
+    auto shown = [&](const DownloadWrite& w, std::uint16_t value) {
+        Item item{{}, w.reg, value, ParameterAt(model, CatalogueRegister(family, w.reg))};
+        if (w.unlockFirst) item = {"S[" + std::to_string(w.value >> 8) + "]", w.reg, static_cast<std::uint16_t>(value & 0xFF), {}};
+        return RowOf(model, item, decimals);
+    };
     std::vector<ItemDifference> out;
     for (const DownloadWrite& w : downloadPlan(family, written, facts)) {
         const auto back = downloadItem(family, w.item, read, facts);
         if (back && back->value == w.value) continue;
-        out.push_back({itemName(family, w), w.value, back ? back->value : std::uint16_t{0}});
+        const std::uint16_t readValue = back ? back->value : std::uint16_t{0};
+        const SetRow a = shown(w, w.value), b = shown(w, readValue);
+        out.push_back({itemName(family, w), w.value, readValue, a.caption, a.shown, back ? b.shown : "-"});
     }
     return out;
 }
 
 std::string setCsv(const std::vector<SetRow>& rows) {
     std::string out = "\xEF\xBB\xBF";
-    out += "name,register,value,shown\r\n";
+    out += "caption,shown,name,register,value\r\n";
     for (const SetRow& r : rows)
-        out += CsvField(r.name) + "," + Hex(r.reg) + "," + std::to_string(r.value) + "," + CsvField(r.shown) + "\r\n";
+        out += CsvField(r.caption) + "," + CsvField(r.shown) + "," + CsvField(r.name) + "," + Hex(r.reg) + "," +
+               std::to_string(r.value) + "\r\n";
     return out;
 }
 
@@ -174,10 +211,9 @@ std::string setHtml(const ParameterImage& image, const std::string& date, const 
                       "td,th{border:1px solid #888;padding:2px 8px}</style></head><body>\n";
     out += "<h1>" + Escape(model ? modelVersionText(image, *model) : std::string("?")) + "</h1>\n";
     out += "<p>" + Escape(date) + " &nbsp; " + Escape(address) + "</p>\n<table>\n";
-    out += "<tr><th>name</th><th>register</th><th>value</th><th>shown</th></tr>\n";
+    out += "<tr><th>参数</th><th>设定值</th></tr>\n";
     for (const SetRow& r : setRows(image))
-        out += "<tr><td>" + Escape(r.name) + "</td><td>" + Hex(r.reg) + "</td><td>" + std::to_string(r.value) +
-               "</td><td>" + Escape(r.shown) + "</td></tr>\n";
+        out += "<tr><td>" + Escape(r.caption) + "</td><td>" + Escape(r.shown) + "</td></tr>\n";
     return out + "</table>\n</body></html>\n";
 }
 

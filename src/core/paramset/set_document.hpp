@@ -1,8 +1,8 @@
 #pragma once
-// A parameter set as a document: one row per parameter the download writes, named as the panels
-// name it (through the catalogue) with its value as the panels show it; the difference of two
-// sets; the check of a set read back after a download; and the table as CSV or a printable HTML
-// report.
+// A parameter set as a document: one row per parameter the download writes, named and shown as
+// the panel of the set's family shows it (its caption, its control's items, the decimals the
+// set's own unit, decimal point or input type give); the difference of two sets; the check of a
+// set read back after a download; and the table as CSV or a printable HTML report.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,10 +13,11 @@
 namespace korvan::paramset {
 
 struct SetRow {
-    std::string name;      // the panel's control ("SV", "InputB"), else the register or slot
+    std::string name;      // the panel's control ("SV", "SALMode"), else the register or slot
     std::uint16_t reg = 0;
-    std::uint16_t value = 0;
-    std::string shown;     // the value as the panels show it (an item text for enumerations)
+    std::uint16_t value = 0;  // the word as the controller holds it
+    std::string shown;     // the value as the panel shows it ("200.0", an item text)
+    std::string caption;   // the panel's caption ("设定值"), else the name
 };
 
 // The rows of the set an image holds (empty when it holds none), in the order of the download.
@@ -24,6 +25,7 @@ std::vector<SetRow> setRows(const ParameterImage& image);
 
 struct RowDifference {
     std::string name;
+    std::string caption;
     std::uint16_t reg = 0;
     std::optional<SetRow> a, b;  // none: the set has no such row (another family)
 };
@@ -36,6 +38,9 @@ struct ItemDifference {
     std::string name;
     std::uint16_t written = 0;
     std::uint16_t read = 0;
+    std::string caption;  // as the panel shows the item, and its two values
+    std::string writtenShown;
+    std::string readShown;
 };
 std::vector<ItemDifference> checkWritten(Family family, const ParameterImage& written, const ParameterImage& read,
                                          const StationFacts& facts);
@@ -44,7 +49,8 @@ std::vector<ItemDifference> checkWritten(Family family, const ParameterImage& wr
 std::string itemName(Family family, const DownloadWrite& write);
 
 // The rows as CSV: UTF-8 with a byte order mark, so that spreadsheet programs show the Chinese
-// texts; columns name, register, value, shown.
+// texts; columns caption and shown as the panel shows them, then name, register and value (the
+// raw word) for scripts.
 std::string setCsv(const std::vector<SetRow>& rows);
 // A printable report of the set: family and version, date, address and every parameter.
 std::string setHtml(const ParameterImage& image, const std::string& date, const std::string& address);

@@ -126,6 +126,8 @@ inline constexpr const char* kSignalError = "信号错误";
 inline constexpr const char* kOutOfRange = "超过范围";
 inline constexpr const char* kMemoryFailure = "内存失效";
 inline constexpr const char* kIllegalFunctionOrModel = "非法功能函数或不正确的机种";
+// A number typed into the parameter panel that its register cannot take; the limits follow.
+inline constexpr const char* kEntryOutOfRange = "输入数值超过范围 !!!";
 inline constexpr const char* kFactoryResetConfirm = "将会回复出厂设定参数,是否继续执行 ?";
 inline constexpr const char* kClearAdjustConfirm = "将会清除输入调整参数,是否继续执行 ?";
 inline constexpr const char* kAllNormal = "一切正常";

@@ -24,29 +24,28 @@ struct Scan {
     std::int64_t value = 0;
 };
 
-Scan ScanInteger(std::string_view text) {
+Scan ScanInteger(std::string_view text, bool blanksAfterSign = false) {
     Scan s;
     while (s.pos < text.size() && text[s.pos] == ' ') ++s.pos;
     if (s.pos < text.size() && text[s.pos] == '-') {
         s.negative = true;
         ++s.pos;
+        while (blanksAfterSign && s.pos < text.size() && text[s.pos] == ' ') ++s.pos;
     }
     while (s.pos < text.size() && IsDigit(text[s.pos])) s.value = AppendDigit(s.value, text[s.pos++] - '0');
     return s;
 }
 
-}  // namespace
-
-int ParseFixedPoint(std::string_view text, int decimals) {
-    Scan s = ScanInteger(text);
+std::optional<int> ReadFixedPoint(std::string_view text, int decimals, bool blanksAfterSign) {
+    Scan s = ScanInteger(text, blanksAfterSign);
     std::size_t pos = s.pos;
     const bool point = pos < text.size();
-    if (point && text[pos] != '.') return kParseError;
+    if (point && text[pos] != '.') return std::nullopt;
     ++pos;  // past the '.', when there is one
     for (int i = 0; i < decimals; ++i) {
         int digit = 0;
         if (point && pos < text.size()) {
-            if (!IsDigit(text[pos])) return kParseError;
+            if (!IsDigit(text[pos])) return std::nullopt;
             digit = text[pos++] - '0';
         }
         s.value = AppendDigit(s.value, digit);
@@ -56,6 +55,16 @@ int ParseFixedPoint(std::string_view text, int decimals) {
     if (result > std::numeric_limits<int>::max()) result = std::numeric_limits<int>::max();
     if (result < -std::numeric_limits<int>::max()) result = -std::numeric_limits<int>::max();
     return static_cast<int>(result);
+}
+
+}  // namespace
+
+int ParseFixedPoint(std::string_view text, int decimals) {
+    return ReadFixedPoint(text, decimals, false).value_or(kParseError);
+}
+
+std::optional<int> ParseShownFixedPoint(std::string_view text, int decimals) {
+    return ReadFixedPoint(text, decimals, true);
 }
 
 std::string FractionZeroPad(std::string_view text) {

@@ -1,0 +1,99 @@
+#include "parameters/panel_rows.hpp"
+
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "parameters/panel_controls.hpp"
+#include "protocol/messages.hpp"
+#include "ui/control_def.hpp"
+
+namespace korvan::parameters {
+
+namespace {
+
+constexpr std::string_view kBothLimits = "上/下限";  // "输出一上/下限": the upper and the lower limit
+
+// The captions of the two fields of a row whose caption names both ("上限/下限", "SV 斜率/单位").
+std::pair<std::string, std::string> SplitCaption(const std::string& caption) {
+    if (caption.size() > kBothLimits.size() && caption.ends_with(kBothLimits)) {
+        const std::string base = caption.substr(0, caption.size() - kBothLimits.size());
+        return {base + "上限", base + "下限"};
+    }
+    const auto slash = caption.find('/');
+    if (slash == std::string::npos || caption.find('/', slash + 1) != std::string::npos) return {caption, caption};
+    return {caption.substr(0, slash), caption.substr(slash + 1)};
+}
+
+// Every field of the panel with the caption of its row, split between two fields sharing one.
+std::map<std::string, std::string> BuildCaptions() {
+    ui::ControlTable table;
+    AddParameterPanel(table, {});
+    auto isField = [](const ui::ControlDef& d) { return d.kind == ui::Kind::Edit || d.kind == ui::Kind::Combo; };
+    std::map<std::string, std::string> captions;
+    for (const ui::ControlDef& field : table) {
+        if (!isField(field)) continue;
+        const ui::ControlDef* label = nullptr;
+        std::vector<int> columns;  // of the fields on the row
+        for (const ui::ControlDef& d : table) {
+            if (d.parent != field.parent || d.place.y != field.place.y) continue;
+            if (isField(d) && (columns.empty() || columns.back() != d.place.x)) columns.push_back(d.place.x);
+            // Of two captions in one place (PDOffsetLb, IOffsetLb) the one named after the field.
+            if (d.kind == ui::Kind::Label && d.place.x == 0 && (!label || d.name.starts_with(field.name))) label = &d;
+        }
+        if (!label || label->initial.text.empty()) continue;
+        std::string caption = label->initial.text;
+        if (columns.size() == 2) {
+            const auto [first, second] = SplitCaption(caption);
+            caption = field.place.x == columns[0] ? first : second;
+        }
+        // The alarm boxes repeat their rows for each alarm: the alarm's caption tells them apart.
+        if ((field.parent == "AlmBox" || field.parent == "AlmXBox") && field.kind == ui::Kind::Edit && !field.name.empty()) {
+            const int alarm = field.name.back() - '1';
+            if (alarm >= 0 && alarm < 3) caption = std::string(kAlarmCaptions[static_cast<std::size_t>(alarm)]) + caption;
+        }
+        captions[field.name] = caption;
+    }
+    return captions;
+}
+
+// The item a word selects, as the panel decodes it.
+int ItemIndexOf(std::uint8_t modelCode, Param id, std::uint16_t word) {
+    switch (id) {
+        case Param::LockStatus: return keyLockIndex(modelCode, word).value_or(-1);
+        case Param::RunStop: return word == kRunStateShownAsStop ? 0 : word;
+        case Param::CT1MX:
+        case Param::CT2MX: return word != 0 ? 1 : 0;
+        default: return word;
+    }
+}
+
+}  // namespace
+
+std::string PanelCaption(std::uint8_t modelCode, const std::string& control) {
+    if (familyOf(modelCode) == Family::Rx5) {
+        if (control == "Out1Sel") return msg::kOutput1;
+        if (control == "Out2Sel") return msg::kOutput2;
+    }
+    static const std::map<std::string, std::string> captions = BuildCaptions();
+    const auto found = captions.find(control);
+    return found == captions.end() ? std::string() : found->second;
+}
+
+PanelRow ShownRow(std::uint8_t modelCode, Param id, std::uint16_t word, int stationDecimals) {
+    PanelRow row;
+    row.control = PanelControl(modelCode, id);
+    row.caption = PanelCaption(modelCode, row.control);
+    if (row.caption.empty()) row.caption = row.control;
+    if (const auto format = numberFormat(modelCode, id, stationDecimals)) {
+        row.text = numberText(*format, word);
+        return row;
+    }
+    const auto items = valueItems(row.control);
+    const int index = ItemIndexOf(modelCode, id, word);
+    row.text = index >= 0 && static_cast<std::size_t>(index) < items.size() ? std::string(items[static_cast<std::size_t>(index)])
+                                                                             : std::to_string(word);
+    return row;
+}
+
+}  // namespace korvan::parameters
