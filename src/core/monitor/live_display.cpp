@@ -1,5 +1,6 @@
 #include "monitor/live_display.hpp"
 
+#include "monitor/station_values.hpp"
 #include "parameters/catalogue.hpp"
 #include "protocol/messages.hpp"
 
@@ -14,16 +15,16 @@ const char* const kBigLamps[6] = {"ATLED", "O1LED", "O2LED", "ALM1LED", "ALM2LED
 // Shift of ATLED, O1LED and ALM2LED on the RX2/RX5/RX7 front panel.
 const int kShiftOnPanelB[3] = {-5, -15, -5};
 
-const char* const kRx7OnlyControls[] = {"PIDitemLb", "PIDitemX", "PidSVLb", "PidSV",
+// Controls of the extended (RX7) parameter panel.
+const char* const kExtendedPanelControls[] = {"PIDitemLb", "PIDitemX", "PidSVLb", "PidSV",
                                         "FuzzyGainLb", "FuzzyGain", "FuzzyDeadbandLb", "FuzzyDeadband"};
 const char* const kFactoryControls[] = {"OutType1LB", "OutputType1", "RTDOfsLb", "RTDOfs", "RTDGainLb",
                                         "RTDGain", "TCOfsLb", "TCOfs", "TCGainLb", "TCGain",
                                         "ColdJLb", "ColdJ", "ClearBt1", "ClearBt2"};
-// Hidden on an RX1 even in the factory view: it has no second output and no analog input.
-const char* const kFactoryControlsNotRx1[] = {"OutputType2", "OutType2LB", "mVOfs", "mVOfsLb", "mVGain", "mVGainLb"};
+const char* const kSecondOutputFactoryControls[] = {"OutputType2", "OutType2LB"};
+const char* const kMillivoltFactoryControls[] = {"mVOfs", "mVOfsLb", "mVGain", "mVGainLb"};
 
 std::uint16_t W(std::span<const std::uint16_t> w, std::size_t i) { return i < w.size() ? w[i] : 0; }
-std::uint8_t LowByte(std::uint32_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
 
 }  // namespace
 
@@ -97,190 +98,101 @@ void LiveDisplay::clearBigPanel() {
 void LiveDisplay::showModelPanel() {
     if (!state_.hasSelection()) return;
     const int s = state_.selectedStation;
-    const cat::Family family = cat::familyOf(st(s).modelCode);
-    if (family == cat::Family::Rx1) {
-        view_.setFront("ImeA1", true);
-        view_.setFront("ImeB1", false);
-        view_.setVisible("ALM3LED", false);
-        view_.setVisible("O2LED", false);
-        for (const char* lamp : kShiftedLamps) view_.setPosition(lamp, 0);
-        view_.setFront("InputA", true);
-        view_.setFront("InputB", false);
-        view_.setFront("InputG", false);
-        view_.setFront("AlmXBox", false);
-        view_.setFront("CtrlXBox", false);
-    } else if (family == cat::Family::Rx2 || family == cat::Family::Rx5 || family == cat::Family::Rx7) {
-        const bool rx7 = family == cat::Family::Rx7;
-        view_.setFront("ImeB1", true);
-        view_.setFront("ImeA1", false);
-        view_.setVisible("ALM3LED", true);
-        view_.setVisible("O2LED", true);
-        for (int k = 0; k < 3; ++k) view_.setPosition(kShiftedLamps[k], kShiftOnPanelB[k]);
-        view_.setFront("InputA", false);
-        view_.setFront("InputB", !rx7);
-        view_.setFront("InputG", rx7);
-        view_.setFront("AlmXBox", rx7);
-        view_.setFront("CtrlXBox", rx7);
-        // The RX5 decimal point is the PC's display choice; it starts at one decimal. It is the
-        // selected station that is an RX5, so that is the one set (not whichever is being polled).
-        if (family == cat::Family::Rx5) st(s).decimals = cat::kRx5Decimals;
-        if (rx7) state_.previousOutputConfigWord = 8;
+    const family::FamilyEntry* fam = family::find(st(s).modelCode);
+    if (fam) {
+        // Panel A (RX1) has two alarm lamps and one output; panel B moves three lamps to make room.
+        const bool panelB = fam->frontPanel == family::FrontPanel::B;
+        view_.setFront("ImeA1", !panelB);
+        view_.setFront("ImeB1", panelB);
+        view_.setVisible("ALM3LED", panelB);
+        view_.setVisible("O2LED", panelB);
+        for (int k = 0; k < 3; ++k) view_.setPosition(kShiftedLamps[k], panelB ? kShiftOnPanelB[k] : 0);
+        for (const char* box : {"InputA", "InputB", "InputG"}) view_.setFront(box, fam->inputBox == box);
+        view_.setFront("AlmXBox", fam->extendedPanel);
+        view_.setFront("CtrlXBox", fam->extendedPanel);
+        // A decimal point kept by the PC starts at one decimal. It is the selected station whose
+        // family keeps it so, so that is the one set (not whichever is being polled).
+        if (fam->decimalsFromPc) st(s).decimals = cat::kRx5Decimals;
+        if (fam->extendedPanel) state_.previousOutputConfigWord = 8;
     }
-    if (family != cat::Family::Rx7)
-        for (const char* name : kRx7OnlyControls) view_.setVisible(name, false);
+    if (!fam || !fam->extendedPanel)
+        for (const char* name : kExtendedPanelControls) view_.setVisible(name, false);
 }
 
 void LiveDisplay::factoryControls(bool visible) {
     state_.factoryPanelShown = visible;
     for (const char* name : kFactoryControls) view_.setVisible(name, visible);
-    const bool rx1 = state_.hasSelection() && cat::familyOf(st(state_.selectedStation).modelCode) == cat::Family::Rx1;
-    for (const char* name : kFactoryControlsNotRx1) view_.setVisible(name, visible && !rx1);
+    // A family without them hides these even in the factory view.
+    const family::FamilyEntry* fam = state_.hasSelection() ? family::find(st(state_.selectedStation).modelCode) : nullptr;
+    const bool secondOutput = !fam || fam->outputs > 1, millivolt = !fam || fam->hasMillivoltInput;
+    for (const char* name : kSecondOutputFactoryControls) view_.setVisible(name, visible && secondOutput);
+    for (const char* name : kMillivoltFactoryControls) view_.setVisible(name, visible && millivolt);
 }
 
 // ---- live decoding ------------------------------------------------------------------------------
 
-void LiveDisplay::storeRefreshing(int s, std::uint32_t& field, std::uint32_t value) {
-    if (field != value && selected(s)) state_.panelRefresh = true;
-    field = value;
-}
-
-void LiveDisplay::statusBits(int s, std::uint32_t bits) {
-    st(s).statusBits = bits;
-    if (selected(s) && cat::statusBitsRequestRefresh(st(s).modelCode, bits)) state_.panelRefresh = true;
-}
-
 bool LiveDisplay::decode(int step, int s, std::span<const std::uint16_t> w, MonitorHooks& hooks) {
     if (!state_.connected(s)) return false;
     StationState& x = st(s);
-    const cat::Family family = cat::familyOf(x.modelCode);
+    const family::FamilyEntry* fam = family::find(x.modelCode);
+    if (!fam) return false;
+    // A protected RX5 reads reduced blocks: no outputs, no input values.
     const bool restricted = cat::isRestricted(x.modelCode, x.rx5AccessCode);
-    const bool rx1 = family == cat::Family::Rx1;
-    const bool rx7 = family == cat::Family::Rx7;
-    if (family == cat::Family::Other) return false;
+    const family::StepValues values = family::decodeStep(*fam, step, restricted, w);
+    if (StoreStationValues(x, *fam, values) && selected(s)) state_.panelRefresh = true;
+    showDecodedValues(s, *fam, values, hooks);
 
     switch (step) {
         case 2:
-            if (rx1) {
-                x.inputSignalRaw = W(w, 0);
-                storeRefreshing(s, x.atState, W(w, 1));
-                x.pvErrorCode = W(w, 3);
-            } else if (family == cat::Family::Rx2 || rx7) {
-                x.commWriteEnabled = W(w, 0) & 1;
-                x.programActive = (W(w, 0) >> 5) & 1;
-                if (x.programActive == 0) x.programPositionKnown = false;
-                x.heatCoolMode = W(w, 3);
-                if (rx7) view_.setEnabled("MenuLevelHide", true);
-                if (selected(s)) view_.setEnabled("RampSoakprogram1", x.commWriteEnabled != 0);
-            } else if (!restricted) {
-                x.output1Function = W(w, 0);
-                x.output2Function = W(w, 5);
-                x.heatCoolMode = static_cast<std::uint32_t>(cat::rx5HeatCoolMode(x.output1Function, x.output2Function));
-            }
+            if (fam->hasMenuLevels) view_.setEnabled("MenuLevelHide", true);
             return false;
         case 3:
         case 5:
-            if (!restricted) {
-                if (!rx1) {
-                    x.output1Percent = W(w, 2);
-                    x.output2Percent = W(w, 3);
-                }
-                showOutputs(s);
-            }
-            showPvSv(s, w);
+            if (!restricted) showOutputs(s);
+            showPvSv(s);
             return true;
-        case 4:
-            if (restricted) {
-                if (x.lastLedBits != LowByte(W(w, 0))) showLedBits(s, LowByte(W(w, 0)));
-                return false;
-            }
-            if (rx1) {
-                x.heatCoolMode = W(w, 0);
-                storeRefreshing(s, x.runState, W(w, 1));
-                x.commWriteEnabled = W(w, 2);
-                x.firmwareVersion = W(w, 3);
-                x.output1Percent = W(w, 6) * 10u;
-                x.coldJunctionTemp = W(w, 7);
-                x.programActive = 0;
-                statusBits(s, LowByte(W(w, 5)));
-                if (x.lastLedBits != LowByte(W(w, 4))) showLedBits(s, LowByte(W(w, 4)));
-            } else {
-                x.firmwareVersion = W(w, 2);
-                x.programActive = W(w, 3);
-                if (x.programActive == 0) x.programPositionKnown = false;
-                x.workingSetValue = W(w, 4);
-                x.coldJunctionTemp = W(w, 6);
-                x.inputSignalRaw = W(w, 7);
-                statusBits(s, LowByte(W(w, 1)));
-                if (x.lastLedBits != LowByte(W(w, 0))) showLedBits(s, LowByte(W(w, 0)));
-            }
-            return false;
         case 6:
-            if (restricted) {
-                if (x.lastLedBits != LowByte(W(w, 0))) showLedBits(s, LowByte(W(w, 0)));
-                return false;
-            }
-            if (rx1) {
-                x.output1Percent = W(w, 2) * 10u;
-                statusBits(s, LowByte(W(w, 1)));
-            } else {
-                storeRefreshing(s, x.runState, W(w, 0));
-                storeRefreshing(s, x.atState, W(w, 4));
-                statusBits(s, LowByte(W(w, 6)));
-            }
-            if (selected(s)) {
+            if (!restricted && selected(s)) {
                 view_.setText("UV", std::to_string(x.inputSignalRaw));
                 view_.setText("ColdShow", DisplayValueText(x.coldJunctionTemp, 1));
                 view_.setText("ColdmVShow", DisplayValueText(x.coldJunctionMillivolt, 1));
             }
-            {
-                const std::uint8_t led = LowByte(W(w, rx1 ? 0 : 5));
-                if (x.lastLedBits != led) showLedBits(s, led);
-            }
             return false;
-        case 7:
-            if (family == cat::Family::Rx5) {
-                x.rx5AccessCode = cat::rx5AccessCodeOf(W(w, 0));
-                x.rx5PasswordFlags = cat::rx5PasswordFlagsOf(W(w, 0));
-                hooks.securityChanged(s);
-            } else if (rx7) {
-                x.coldJunctionMillivolt = W(w, 6);
-                // The peak values belong to the parameter panel, which shows the selected station.
-                if (selected(s)) {
-                    const char* const peaks[6] = {"PeakHX1", "PeakLX1", "PeakHX2", "PeakLX2", "PeakHX3", "PeakLX3"};
-                    for (std::size_t k = 0; k < 6; ++k) view_.setText(peaks[k], DisplayValueText(W(w, k), 1));
-                }
-            }
-            return false;
-        case 8:
-            showProgramInfo(s, w);
-            return false;
-        case 9:
-            if (rx7) {
-                x.ct1Current = W(w, 0);
-                x.ct2Current = W(w, 1);
-                x.eventBits = W(w, 7) & 0x07;
-                for (int e = 0; e < 3; ++e)
-                    view_.setColor("EV" + std::to_string(e + 1) + "LED" + std::to_string(s),
-                                   (x.eventBits >> e & 1) ? colors::kRed : colors::kSilver);
-                view_.setText(Indexed("CT1Dev", s), HeaterCurrentText(1, x.ct1Current));
-                view_.setText(Indexed("CT2Dev", s), HeaterCurrentText(2, x.ct2Current));
-            }
-            return false;
-        case 10:
-            if (rx7) {
-                x.remoteInput = W(w, 0);
-                view_.setText(Indexed("RemoteDev", s), RemoteInputText(x.remoteInput, view_["RemoteTypeX"].index));
-            }
-            return false;
+        case 8: showProgramInfo(s, w); return false;
         default: return false;
     }
 }
 
-void LiveDisplay::showPvSv(int s, std::span<const std::uint16_t> w) {
+// What the display does with the values a step gave, whichever family's words they came from.
+void LiveDisplay::showDecodedValues(int s, const family::FamilyEntry& fam, const family::StepValues& values,
+                                    MonitorHooks& hooks) {
+    using family::Field;
     StationState& x = st(s);
-    x.processValue = W(w, 0);
-    x.setValue = W(w, 1);
-    if (cat::familyOf(x.modelCode) != cat::Family::Rx1) x.pvErrorCode = PvErrorOfWord(x.processValue);
+    if (values.has(Field::StatusBits) && selected(s) && cat::statusBitsRequestRefresh(x.modelCode, x.statusBits))
+        state_.panelRefresh = true;
+    if (const auto led = values.get(Field::LedBits); led && x.lastLedBits != *led)
+        showLedBits(s, static_cast<std::uint8_t>(*led));
+    if (values.has(Field::CommWriteEnabled) && fam.hasPrograms && selected(s))
+        view_.setEnabled("RampSoakprogram1", x.commWriteEnabled != 0);
+    if (values.has(Field::Rx5AccessCode)) hooks.securityChanged(s);
+    // The peak values belong to the parameter panel, which shows the selected station.
+    static constexpr std::pair<Field, const char*> kPeaks[] = {
+        {Field::PeakHigh1, "PeakHX1"}, {Field::PeakLow1, "PeakLX1"}, {Field::PeakHigh2, "PeakHX2"},
+        {Field::PeakLow2, "PeakLX2"},  {Field::PeakHigh3, "PeakHX3"}, {Field::PeakLow3, "PeakLX3"}};
+    for (const auto& [field, control] : kPeaks)
+        if (const auto peak = values.get(field); peak && selected(s)) view_.setText(control, DisplayValueText(*peak, 1));
+    if (values.has(Field::EventBits))
+        for (int e = 0; e < 3; ++e)
+            view_.setColor("EV" + std::to_string(e + 1) + "LED" + std::to_string(s),
+                           (x.eventBits >> e & 1) ? colors::kRed : colors::kSilver);
+    if (values.has(Field::Ct1Current)) view_.setText(Indexed("CT1Dev", s), HeaterCurrentText(1, x.ct1Current));
+    if (values.has(Field::Ct2Current)) view_.setText(Indexed("CT2Dev", s), HeaterCurrentText(2, x.ct2Current));
+    if (values.has(Field::RemoteInput))
+        view_.setText(Indexed("RemoteDev", s), RemoteInputText(x.remoteInput, view_["RemoteTypeX"].index));
+}
+
+void LiveDisplay::showPvSv(int s) {
+    StationState& x = st(s);
 
     const bool error = x.pvErrorCode != 0;
     const std::string pvText = error ? PvErrorText(x.pvErrorCode) : DisplayValueText(x.processValue, x.decimals);
@@ -345,7 +257,8 @@ void LiveDisplay::showOutputs(int s) {
 void LiveDisplay::showLedBits(int s, std::uint8_t rawBits) {
     StationState& x = st(s);
     x.lastLedBits = rawBits;
-    const std::uint8_t bits = cat::familyOf(x.modelCode) == cat::Family::Rx1 ? RemapRx1LedBits(rawBits) : rawBits;
+    const family::FamilyEntry* fam = family::find(x.modelCode);
+    const std::uint8_t bits = fam && fam->ledRemap ? RemapRx1LedBits(rawBits) : rawBits;
     x.ledBits = bits;
     auto lit = [bits](int bit) { return (bits >> bit & 1) != 0; };
     const std::string i = std::to_string(s);

@@ -2,11 +2,12 @@
 // The monitor window's live view: the four station views, the big front panel of the selected
 // station, the debug line and the monitor's menus, written into the window's view model by the
 // control names of its table (monitor_controls.hpp). Also the live decoding of the status steps
-// (2..10) into the station table.
+// (2..10) into the station table, by the family's word layout (family/family.hpp).
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "family/family.hpp"
 #include "monitor/display_rules.hpp"
 #include "monitor/monitor_controls.hpp"
 #include "monitor/monitor_hooks.hpp"
@@ -26,7 +27,8 @@ public:
     // reply carried PV and SV (steps 3 and 5) and they were shown.
     bool decode(int step, int s, std::span<const std::uint16_t> words, MonitorHooks& hooks);
 
-    void showPvSv(int s, std::span<const std::uint16_t> words);
+    // PV and SV of station s as the station record holds them.
+    void showPvSv(int s);
     void showOutputs(int s);
     void showLedBits(int s, std::uint8_t rawBits);
     void showProgramInfo(int s, std::span<const std::uint16_t> words);
@@ -49,8 +51,7 @@ public:
 private:
     StationState& st(int s) { return state_.stations[static_cast<std::size_t>(s)]; }
     bool selected(int s) const { return state_.selectedStation == s; }
-    void storeRefreshing(int s, std::uint32_t& field, std::uint32_t value);
-    void statusBits(int s, std::uint32_t bits);
+    void showDecodedValues(int s, const family::FamilyEntry& fam, const family::StepValues& values, MonitorHooks& hooks);
 
     ui::ViewModel& view_;
     MonitorState& state_;

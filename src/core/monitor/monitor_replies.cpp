@@ -4,6 +4,7 @@
 
 #include "monitor/monitor_engine.hpp"
 #include "monitor/poll_cycle.hpp"
+#include "monitor/station_values.hpp"
 #include "parameters/catalogue.hpp"
 #include "parameters/hardware_options.hpp"
 #include "protocol/messages.hpp"
@@ -26,6 +27,11 @@ void ModelChanged(ui::ViewModel& view, StationState& x, int s, std::uint8_t prev
     if (x.modelCode == previous) return;
     x.hardwareOptions = 0;
     cat::ShowStationOptions(view, s, 0, 0);
+}
+
+bool HasAccessCode(const StationState& x) {
+    const family::FamilyEntry* fam = family::find(x.modelCode);
+    return fam && fam->hasAccessCode;
 }
 
 }  // namespace
@@ -112,7 +118,7 @@ void MonitorEngine::readReply(std::span<const std::uint16_t> got, std::uint8_t f
 
 void MonitorEngine::writeReply(bool echoed) {
     if (sent_.kind == SentKind::SingleWrite && sent_.security && state_.hasSelection() &&
-        station(state_.selectedStation).modelCode == cat::kModelRx5) {
+        HasAccessCode(station(state_.selectedStation))) {
         // The protection write changes what the controller answers: its reply is not compared.
         state_.lastError = {};
         state_.securityWritePending = false;
@@ -156,30 +162,23 @@ void MonitorEngine::identification(std::uint8_t function, std::span<const std::u
     ModelChanged(view_, station(s), s, previous);
     if (s == state_.selectedStation) display_.showModelPanel();
     // A controller of no known family is polled for identification only; say so once.
-    if (cat::familyOf(station(s).modelCode) == cat::Family::Other && previous != station(s).modelCode)
+    if (!family::find(station(s).modelCode) && previous != station(s).modelCode)
         notifyEvent(EventKind::UnknownModel, s, msg::kUnknownModel);
 }
 
 void MonitorEngine::step1Decoding(std::span<const std::uint16_t> w) {
     const int s = sent_.station;
     StationState& x = station(s);
-    switch (cat::familyOf(x.modelCode)) {
-        case cat::Family::Rx1:
-            x.heatCoolMode = static_cast<std::uint32_t>(cat::rx1HeatCoolMode(w[0]));
-            x.decimals = cat::rx1Decimals(w[1]);
-            break;
-        case cat::Family::Rx2:
-        case cat::Family::Rx7: x.decimals = cat::pointerDecimals(w[1], w[0]); break;
-        case cat::Family::Rx5:
-            x.rx5AccessCode = cat::rx5AccessCodeOf(w[0]);
-            x.rx5PasswordFlags = cat::rx5PasswordFlagsOf(w[0]);
-            hooks().securityChanged(s);
-            x.decimals = cat::kRx5Decimals;
-            break;
-        case cat::Family::Other: break;
+    const family::FamilyEntry* fam = family::find(x.modelCode);
+    if (fam) {
+        const family::StepValues values =
+            family::decodeStep(*fam, 1, cat::isRestricted(x.modelCode, x.rx5AccessCode), w);
+        StoreStationValues(x, *fam, values);
+        if (values.has(family::Field::Rx5AccessCode)) hooks().securityChanged(s);
+        if (fam->decimalsFromPc) x.decimals = cat::kRx5Decimals;
     }
     if (s != state_.selectedStation) return;
-    if (x.modelCode == cat::kModelRx5) {
+    if (fam && fam->hasAccessCode) {
         const bool open = (x.rx5AccessCode & 0x0C) != 0;
         view_.setEnabled("UPLOAD1", open);
         view_.setEnabled("RampSoakprogram1", open);
@@ -213,7 +212,8 @@ void MonitorEngine::advanceStep() {
     }
     if (state_.hasSelection()) {
         const StationState& sel = station(state_.selectedStation);
-        c.selectedRx7 = sel.modelCode == cat::kModelRx7;
+        const family::FamilyEntry* fam = family::find(sel.modelCode);
+        c.selectedRx7 = fam && fam->extendedPanel;
         c.selectedRestricted = cat::isRestricted(sel.modelCode, sel.rx5AccessCode);
     }
 

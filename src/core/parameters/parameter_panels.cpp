@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "family/family.hpp"
 #include "monitor/display_rules.hpp"
+#include "monitor/station_values.hpp"
 #include "parameters/hardware_options.hpp"
 #include "parameters/panel_controls.hpp"
 #include "parameters/panel_rows.hpp"
@@ -340,78 +342,41 @@ void ParameterPanels::decodeParameterStep(int step, int s, std::span<const std::
     endOfStep(step, s);
 }
 
-// What a step changes beyond its tables: the station's state and the record's derived values.
+// What a step changes beyond its tables: the station's values by the family's word layout, and the
+// record's values that follow from them.
 void ParameterPanels::stationWords(int step, int s, std::span<const std::uint16_t> w) {
+    using family::Field;
     StationState& x = station(s);
     ParameterRecord& r = rec(s);
-    const Family family = familyOf(x.modelCode);
-    const bool rx1 = family == Family::Rx1, rx5 = family == Family::Rx5, rx7 = family == Family::Rx7;
+    const family::FamilyEntry* fam = family::find(x.modelCode);
+    if (!fam) return;
+    const family::StepValues values = family::decodeStep(*fam, step, false, w);
+    monitor::StoreStationValues(x, *fam, values);
+    if (const auto lock = values.get(Field::KeyLock)) r.set(P::LockStatus, keyLockIndex(x.modelCode, *lock).value_or(-1));
+    if (const auto pointer = values.get(Field::DecimalPoint); pointer && fam->extendedPanel)
+        for (const char* name : {"SV", "PidSV", "RangeHi", "RangeLo", "RemoteTop", "RemoteBottom"})
+            view().setMaxLength(name, rx7SetValueMaxLength(*pointer));
+    if (values.has(Field::ExtraFunctionBits)) showExtraFunctions(s, *values.get(Field::ExtraFunctionBits));
+    if (values.has(Field::OutputConfigWord)) showOutputConfiguration(s);
     switch (step) {
         case 15:
-            if (rx1) {
-                r.set(P::LockStatus, keyLockIndex(x.modelCode, W(w, 0)).value_or(-1));
-                break;
-            }
-            x.runState = W(w, 3);
-            x.commWriteEnabled = W(w, 6);
-            if (rx5) {
-                if (view()["Pointer"].index >= 0) x.decimals = view()["Pointer"].index;
-            } else {
-                x.decimals = pointerDecimals(W(w, 5), W(w, 4));
-            }
-            if (rx7)
-                for (const char* name : {"SV", "PidSV", "RangeHi", "RangeLo", "RemoteTop", "RemoteBottom"})
-                    view().setMaxLength(name, rx7SetValueMaxLength(W(w, 5)));
-            break;
-        case 16:
-            if (rx1) x.decimals = rx1Decimals(W(w, 0));
-            if (rx7) {
-                x.output1Percent = W(w, 5);
-                x.output2Percent = W(w, 6);
-                r.extraFunctionBits = W(w, 7);
-                r.set(P::SlopeUnit, (r.extraFunctionBits >> kSlopeUnitBit) & 1);
-                for (int bit = kFirstExtraFunctionBit; bit < kFirstExtraFunctionBit + 5; ++bit)
-                    view().setColor(ExecPanel(bit), (r.extraFunctionBits >> bit & 1) ? kOptionSet : kOptionClear);
-            }
+            if (fam->decimalsFromPc && view()["Pointer"].index >= 0) x.decimals = view()["Pointer"].index;
             break;
         case 17:
-            if (rx1) {
-                x.heatCoolMode = W(w, 0);
-                x.runState = W(w, 1);
-                x.commWriteEnabled = W(w, 2);
-                x.output1Percent = W(w, 6) * 10u;
-            } else if (rx5) {
-                x.output1Function = W(w, 2);
-                x.output2Function = W(w, 7);
-                x.heatCoolMode = static_cast<std::uint32_t>(rx5HeatCoolMode(x.output1Function, x.output2Function));
-                r.set(P::HeatCool, static_cast<std::int32_t>(x.output1Function));
-                r.set(P::LockStatus, keyLockIndex(x.modelCode, x.rx5AccessCode).value_or(-1));
-            } else {
-                x.heatCoolMode = W(w, 2);
-                r.set(P::LockStatus, keyLockIndex(x.modelCode, W(w, 6)).value_or(-1));
-            }
-            if (rx7) {
-                x.outputConfigWord = W(w, 7);
-                const bool limits1 = (x.outputConfigWord & 0x01) == 0;
-                const bool limits2 = (x.outputConfigWord & 0x402) == 0;
-                for (const char* name : {"CurrX1Hi", "CurrX1Lo", "CurrX1Lb"}) view().setVisible(name, limits1);
-                for (const char* name : {"CurrX2Hi", "CurrX2Lo", "CurrX2Lb"}) view().setVisible(name, limits2);
-                // The station display's output 1 depends on this word: show it again when it changed.
-                if (state().previousOutputConfigWord != x.outputConfigWord) {
-                    state().previousOutputConfigWord = x.outputConfigWord;
-                    engine_.display().showOutputs(s);
-                }
-            }
-            if (!rx5) r.set(P::HeatCool, static_cast<std::int32_t>(x.heatCoolMode));
+            // Where the family states its outputs' functions, the HeatCool control shows output 1's.
+            r.set(P::HeatCool, static_cast<std::int32_t>(values.has(Field::Output1Function) ? x.output1Function
+                                                                                            : x.heatCoolMode));
+            if (fam->hasAccessCode) r.set(P::LockStatus, keyLockIndex(x.modelCode, x.rx5AccessCode).value_or(-1));
             r.set(P::RunStop, x.runState == kRunStateShownAsStop ? 0 : static_cast<std::int32_t>(x.runState));
             r.set(P::ComWrite, static_cast<std::int32_t>(x.commWriteEnabled));
             break;
         case 19:
-            x.setValue = W(w, 0);
-            if (r.get(P::CtrlSet) == 2 && !rx7) {
+            // In manual control the manual outputs show the outputs' present values, where the family
+            // does not read them as parameters of their own.
+            if (r.get(P::CtrlSet) == 2 && !fam->manualOutputsAreParameters) {
                 r.set(P::OUTQ1, static_cast<std::int32_t>(x.output1Percent));
                 showControl(s, "OUTQ1", P::OUTQ1);
-                if (!rx1) {
+                if (fam->outputs > 1) {
                     r.set(P::OUTQ2, static_cast<std::int32_t>(x.output2Percent));
                     showControl(s, "OUTQ2", P::OUTQ2);
                 }
@@ -422,6 +387,28 @@ void ParameterPanels::stationWords(int step, int s, std::span<const std::uint16_
             r.set(P::CT2MX, W(w, 5) != 0 ? 1 : 0);
             break;
         default: break;
+    }
+}
+
+void ParameterPanels::showExtraFunctions(int s, std::uint32_t bits) {
+    ParameterRecord& r = rec(s);
+    r.extraFunctionBits = bits;
+    r.set(P::SlopeUnit, (r.extraFunctionBits >> kSlopeUnitBit) & 1);
+    for (int bit = kFirstExtraFunctionBit; bit < kFirstExtraFunctionBit + 5; ++bit)
+        view().setColor(ExecPanel(bit), (r.extraFunctionBits >> bit & 1) ? kOptionSet : kOptionClear);
+}
+
+// The output configuration word decides which current limits are shown and, on the station
+// display, output 1: shown again when the word changed.
+void ParameterPanels::showOutputConfiguration(int s) {
+    const StationState& x = station(s);
+    const bool limits1 = (x.outputConfigWord & 0x01) == 0;
+    const bool limits2 = (x.outputConfigWord & 0x402) == 0;
+    for (const char* name : {"CurrX1Hi", "CurrX1Lo", "CurrX1Lb"}) view().setVisible(name, limits1);
+    for (const char* name : {"CurrX2Hi", "CurrX2Lo", "CurrX2Lb"}) view().setVisible(name, limits2);
+    if (state().previousOutputConfigWord != x.outputConfigWord) {
+        state().previousOutputConfigWord = x.outputConfigWord;
+        engine_.display().showOutputs(s);
     }
 }
 
@@ -569,7 +556,8 @@ void ParameterPanels::applyFamilyControls() {
     const Family family = familyOf(x.modelCode);
     ui::ViewModel& v = view();
     const bool rx5 = family == Family::Rx5, rx7 = family == Family::Rx7;
-    BringToFront(v, family == Family::Rx1 ? "InputA" : rx7 ? "InputG" : "InputB");
+    const family::FamilyEntry* fam = family::find(x.modelCode);
+    BringToFront(v, fam ? fam->inputBox : "InputB");
     BringToFront(v, rx7 ? "CtrlXBox" : "CtrlBox");
     BringToFront(v, rx7 ? "AlmXBox" : "AlmBox");
     for (const char* name : {"PVTuneLb", "PVTune"}) v.setVisible(name, !rx7);

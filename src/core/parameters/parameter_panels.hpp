@@ -93,6 +93,8 @@ private:
     void decodeParameterStep(int step, int s, std::span<const std::uint16_t> w);
     void decodeFactoryStep(int step, int s, std::span<const std::uint16_t> w);
     void stationWords(int step, int s, std::span<const std::uint16_t> w);
+    void showExtraFunctions(int s, std::uint32_t bits);
+    void showOutputConfiguration(int s);
     void showControl(int s, const char* control, Param p);
     void showControlMode(int s);
     void showRx7Step(int step, int s, std::span<const std::uint16_t> w);
