@@ -182,21 +182,27 @@ TEST(Faults, CommandLineForm) {
     EXPECT_EQ(crc->fault.fromMs, 0);
 
     for (const char* bad : {"3", "0:silence", "248:silence", "3:nonsense", "3:slow:1.5", "3:slow:-0.1", "3:slow:x",
-                            "x:slow", "3:slow:0.5:9:1", "3:late:0.5:x", "3:late:0.5:60001", "3:late:0.5:", "3:silence@", "3:silence@-1", "3:silence@x", "3@5:silence",
-                            "3:silence@5@6"})
+                            "x:slow", "3:slow:0.5:9:1", "3:late:0.5:x", "3:late:0.5:60001", "3:late:0.5:", "3:silence@",
+                            "3:silence@-1", "3:silence@x", "3@5:silence", "3:silence@5@6"})
         EXPECT_FALSE(sim::ParseFaultOption(bad)) << bad;
-    // The delay of slow, late and duplicate; without one, each kind's own.
-    const auto late = sim::ParseFaultOption("1:late:0.3:300");
-    ASSERT_TRUE(late);
-    EXPECT_EQ(late->fault.kind, FaultKind::Late);
-    EXPECT_EQ(late->fault.rate, 0.3);
-    EXPECT_EQ(late->fault.delayMs, 300);
-    const auto repeat = sim::ParseFaultOption("1:duplicate:1:20@2");
-    ASSERT_TRUE(repeat);
-    EXPECT_EQ(repeat->fault.kind, FaultKind::Duplicate);
-    EXPECT_EQ(repeat->fault.delayMs, 20);
-    EXPECT_EQ(repeat->fault.fromMs, 2000);
-    EXPECT_FALSE(sim::ParseFaultOption("1:duplicate")->fault.delayMs.has_value());
+    // The delay of slow, late and duplicate; without one, each kind's own (none here).
+    struct Delayed {
+        const char* text;
+        FaultKind kind;
+        double rate;
+        std::optional<int> delayMs;
+        std::int64_t fromMs;
+    };
+    for (const Delayed& d : {Delayed{"1:late:0.3:300", FaultKind::Late, 0.3, 300, 0},
+                             Delayed{"1:duplicate:1:20@2", FaultKind::Duplicate, 1.0, 20, 2000},
+                             Delayed{"1:duplicate", FaultKind::Duplicate, 1.0, std::nullopt, 0}}) {
+        const auto f = sim::ParseFaultOption(d.text);
+        ASSERT_TRUE(f) << d.text;
+        EXPECT_EQ(f->fault.kind, d.kind) << d.text;
+        EXPECT_EQ(f->fault.rate, d.rate) << d.text;
+        EXPECT_EQ(f->fault.delayMs, d.delayMs) << d.text;
+        EXPECT_EQ(f->fault.fromMs, d.fromMs) << d.text;
+    }
 
     for (FaultKind k : {FaultKind::Silence, FaultKind::BadCheck, FaultKind::Exception, FaultKind::Garbage,
                         FaultKind::WrongAddress, FaultKind::Truncated, FaultKind::Slow, FaultKind::Late,
