@@ -61,11 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool rtu = data[0] & 1;
     const std::uint8_t function = (data[0] & 2) ? 0x06 : (data[0] & 4) ? 0x67 : 0x03;
     const std::uint16_t count = static_cast<std::uint16_t>(1 + (data[1] & 0x0F));
-    const std::vector<std::uint8_t> body = {1, function, 0x47, 0x00, 0x00, static_cast<std::uint8_t>(count)};
+    const auto asked = protocol::Request::OfCode(1, function, 0x4700, count);
     const std::span<const std::uint8_t> rest(data + 2, size - 2);
     const auto framing = rtu ? serial::Framing::Rtu : serial::Framing::Ascii;
 
-    serial::Exchange::Judge(body, framing, rest, false);
+    serial::Exchange::Judge(asked, framing, rest, false);
 
     FuzzClock clock;
     FuzzPort port(clock);
@@ -75,11 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     exchange.setTrigger(port.addTimerTrigger());
     int results = 0;
     serial::ExchangeRequest request;
-    request.body = body;
+    request.request = asked;
     request.framing = framing;
     request.completion = rtu ? serial::Completion::ReplyLength : serial::Completion::LineFeed;
     request.timeoutTicks = 2;
-    request.minReplyLength = function == 0x06 ? 8 : 2u * count + 5;
     request.maxReplyBytes = 100;
     exchange.start(request, [&](const serial::ExchangeResult&) { ++results; });
     // The rest arrives in chunks whose sizes the data itself gives.

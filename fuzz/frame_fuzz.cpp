@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (size >= 6) {
         for (const auto framing : {serial::Framing::Ascii, serial::Framing::Rtu})
-            serial::Exchange::Judge(bytes.first(6), framing, bytes.subspan(6), size % 2 == 0);
+            serial::Exchange::Judge(protocol::Request::OfCode(bytes[0], bytes[1], static_cast<std::uint16_t>(bytes[2] << 8 | bytes[3]),
+                                                              static_cast<std::uint16_t>(bytes[4] << 8 | bytes[5])),
+                                    framing, bytes.subspan(6), size % 2 == 0);
     }
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (const std::string& shown : {protocol::EscapeLineBytes(text), protocol::EscapeText(text)}) {

@@ -15,21 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 8) return 0;
     serial::ExchangeRequest request;
     request.framing = data[0] & 1 ? serial::Framing::Rtu : serial::Framing::Ascii;
-    request.raw = (data[0] & 2) != 0;
-    const std::size_t bodySize = request.raw ? data[1] % 24 : 6;
+    const bool raw = (data[0] & 2) != 0;
+    const std::size_t bodySize = raw ? data[1] % 24 : 6;
     if (size < 2 + bodySize) return 0;
-    request.body.assign(data + 2, data + 2 + bodySize);
-    std::vector<std::uint8_t> sent;
-    if (request.raw) {
-        sent = request.body;
-    } else if (request.framing == serial::Framing::Rtu) {
-        sent = protocol::BuildRtuRequest(request.body);
-    } else {
-        const std::string text = protocol::BuildAsciiRequest(request.body);
-        sent.assign(text.begin(), text.end());
-    }
+    const std::uint8_t* b = data + 2;
+    request.request = raw ? protocol::Request::Raw({b, b + bodySize})
+                          : protocol::Request::OfCode(b[0], b[1], static_cast<std::uint16_t>(b[2] << 8 | b[3]),
+                                                      static_cast<std::uint16_t>(b[4] << 8 | b[5]));
+    const std::vector<std::uint8_t> sent = request.request.frame(request.framing);
     serial::ExchangeResult result;
-    result.outcome = static_cast<serial::Outcome>(data[0] >> 4 & 7);
+    result.outcome = static_cast<serial::Outcome>((data[0] >> 4) % 10);
     result.exceptionCode = data[1];
     result.received.assign(data + 2 + bodySize, data + size);
     const auto records =

@@ -41,7 +41,7 @@ constexpr const char* kDescription =
 
 constexpr const char* kSynopsis =
     "[--pty | --device PATH] [--line LINE] --controller FAMILY@ADDR[:LINE] [--controller ...]\n"
-    "                  [--latency-ms N] [--line-timing] [--fault ADDR:KIND[:RATE][@SECONDS] ...] [--speed FACTOR]\n"
+    "                  [--latency-ms N] [--line-timing] [--fault ADDR:KIND[:RATE[:MS]][@SECONDS] ...] [--speed FACTOR]\n"
     "                  [--seed N] [--help] [--version]";
 
 constexpr const char* kDetails =
@@ -90,23 +90,27 @@ void DeclareOptions(CLI::App& app, Options& options) {
                       options.latencyMs, cmdline::WholeNumber(0, 10000, "a number of milliseconds"));
     cmdline::AddFlag(app,
                      {"--line-timing", "",
-                      "with --pty, bytes take their time on the wire at the baud rate: a\n"
-                      "request arrives, and a reply leaves, one character time per byte\n"
-                      "(a serial device already paces its bytes)"},
+                      "with --pty, a reply leaves one character time per byte at the baud\n"
+                      "rate (a serial device already paces its bytes); a request always\n"
+                      "reaches the controllers only when it would have ended on the wire,\n"
+                      "as no controller can answer sooner"},
                      options.lineTiming);
     cmdline::AddValues(app,
-                       {"--fault", "ADDR:KIND[:RATE][@SECONDS]",
+                       {"--fault", "ADDR:KIND[:RATE[:MS]][@SECONDS]",
                         "the controller at ADDR shows a fault on a share RATE (0..1, default 1)\n"
                         "of its requests; KIND is silence (no answer, nothing done), bad-check\n"
                         "(wrong LRC/CRC), exception (refusal, code 4), garbage (noise before the\n"
-                        "reply), wrong-address (reply from ADDR + 1), truncated (half a reply)\n"
-                        "or slow (reply 3 s late); @SECONDS: only from SECONDS after the start\n"
+                        "reply), wrong-address (reply from ADDR + 1), truncated (half a reply),\n"
+                        "slow (reply 3 s late), late (reply MS late, default 300) or duplicate\n"
+                        "(the reply sent again MS after it, default 0, 5, 20 or 50 drawn each\n"
+                        "time); @SECONDS: only from SECONDS after the start\n"
                         "on (3:silence@30: the controller at 3 falls silent for good after 30 s);\n"
                         "may be given several times"},
                        options.faults,
                        ValueKind<sim::FaultOption>{[](const std::string& text) { return sim::ParseFaultOption(text); },
-                                                   "ADDR:KIND[:RATE][@SECONDS], e.g. 3:silence, 2:bad-check:0.25 or 3:silence@30 (kinds silence, "
-                                                   "bad-check, exception, garbage, wrong-address, truncated, slow)"},
+                                                   "ADDR:KIND[:RATE[:MS]][@SECONDS], e.g. 3:silence, 2:bad-check:0.25, 3:silence@30 or "
+                                                   "1:late:0.3:300 (kinds silence, bad-check, exception, garbage, wrong-address, "
+                                                   "truncated, slow, late, duplicate)"},
                        std::numeric_limits<std::size_t>::max());
     cmdline::AddValue(app, {"--speed", "FACTOR", "the processes run FACTOR times faster than real time, 0.01..1000"},
                       options.speed,
@@ -148,9 +152,9 @@ std::variant<Options, int> ParseArguments(int argc, char** argv) {
 }
 
 // Runs the bus on the loop: bytes in through feed(), replies out through `transmit` when due.
-// With line timing, bytes that the pseudo-terminal hands over at once are given their wire time:
-// each reaches the controllers when it would have ended at the PC's baud rate, and each byte of a
-// reply is written when it would have ended at the controller's. The wire is timed in
+// Bytes that the pseudo-terminal hands over at once are given their wire time: each reaches the
+// controllers when it would have ended at the PC's baud rate; with line timing each byte of a
+// reply is written when it would have ended at the controller's too. The wire is timed in
 // microseconds: a byte of 38400 baud lasts a quarter of a millisecond, and rounding each piece to
 // the next whole millisecond would stretch every reply.
 class BusDriver {
@@ -159,12 +163,10 @@ public:
               std::function<void(const std::vector<std::uint8_t>&)> transmit)
         : loop_(loop), bus_(bus), lineTiming_(lineTiming), transmit_(std::move(transmit)) {}
 
+    // A request reaches the controllers only when it would have ended on the wire, with or
+    // without line timing: a pseudo-terminal hands it over at once, and an answer before its
+    // end is one no controller could give (the PC rightly drops it).
     void feed(std::span<const std::uint8_t> bytes, const serial::LineSettings& pc) {
-        if (!lineTiming_) {
-            bus_.receive(bytes, pc, loop_.nowMs() * 1000);
-            reschedule();
-            return;
-        }
         paced(bytes, serial::characterTimeMs(pc), rxFreeAtUs_, [this, pc](std::vector<std::uint8_t> piece, std::int64_t endedAtUs) {
             // The bus takes this loop's stamps by the whole ms (its default stamp step): a request
             // has ended by the next one, never before.

@@ -116,6 +116,7 @@ struct Bus::Impl {
         bool rtuOverflow = false;
         std::optional<std::int64_t> rtuFrameEnd;  // set while an RTU frame is being received
         std::optional<std::int64_t> loaderIdleAt;  // when the loader's line counts as quiet
+        std::int64_t txFreeUs = 0;  // a controller sends one frame at a time: when its last one has left
     };
 
     serial::LineConfig defaultLine;
@@ -154,14 +155,33 @@ struct Bus::Impl {
                 *reply = c.exception((*body)[1], static_cast<std::uint8_t>(FirstFault(c, FaultKind::Exception).exceptionCode));
             if (hits.has(FaultKind::WrongAddress)) (*reply)[0] = static_cast<std::uint8_t>(c.address() % 247 + 1);
             Transmission tx;
-            tx.atUs = t + 1000 * (latencyMs + (hits.has(FaultKind::Slow) ? FirstFault(c, FaultKind::Slow).delayMs : 0));
+            tx.atUs = t + 1000 * (latencyMs + DelayOf(c, hits, FaultKind::Slow) + DelayOf(c, hits, FaultKind::Late));
             tx.line = line.line;
             tx.bytes = FrameReply(*reply, line.framing, hits, c.faultRandom());
             const std::uint8_t mask = DataMask(tx.line);
             for (auto& b : tx.bytes) b &= mask;
-            queue(std::move(tx));
+            if (hits.has(FaultKind::Duplicate)) {
+                Transmission copy = tx;
+                copy.atUs = sendFrom(s, tx) + 1000 * std::int64_t{DelayOf(c, hits, FaultKind::Duplicate)};
+                sendFrom(s, copy);
+            } else {
+                sendFrom(s, tx);
+            }
         }
         c.applyPendingSettings();
+    }
+
+    // Queues a station's frame after the one it is still sending; returns when it has left.
+    std::int64_t sendFrom(Station& s, Transmission tx) {
+        tx.atUs = std::max(tx.atUs, s.txFreeUs);
+        s.txFreeUs = tx.atUs + static_cast<std::int64_t>(std::ceil(static_cast<double>(tx.bytes.size()) * CharacterUs(tx.line)));
+        const std::int64_t end = s.txFreeUs;
+        queue(std::move(tx));
+        return end;
+    }
+
+    static int DelayOf(Controller& c, FaultHits hits, FaultKind kind) {
+        return hits.has(kind) ? FaultDelayMs(FirstFault(c, kind), c.faultRandom()) : 0;
     }
 
     void queue(Transmission tx) {

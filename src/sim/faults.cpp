@@ -18,7 +18,8 @@ constexpr KindName kNames[] = {
     {FaultKind::Silence, "silence"},     {FaultKind::BadCheck, "bad-check"},
     {FaultKind::Exception, "exception"}, {FaultKind::Garbage, "garbage"},
     {FaultKind::WrongAddress, "wrong-address"}, {FaultKind::Truncated, "truncated"},
-    {FaultKind::Slow, "slow"},
+    {FaultKind::Slow, "slow"},          {FaultKind::Late, "late"},
+    {FaultKind::Duplicate, "duplicate"},
 };
 
 std::string Lower(std::string_view text) {
@@ -47,7 +48,25 @@ std::optional<std::int64_t> ParseStart(std::string_view text) {
     return static_cast<std::int64_t>(seconds * 1000.0 + 0.5);
 }
 
+std::optional<int> ParseDelay(std::string_view text) {
+    int ms = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), ms);
+    if (ec != std::errc() || ptr != text.data() + text.size() || ms < 0 || ms > 60000) return std::nullopt;
+    return ms;
+}
+
 }  // namespace
+
+int FaultDelayMs(const Fault& fault, Random& random) {
+    switch (fault.kind) {
+    case FaultKind::Slow: return fault.delayMs.value_or(kSlowDelayMs);
+    case FaultKind::Late: return fault.delayMs.value_or(kLateDelayMs);
+    case FaultKind::Duplicate:
+        if (fault.delayMs) return *fault.delayMs;
+        return kDuplicateDelaysMs[random.next() % std::size(kDuplicateDelaysMs)];
+    default: return 0;
+    }
+}
 
 std::optional<FaultKind> ParseFaultKind(std::string_view text) {
     const std::string lower = Lower(text);
@@ -85,9 +104,15 @@ std::optional<FaultOption> ParseFaultOption(std::string_view text) {
     if (!kind) return std::nullopt;
     option.fault.kind = *kind;
     if (second != std::string_view::npos) {
-        const auto rate = ParseRate(rest.substr(second + 1));
+        const std::string_view rateAndDelay = rest.substr(second + 1);
+        const auto third = rateAndDelay.find(':');
+        const auto rate = ParseRate(rateAndDelay.substr(0, third));
         if (!rate) return std::nullopt;
         option.fault.rate = *rate;
+        if (third != std::string_view::npos) {
+            option.fault.delayMs = ParseDelay(rateAndDelay.substr(third + 1));
+            if (!option.fault.delayMs) return std::nullopt;
+        }
     }
     option.fault.fromMs = fromMs;
     return option;

@@ -1,6 +1,6 @@
 // The exchange: the judgement of a reply against its request (a table of frames), and its timing
 // on a port driven by hand in virtual time (silence before RTU requests, the quiet after a
-// time-out, bytes that are not the reply).
+// time-out, bytes that are not the reply: too early, on a reply's heels, while idle).
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "protocol/frame.hpp"
+#include "protocol/request.hpp"
 #include "serial/exchange.hpp"
 
 namespace korvan {
@@ -20,6 +21,7 @@ using serial::ExchangeResult;
 using serial::Framing;
 using serial::Outcome;
 using Bytes = std::vector<std::uint8_t>;
+using protocol::Request;
 
 Bytes Ascii(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
@@ -28,7 +30,7 @@ Bytes Ascii(const std::string& text) { return Bytes(text.begin(), text.end()); }
 struct JudgeCase {
     const char* name;
     Framing framing;
-    Bytes request;  // six body bytes
+    Request request;
     Bytes received;
     Outcome outcome;
     std::vector<std::uint16_t> words;
@@ -36,8 +38,8 @@ struct JudgeCase {
     int code;
 };
 
-const Bytes kRead2 = {0x01, 0x03, 0x47, 0x00, 0x00, 0x02};   // 0x4700 x 2 at address 1
-const Bytes kWrite = {0x01, 0x06, 0x47, 0x01, 0x01, 0x2C};   // 0x4701 = 300
+const Request kRead2 = Request::Read(1, 0x4700, 2);
+const Request kWrite = Request::Write(1, 0x4701, 300);
 
 // Frames restated by hand: ":01030400FA0320DB" is the demo controller's reply (LRC 0xDB), and the
 // RTU frames carry CRC-16/MODBUS low byte first.
@@ -55,7 +57,7 @@ const JudgeCase kJudgeCases[] = {
     {"AsciiWriteEchoDiffers", Framing::Ascii, kWrite, Ascii(":01064701012D83\r\n"), Outcome::EchoMismatch, {}, 0x06, -1},
     {"AsciiWriteRefused", Framing::Ascii, kWrite, Ascii(":01860376\r\n"), Outcome::Exception, {}, 0x86, 3},
     // The RX1's own code answers identification without a valid LRC.
-    {"AsciiRx1OwnCodeUnchecked", Framing::Ascii, {0x01, 0x67, 0x00, 0x12, 0x00, 0x03}, Ascii(":017700\r\n"),
+    {"AsciiRx1OwnCodeUnchecked", Framing::Ascii, Request::Read(1, 0x0012, 3, protocol::Function::ControllerRead), Ascii(":017700\r\n"),
      Outcome::OtherFunction, {}, 0x77, -1},
     {"RtuRead", Framing::Rtu, kRead2, {0x01, 0x03, 0x04, 0x00, 0xFA, 0x03, 0x20, 0xDB, 0x2A}, Outcome::Reply,
      {0x00FA, 0x0320}, 0x03, -1},
@@ -159,22 +161,26 @@ struct ExchangeRig {
         EXPECT_TRUE(port.open().ok);
         exchange.setTrigger(port.addTimerTrigger());
     }
-    void start(const Bytes& body, int ticks = 2) {
+    void start(const Request& request, int ticks = 2) {
         serial::ExchangeRequest r;
-        r.body = body;
+        r.request = request;
         r.framing = framing;
         r.completion = framing == Framing::Rtu ? serial::Completion::ReplyLength : serial::Completion::LineFeed;
         r.timeoutTicks = ticks;
         exchange.start(r, [this](const ExchangeResult& result) { results.push_back(result); });
     }
+    // The held reply counts once the settle window has passed.
+    void settle() { clock.advance(Exchange::SettleMs(port.lineSettings(), framing)); }
+    Bytes reply() const { return framing == Framing::Rtu ? kRtuReply : Ascii(":01030400FA0320DB\r\n"); }
     ManualClock clock;
     HandPort port;
     Exchange exchange;
     Framing framing;
     std::vector<ExchangeResult> results;
+    static inline const Bytes kRtuReply = {0x01, 0x03, 0x04, 0x00, 0xFA, 0x03, 0x20, 0xDB, 0x2A};
 };
 
-const Bytes kRtuReply = {0x01, 0x03, 0x04, 0x00, 0xFA, 0x03, 0x20, 0xDB, 0x2A};
+const Bytes kRtuReply = ExchangeRig::kRtuReply;
 
 TEST(ExchangeTiming, RtuRequestWaitsForSilenceAndStrayBytesCountItAgain) {
     ExchangeRig rig(Framing::Rtu);
@@ -189,11 +195,13 @@ TEST(ExchangeTiming, RtuRequestWaitsForSilenceAndStrayBytesCountItAgain) {
     rig.clock.advance(1);
     ASSERT_EQ(rig.port.sent.size(), 1u);
     EXPECT_EQ(rig.port.sent[0].first, 1000 + 1 + 2 + 4);
-    EXPECT_EQ(rig.port.sent[0].second, protocol::BuildRtuRequest(kRead2));
-    // The reply completes by its announced length, at once.
+    EXPECT_EQ(rig.port.sent[0].second, kRead2.frame(Framing::Rtu));
+    // The reply completes by its announced length and counts after 3.5 characters of silence.
     rig.clock.advance(10);
     rig.port.arrive(kRtuReply);
-    rig.clock.advance(0);
+    rig.clock.advance(Exchange::RtuSilenceMs(rig.port.lineSettings()) - 1);
+    EXPECT_TRUE(rig.results.empty());
+    rig.clock.advance(1);
     ASSERT_EQ(rig.results.size(), 1u);
     EXPECT_EQ(rig.results[0].outcome, Outcome::Reply);
     EXPECT_EQ(rig.results[0].words, (std::vector<std::uint16_t>{0x00FA, 0x0320}));
@@ -202,7 +210,7 @@ TEST(ExchangeTiming, RtuRequestWaitsForSilenceAndStrayBytesCountItAgain) {
 TEST(ExchangeTiming, AfterATimeOutTheLineStaysQuietAndALateReplyIsDropped) {
     for (Framing framing : {Framing::Ascii, Framing::Rtu}) {
         ExchangeRig rig(framing);
-        const Bytes reply = framing == Framing::Rtu ? kRtuReply : Ascii(":01030400FA0320DB\r\n");
+        const Bytes reply = rig.reply();
         rig.start(kRead2, 2);
         rig.clock.advance(2 * serial::kTickMs);
         ASSERT_EQ(rig.results.size(), 1u);
@@ -223,9 +231,9 @@ TEST(ExchangeTiming, AfterATimeOutTheLineStaysQuietAndALateReplyIsDropped) {
         EXPECT_EQ(rig.results.size(), 1u) << "the late reply ended nothing";
 
         // The repeat's own reply is the one taken.
-        rig.clock.advance(5);
+        rig.clock.advance(20);
         rig.port.arrive(reply);
-        rig.clock.advance(0);
+        rig.settle();
         ASSERT_EQ(rig.results.size(), 2u);
         EXPECT_EQ(rig.results[1].outcome, Outcome::Reply);
     }
@@ -234,17 +242,17 @@ TEST(ExchangeTiming, AfterATimeOutTheLineStaysQuietAndALateReplyIsDropped) {
 TEST(ExchangeTiming, AShortRtuReplyGetsOneMorePeriodAndACancelledRequestNeverReports) {
     ExchangeRig rig(Framing::Rtu);
     serial::ExchangeRequest r;
-    r.body = kRead2;
+    r.request = kRead2;  // a reply of 9 bytes is expected
     r.framing = Framing::Rtu;
     r.completion = serial::Completion::ReplyLength;
     r.timeoutTicks = 1;
-    r.minReplyLength = 9;
     rig.exchange.start(r, [&](const ExchangeResult& result) { rig.results.push_back(result); });
-    rig.clock.advance(5);
+    rig.clock.advance(10);
     rig.port.arrive({0x01, 0x83, 0x02, 0xC0, 0xF1});
     rig.clock.advance(serial::kTickMs);
     EXPECT_TRUE(rig.results.empty());
     rig.clock.advance(serial::kTickMs);
+    rig.settle();
     ASSERT_EQ(rig.results.size(), 1u);
     EXPECT_EQ(rig.results[0].outcome, Outcome::Exception);
     EXPECT_EQ(rig.results[0].exceptionCode, 2);
@@ -259,7 +267,7 @@ TEST(ExchangeTiming, AShortRtuReplyGetsOneMorePeriodAndACancelledRequestNeverRep
 
 TEST(ExchangeTiming, BroadcastEndsByItsPacingAndIgnoresWhatArrives) {
     ExchangeRig rig(Framing::Ascii);
-    rig.start({0x00, 0x06, 0x47, 0x01, 0x00, 0x10}, 5);
+    rig.start(Request::Write(0, 0x4701, 0x10), 5);
     rig.clock.advance(10);
     rig.port.arrive(Ascii(":000647010010A2\r\n"));
     rig.clock.advance(5 * serial::kTickMs - 11);
@@ -269,6 +277,101 @@ TEST(ExchangeTiming, BroadcastEndsByItsPacingAndIgnoresWhatArrives) {
     EXPECT_EQ(rig.results[0].outcome, Outcome::Broadcast);
     // No quiet period after a broadcast: the next request goes at once.
     rig.start(kRead2);
+    EXPECT_EQ(rig.port.sent.size(), 2u);
+}
+
+// ---- stray replies: a repeated or late reply is never taken for the answer ----------------------
+
+TEST(ExchangeJudge, WireAndSettleTimesAtTheLinesSpeed) {
+    const serial::LineSettings line{9600, 8, serial::Parity::None, 1};  // 1.042 ms a character
+    EXPECT_EQ(Exchange::WireMs(line, 17), 17);                           // 17.7 ms, whole ones only
+    EXPECT_EQ(Exchange::WireMs(line, 8), 8);                             // 8.3 ms
+    EXPECT_EQ(Exchange::WireMs({38400, 8, serial::Parity::None, 1}, 8), 2);  // 2.1 ms
+    EXPECT_EQ(Exchange::SettleMs(line, Framing::Rtu), 4);                // 3.5 characters
+    EXPECT_EQ(Exchange::SettleMs(line, Framing::Ascii), 2);              // 1.5 characters
+}
+
+// A complete reply with more bytes on its heels (a copy of it, another frame) is suspect, never a
+// value; bytes after the settle window leave it standing but make the next request wait for quiet.
+TEST(ExchangeStray, BytesOnAReplysHeelsMakeItSuspect) {
+    for (Framing framing : {Framing::Ascii, Framing::Rtu}) {
+        ExchangeRig rig(framing);
+        const std::int64_t settle = Exchange::SettleMs(rig.port.lineSettings(), framing);
+        rig.start(kRead2);
+        rig.clock.advance(20);
+        rig.port.arrive(rig.reply());
+        rig.clock.advance(settle - 1);
+        rig.port.arrive(rig.reply());  // the same reply again, at once
+        rig.clock.advance(1);
+        ASSERT_EQ(rig.results.size(), 1u);
+        EXPECT_EQ(rig.results[0].outcome, Outcome::Suspect);
+        EXPECT_TRUE(rig.results[0].words.empty());
+
+        // The next reply stands, but a copy after the window marks the line: the next request
+        // waits 3.5 characters of quiet from its last byte.
+        rig.start(kRead2);
+        rig.clock.advance(20);
+        rig.port.arrive(rig.reply());
+        rig.settle();
+        ASSERT_EQ(rig.results.size(), 2u);
+        EXPECT_EQ(rig.results[1].outcome, Outcome::Reply);
+        rig.clock.advance(1);
+        rig.port.arrive(rig.reply());
+        rig.clock.advance(0);  // heard while idle
+        const std::int64_t strayAt = rig.clock.nowMs();
+        rig.start(kRead2);
+        const std::size_t sent = rig.port.sent.size();
+        rig.clock.advance(Exchange::RtuSilenceMs(rig.port.lineSettings()));
+        ASSERT_EQ(rig.port.sent.size(), sent + 1);
+        EXPECT_EQ(rig.port.sent.back().first, strayAt + Exchange::RtuSilenceMs(rig.port.lineSettings()));
+    }
+}
+
+// What arrives before the request can have been answered (its own time on the wire) is dropped,
+// and the rest of the frame it began is no start of the reply; the real reply after it counts.
+TEST(ExchangeStray, WhatArrivesBeforeTheRequestCouldBeAnsweredIsDropped) {
+    for (Framing framing : {Framing::Ascii, Framing::Rtu}) {
+        ExchangeRig rig(framing);
+        const Bytes other = framing == Framing::Rtu
+                                ? Bytes{0x01, 0x03, 0x04, 0x01, 0x11, 0x02, 0x22, 0x00, 0x00}
+                                : Ascii(":01030401110222C2\r\n");
+        const std::int64_t wire = Exchange::WireMs(rig.port.lineSettings(), kRead2.frame(framing).size());
+        rig.start(kRead2);
+        // A whole frame in the request's own time on the wire: dropped.
+        rig.clock.advance(wire - 2);
+        rig.port.arrive(rig.reply());
+        // Another frame, begun too early and ending after: its tail is not a reply's start.
+        rig.clock.advance(1);
+        const std::size_t half = other.size() / 2;
+        rig.port.arrive(Bytes(other.begin(), other.begin() + static_cast<std::ptrdiff_t>(half)));
+        rig.clock.advance(1);
+        rig.port.arrive(Bytes(other.begin() + static_cast<std::ptrdiff_t>(half), other.end()));
+        rig.settle();
+        EXPECT_TRUE(rig.results.empty()) << (framing == Framing::Rtu ? "RTU" : "ASCII");
+        rig.clock.advance(10);
+        rig.port.arrive(rig.reply());
+        rig.settle();
+        ASSERT_EQ(rig.results.size(), 1u);
+        EXPECT_EQ(rig.results[0].outcome, Outcome::Reply);
+        EXPECT_EQ(rig.results[0].words, (std::vector<std::uint16_t>{0x00FA, 0x0320}));
+        EXPECT_EQ(rig.results[0].received, rig.reply());
+    }
+}
+
+// Only stray bytes in the window, then silence: a time-out, and the quiet after it stays.
+TEST(ExchangeStray, AWindowWithOnlyStrayBytesTimesOut) {
+    ExchangeRig rig(Framing::Rtu);
+    rig.start(kRead2, 2);
+    rig.clock.advance(3);
+    rig.port.arrive(kRtuReply);
+    rig.clock.advance(2 * serial::kTickMs - 3);
+    ASSERT_EQ(rig.results.size(), 1u);
+    EXPECT_EQ(rig.results[0].outcome, Outcome::Timeout);
+    EXPECT_TRUE(rig.results[0].received.empty());
+    rig.start(kRead2, 2);
+    rig.clock.advance(2 * serial::kTickMs - 1);
+    EXPECT_EQ(rig.port.sent.size(), 1u);
+    rig.clock.advance(1);
     EXPECT_EQ(rig.port.sent.size(), 2u);
 }
 
@@ -295,19 +398,19 @@ TEST(ExchangeTap, HearsAfterTheOwnerWithTheFrameAndItsTimes) {
     tap.exchange = &rig.exchange;
     rig.exchange.setTap(&tap);
     serial::ExchangeRequest next;
-    next.body = kRead2;
+    next.request = kRead2;
     rig.start(kRead2);
     rig.exchange.start(next, [&](const ExchangeResult& r) {
         rig.results.push_back(r);
         rig.exchange.start(next, [](const ExchangeResult&) {});  // the owner goes on at once
     });
-    rig.clock.advance(7);
+    rig.clock.advance(20);
     rig.port.arrive(Ascii(":01030400FA0320DB\r\n"));
-    rig.clock.advance(0);
+    rig.settle();
     ASSERT_EQ(tap.heard.size(), 1u);  // the request abandoned by the second start is not heard of
-    EXPECT_EQ(tap.heard[0].sent, Ascii(protocol::BuildAsciiRequest(kRead2)));
+    EXPECT_EQ(tap.heard[0].sent, kRead2.frame(Framing::Ascii));
     EXPECT_EQ(tap.heard[0].outcome, Outcome::Reply);
-    EXPECT_EQ(tap.heard[0].doneAt - tap.heard[0].sentAt, 7);
+    EXPECT_EQ(tap.heard[0].doneAt - tap.heard[0].sentAt, 20 + Exchange::SettleMs(rig.port.lineSettings(), Framing::Ascii));
     EXPECT_TRUE(tap.heard[0].nextAlreadyOut);
 }
 

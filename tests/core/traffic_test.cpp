@@ -22,22 +22,22 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes Ascii(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-ExchangeRequest Request(Bytes body, Framing framing) {
+// A six-byte request as the program builds them.
+ExchangeRequest Request(const Bytes& body, Framing framing) {
     ExchangeRequest r;
-    r.body = std::move(body);
+    r.request = protocol::Request::OfCode(body[0], body[1], static_cast<std::uint16_t>(body[2] << 8 | body[3]),
+                                          static_cast<std::uint16_t>(body[4] << 8 | body[5]));
     r.framing = framing;
     return r;
 }
 
-Bytes Sent(const ExchangeRequest& r) {
-    return r.framing == Framing::Ascii ? Ascii(protocol::BuildAsciiRequest(r.body)) : protocol::BuildRtuRequest(r.body);
-}
+Bytes Sent(const ExchangeRequest& r) { return r.request.frame(r.framing); }
 
 // The controller's echo of a write: the request frame itself.
 ExchangeResult Echo(const ExchangeRequest& r) {
     ExchangeResult result;
     result.outcome = Outcome::Reply;
-    result.function = r.body[1];
+    result.function = r.request.function();
     result.received = Sent(r);
     return result;
 }

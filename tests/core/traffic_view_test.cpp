@@ -21,11 +21,11 @@ struct ViewRig {
     ViewRig() : log(traffic::DefaultSecretRules(0x5AA5), [] { return std::int64_t{0}; }), view(log) {}
     void exchange(std::uint8_t station, Outcome outcome) {
         serial::ExchangeRequest r;
-        r.body = {station, 0x03, 0x47, 0x00, 0x00, 0x01};
+        r.request = protocol::Request::Read(station, 0x4700, 1);
         r.framing = serial::Framing::Rtu;
         serial::ExchangeResult result;
         result.outcome = outcome;
-        log.exchanged(r, protocol::BuildRtuRequest(r.body), result, now, now + 30);
+        log.exchanged(r, r.request.frame(r.framing), result, now, now + 30);
         now += 100;
     }
     // The table's rows below its header: "direction station outcome" of each.

@@ -1,5 +1,6 @@
 // korvan-cli monitor as a separate process: the demo line in virtual time, korvan-sim on a
-// pseudo-terminal in RTU, a simulator that dies in the middle of a run, and bad arguments.
+// pseudo-terminal in RTU, a simulator that repeats its replies or dies in the middle of a run,
+// and bad arguments.
 // Every output line is parsed as JSON here, by a parser of the test's own. Every run is bounded;
 // children are always killed.
 #include <gtest/gtest.h>
@@ -407,6 +408,42 @@ TEST(CliMonitorPty, WithoutALimitItRunsUntilInterruptedAndEndsInOrder) {
     ASSERT_FALSE(cli.out().empty());
     EXPECT_EQ(cli.out().back(), '\n') << "the last line was cut";
     EXPECT_FALSE(Parse(cli.out()).empty());  // every line a JSON object
+}
+
+// A controller that sends half of its replies twice (the copy 0, 5, 20 or 50 ms after it, drawn each
+// time) on a real pseudo-terminal with line timing: every reading shows the controller's own set
+// value, as a clean run of the same controller does; the replies that cannot stand are errors.
+TEST(CliMonitorPty, RepeatedRepliesNeverGiveAnotherRequestsValues) {
+    for (const char* line : {"9600,8,N,1,RTU", "9600,7,E,1,ASCII"}) {
+        const std::vector<std::string> rx2 = {"--pty", "--line-timing", "--line", line, "--controller", "rx2@1"};
+        std::string cleanSv;
+        {
+            KorvanSim clean(rx2);
+            ASSERT_FALSE(clean.device().empty()) << "korvan-sim printed no device";
+            const RunResult r = Cli({"--device", clean.device(), "--line", line, "--station", "1", "--count", "2"});
+            ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+            const std::vector<Object> lines = Parse(r.out);
+            ASSERT_FALSE(lines.empty());
+            cleanSv = Text(lines.back(), "sv");
+        }
+        KorvanSim sim(With(rx2, {"--fault", "1:duplicate:0.5"}));
+        ASSERT_FALSE(sim.device().empty()) << "korvan-sim printed no device";
+        const RunResult r = Cli({"--device", sim.device(), "--line", line, "--station", "1", "--count", "30"});
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        int readings = 0, errors = 0;
+        for (const Object& o : Parse(r.out)) {
+            if (IsEvent(o)) {
+                EXPECT_EQ(Text(o, "event"), "error") << line << " " << Text(o, "text");
+                ++errors;
+                continue;
+            }
+            ExpectPlausibleReading(o);
+            EXPECT_EQ(Text(o, "sv"), cleanSv) << line;
+            ++readings;
+        }
+        EXPECT_GT(errors, 0) << line << "\n" << r.out;
+        EXPECT_GT(readings, 0) << line << "\n" << r.out;
+    }
 }
 
 // ---- arguments and ports -----------------------------------------------------------------------------

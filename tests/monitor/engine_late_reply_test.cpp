@@ -115,8 +115,9 @@ TEST(EngineRtuPause, IsASettingAndAtZeroTheLineIsUsedAsWithOneStation) {
         ASSERT_TRUE(rig.runRequests(40)) << pause;
         const auto& r = rig.port.requests;
         const std::int64_t silence = serial::Exchange::RtuSilenceMs(rig.port.lineSettings());
+        const std::int64_t request = serial::Exchange::WireMs(rig.port.lineSettings(), 8) + 1;  // as the port answers
         for (std::size_t i = r.size() - 20; i < r.size(); ++i)
-            EXPECT_EQ(r[i].atMs - r[i - 1].atMs, rig.port.latencyMs + std::max(pause, silence)) << pause << " " << i;
+            EXPECT_EQ(r[i].atMs - r[i - 1].atMs, request + rig.port.latencyMs + std::max(pause, silence)) << pause << " " << i;
     }
 }
 

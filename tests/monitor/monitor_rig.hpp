@@ -15,6 +15,7 @@
 #include "monitor/monitor_engine.hpp"
 #include "protocol/comm_settings.hpp"
 #include "protocol/frame.hpp"
+#include "serial/exchange.hpp"
 #include "sim/bus.hpp"
 #include "sim/controller.hpp"
 #include "support/line_rig.hpp"
@@ -49,8 +50,9 @@ public:
     }
 };
 
-// A port with controllers right behind it (no line timing): each request is answered after
-// `latencyMs` by the addressed controller, unless `fault` changes or swallows the reply.
+// A port with controllers right behind it: each request is answered by the addressed controller
+// `latencyMs` after its end on the wire (the reply arrives whole), unless `fault` changes or
+// swallows the reply.
 class ScriptedPort : public serial::SerialPort {
 public:
     ScriptedPort(platform::VirtualScheduler& clock, serial::Framing framing)
@@ -91,7 +93,9 @@ protected:
         }
         if (fault) reply = fault(*request, reply);
         if (!reply || reply->empty()) return;
-        clock_.schedule(latencyMs, [this, bytes = *reply] {
+        // The controller hears the request only once it has ended on the wire.
+        const std::int64_t wireMs = serial::Exchange::WireMs(lineSettings(), bytes.size()) + 1;
+        clock_.schedule(wireMs + latencyMs, [this, bytes = *reply] {
             if (isOpen()) receive(bytes);
         });
     }

@@ -38,7 +38,11 @@ std::string TextOf(FaultKind kind) {
         case FaultKind::BadCheck: return msg::kBadCheck;
         case FaultKind::WrongAddress: return msg::kWrongAddress;
         case FaultKind::Exception: return msg::kReadErrorPrefix;
-        case FaultKind::Garbage: return msg::kMalformed;
+        case FaultKind::Garbage:
+        // A reply with its copy on its heels is not taken; a reply late by less than a time-out
+        // is its own request's answer, by more the time-out's.
+        case FaultKind::Duplicate: return msg::kMalformed;
+        case FaultKind::Late: return msg::kTimeout;
     }
     return {};
 }

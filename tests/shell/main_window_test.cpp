@@ -323,8 +323,7 @@ TEST(MainPortRouting, ProtocolWindowGetsAsciiRepliesAtLineFeedAndOthersAfterTwoT
         EXPECT_NE(port.exchange().trigger(), 0);
 
         serial::ExchangeRequest probe;
-        probe.body = {':', '0', '1', '\r', '\n'};
-        probe.raw = true;
+        probe.request = protocol::Request::Raw({':', '0', '1', '\r', '\n'});
         probe.framing = rtu ? serial::Framing::Rtu : serial::Framing::Ascii;
         probe.completion = rtu ? serial::Completion::Silence : serial::Completion::LineFeed;
         probe.timeoutTicks = 2;

@@ -63,6 +63,13 @@ TEST_P(Faults, AreSeenOnTheRawReply) {
                 rig.clock.advance(3000);
                 EXPECT_EQ(rig.pc->received, good);
                 break;
+            case FaultKind::Late: EXPECT_EQ(got, good); break;  // whole, 300 ms late (timed below)
+            case FaultKind::Duplicate: {
+                Bytes twice = good;
+                twice.insert(twice.end(), good.begin(), good.end());
+                EXPECT_EQ(got, twice);
+                break;
+            }
         }
     }
 }
@@ -74,8 +81,39 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Faults,
                                            FaultCase{"Garbage", FaultKind::Garbage},
                                            FaultCase{"WrongAddress", FaultKind::WrongAddress},
                                            FaultCase{"Truncated", FaultKind::Truncated},
-                                           FaultCase{"Slow", FaultKind::Slow}),
+                                           FaultCase{"Slow", FaultKind::Slow},
+                                           FaultCase{"Late", FaultKind::Late},
+                                           FaultCase{"Duplicate", FaultKind::Duplicate}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// With line timing: a late reply leaves its delay after the usual moment; a repeated one leaves
+// again its delay after the first copy has ended, and the controller's next reply waits its turn.
+TEST(Faults, LateAndRepeatedRepliesLeaveAtTheirTime) {
+    Rig rig(Line("9600,8,N,1,RTU"), {true, 1});  // the read of one word: 8 bytes out, 7 back
+    auto& c = rig.add(sim::Family::RX2, 1);
+    const Bytes good = rig.exchange(kReadSv);
+    Fault late;
+    late.kind = FaultKind::Late;
+    late.delayMs = 300;
+    c.setFaults({late});
+    // The request ends by 3.5 characters of silence after its 8.3 ms: the reply is due 5 + 300 ms
+    // later, at 317 ms, and has ended 7.3 ms after.
+    EXPECT_TRUE(rig.exchange(kReadSv, 300).empty());
+    rig.clock.advance(30);
+    EXPECT_EQ(rig.pc->received, good);
+
+    Fault repeat;
+    repeat.kind = FaultKind::Duplicate;
+    repeat.delayMs = 50;
+    c.setFaults({repeat});
+    EXPECT_EQ(rig.exchange(kReadSv, 40), good);  // the first copy has ended at 24.2 ms
+    rig.clock.advance(25);
+    EXPECT_EQ(rig.pc->received, good);  // the second leaves at 74.2 ms
+    rig.clock.advance(25);
+    Bytes twice = good;
+    twice.insert(twice.end(), good.begin(), good.end());
+    EXPECT_EQ(rig.pc->received, twice);
+}
 
 TEST(Faults, ASilentControllerDoesNotActOnTheRequestEither) {
     Rig rig(Line("9600,7,E,1,ASCII"));
@@ -144,11 +182,31 @@ TEST(Faults, CommandLineForm) {
     EXPECT_EQ(crc->fault.fromMs, 0);
 
     for (const char* bad : {"3", "0:silence", "248:silence", "3:nonsense", "3:slow:1.5", "3:slow:-0.1", "3:slow:x",
-                            "x:slow", "3:slow:0.5:9", "3:silence@", "3:silence@-1", "3:silence@x", "3@5:silence",
-                            "3:silence@5@6"})
+                            "x:slow", "3:slow:0.5:9:1", "3:late:0.5:x", "3:late:0.5:60001", "3:late:0.5:", "3:silence@",
+                            "3:silence@-1", "3:silence@x", "3@5:silence", "3:silence@5@6"})
         EXPECT_FALSE(sim::ParseFaultOption(bad)) << bad;
+    // The delay of slow, late and duplicate; without one, each kind's own (none here).
+    struct Delayed {
+        const char* text;
+        FaultKind kind;
+        double rate;
+        std::optional<int> delayMs;
+        std::int64_t fromMs;
+    };
+    for (const Delayed& d : {Delayed{"1:late:0.3:300", FaultKind::Late, 0.3, 300, 0},
+                             Delayed{"1:duplicate:1:20@2", FaultKind::Duplicate, 1.0, 20, 2000},
+                             Delayed{"1:duplicate", FaultKind::Duplicate, 1.0, std::nullopt, 0}}) {
+        const auto f = sim::ParseFaultOption(d.text);
+        ASSERT_TRUE(f) << d.text;
+        EXPECT_EQ(f->fault.kind, d.kind) << d.text;
+        EXPECT_EQ(f->fault.rate, d.rate) << d.text;
+        EXPECT_EQ(f->fault.delayMs, d.delayMs) << d.text;
+        EXPECT_EQ(f->fault.fromMs, d.fromMs) << d.text;
+    }
+
     for (FaultKind k : {FaultKind::Silence, FaultKind::BadCheck, FaultKind::Exception, FaultKind::Garbage,
-                        FaultKind::WrongAddress, FaultKind::Truncated, FaultKind::Slow})
+                        FaultKind::WrongAddress, FaultKind::Truncated, FaultKind::Slow, FaultKind::Late,
+                        FaultKind::Duplicate})
         EXPECT_EQ(sim::ParseFaultKind(sim::FaultKindName(k)), k);
 }
 

@@ -33,8 +33,8 @@ void DetectionScan::probe() {
     const serial::LineConfig line = CombinationLine(combinations_[next_]);
     port_.setLineSettings(line.line);
     serial::ExchangeRequest request;
-    request.body = ProbeFrame(address_, line.framing);
-    request.raw = true;  // the answer is judged by the probe's own rule, and a silent probe owes no quiet
+    // The answer is judged by the probe's own rule, and a silent probe owes no quiet.
+    request.request = protocol::Request::Raw(ProbeFrame(address_, line.framing));
     request.framing = line.framing;
     request.completion = line.framing == serial::Framing::Ascii ? serial::Completion::LineFeed : serial::Completion::Silence;
     request.timeoutTicks = kProbeTimeoutTicks;

@@ -2,17 +2,17 @@
 
 #include <array>
 
-#include "protocol/frame.hpp"
+#include "protocol/request.hpp"
 
 namespace korvan::comset {
 namespace {
 
-std::vector<std::uint8_t> StepBody(int step, const ChangeOrder& order) {
+protocol::Request StepRequest(int step, const ChangeOrder& order) {
     const auto address = static_cast<std::uint8_t>(order.currentAddress);
     if (step == 1)
-        return protocol::RequestBody(address, 0x06, kSettingsRegister,
-                                     static_cast<std::uint16_t>(order.newAddress << 8 | ControllerSettingsByte(order.next)));
-    return protocol::RequestBody(address, 0x06, kSynchronisationRegister, 1);
+        return protocol::Request::Write(address, kSettingsRegister,
+                                        static_cast<std::uint16_t>(order.newAddress << 8 | ControllerSettingsByte(order.next)));
+    return protocol::Request::Write(address, kSynchronisationRegister, 1);
 }
 
 }  // namespace
@@ -29,10 +29,7 @@ std::uint8_t ControllerSettingsByte(const serial::LineConfig& line) {
 }
 
 std::vector<std::uint8_t> ProtocolChange::StepFrame(int step, const ChangeOrder& order) {
-    const std::vector<std::uint8_t> body = StepBody(step, order);
-    if (order.current.framing == serial::Framing::Rtu) return protocol::BuildRtuRequest(body);
-    const std::string text = protocol::BuildAsciiRequest(body);
-    return {text.begin(), text.end()};
+    return StepRequest(step, order).frame(order.current.framing);
 }
 
 bool ProtocolChange::start(const ChangeOrder& order, Hooks hooks) {
@@ -86,11 +83,9 @@ void ProtocolChange::advance() {
 void ProtocolChange::send() {
     port_.setLineSettings(order_.current.line);
     serial::ExchangeRequest request;
-    request.body = StepBody(step_, order_);
+    request.request = StepRequest(step_, order_);
     request.framing = order_.current.framing;
-    const bool rtu = request.framing == serial::Framing::Rtu;
-    request.completion = rtu ? serial::Completion::ReplyLength : serial::Completion::LineFeed;
-    request.minReplyLength = rtu ? 8 : 0;
+    request.completion = request.framing == serial::Framing::Rtu ? serial::Completion::ReplyLength : serial::Completion::LineFeed;
     request.timeoutTicks = kChangeTimeoutTicks;
     const std::uint64_t generation = generation_;
     exchange_.start(std::move(request), [this, generation](const serial::ExchangeResult& result) {

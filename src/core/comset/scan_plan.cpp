@@ -3,6 +3,7 @@
 #include <array>
 
 #include "protocol/frame.hpp"
+#include "protocol/request.hpp"
 #include "protocol/messages.hpp"
 #include "protocol/text_conv.hpp"
 
@@ -91,10 +92,7 @@ std::string RemainingTimeText(long probesLeft) {
 }
 
 std::vector<std::uint8_t> ProbeFrame(int address, serial::Framing framing) {
-    const protocol::Bytes body = protocol::RequestBody(static_cast<std::uint8_t>(address), 0x03, kProbeRegister, 1);
-    if (framing == serial::Framing::Rtu) return protocol::BuildRtuRequest(body);
-    const std::string text = protocol::BuildAsciiRequest(body);
-    return {text.begin(), text.end()};
+    return protocol::Request::Read(static_cast<std::uint8_t>(address), kProbeRegister, 1).frame(framing);
 }
 
 bool ProbeAnswered(std::span<const std::uint8_t> received, serial::Framing framing, int address) {

@@ -101,9 +101,9 @@ void FirmwareDownload::send() {
 void FirmwareDownload::sendModbusStart() {
     serial::ExchangeRequest request;
     const bool start = step_ == kStepStart;
-    request.body = protocol::RequestBody(static_cast<std::uint8_t>(address_), 0x06,
-                                         start ? settings_.startRegister : settings_.confirmRegister,
-                                         start ? settings_.startValue : settings_.confirmValue);
+    request.request = protocol::Request::Write(static_cast<std::uint8_t>(address_),
+                                              start ? settings_.startRegister : settings_.confirmRegister,
+                                              start ? settings_.startValue : settings_.confirmValue);
     request.framing = serial::Framing::Ascii;  // always ASCII, whatever the PC's framing
     request.completion = serial::Completion::LineFeed;
     request.timeoutTicks = kStartTimeoutTicks;
@@ -115,8 +115,7 @@ void FirmwareDownload::sendModbusStart() {
 
 void FirmwareDownload::sendLoader(std::uint8_t command, std::vector<std::uint8_t> payload, int timeoutTicks) {
     serial::ExchangeRequest request;
-    request.body = LoaderRequest(command, payload);
-    request.raw = true;
+    request.request = protocol::Request::Raw(LoaderRequest(command, payload));
     request.completion = serial::Completion::LoaderFrame;
     request.timeoutTicks = timeoutTicks;
     request.maxReplyBytes = 100;

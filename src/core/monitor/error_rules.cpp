@@ -1,12 +1,17 @@
 #include "monitor/error_rules.hpp"
 
 #include "protocol/messages.hpp"
+#include "protocol/request.hpp"
 
 namespace korvan::monitor {
 namespace {
 
-bool IsReadException(int function) { return function == 0x83 || function == 0xE7; }
-bool IsWriteException(int function) { return function == 0x86 || function == 0xE8; }
+bool IsReadException(int function) {
+    return (function & protocol::kExceptionFlag) != 0 && protocol::ReadsRegisters(function & ~protocol::kExceptionFlag);
+}
+bool IsWriteException(int function) {
+    return (function & protocol::kExceptionFlag) != 0 && protocol::WritesOneRegister(function & ~protocol::kExceptionFlag);
+}
 // Exceptions in a row before the monitor gives up; time-outs in a row before a station is dropped.
 constexpr int kMaxInARow = 3;
 
@@ -20,7 +25,9 @@ ReplyError ErrorOfOutcome(const serial::ExchangeResult& result, bool writeReques
             if (writeRequest) return {ErrorState::Echo, 0, 0};
             return {ErrorState::Exception, result.function, 0};
         case Outcome::EchoMismatch: return {ErrorState::Echo, 0, 0};
-        case Outcome::Malformed: return {ErrorState::Format, 0, 0};
+        case Outcome::Malformed:
+        // A reply with more on its heels may not be this request's: shown as a format error.
+        case Outcome::Suspect: return {ErrorState::Format, 0, 0};
         case Outcome::BadCheck: return {ErrorState::Check, 0, 0};
         case Outcome::WrongAddress: return {ErrorState::WrongAddress, 0, 0};
         case Outcome::Timeout: return {ErrorState::Timeout, 0, 0};

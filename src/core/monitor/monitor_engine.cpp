@@ -21,8 +21,6 @@ constexpr int kMaxAddress = 247;
 // station has anything to read; a whole cycle of four stations is well below this.
 constexpr int kMaxSkippedSteps = 96;
 
-bool IsWrite(std::uint8_t function) { return function == 0x06 || function == 0x68; }
-bool IsRead(std::uint8_t function) { return function == 0x03 || function == 0x67; }
 
 const char* const kStationMenus[] = {"FILE1", "PARAMETER1", "VIEW1"};
 
@@ -335,8 +333,10 @@ void MonitorEngine::closeWindowNow() {
 void MonitorEngine::sendNextRequest() {
     if (scheduledSend_ != 0) return;
     if (rtu() && state_.connectedCount > 1 && app_.rtuPauseMs > 0) {
-        // Separate consecutive RTU frames to different controllers by more than 20 ms of silence.
-        scheduledSend_ = scheduler_.schedule(app_.rtuPauseMs, [this] {
+        // Separate consecutive RTU frames to different controllers by more than 20 ms of silence,
+        // counted from the end of the last frame on the line.
+        const std::int64_t delay = std::max<std::int64_t>(0, exchange_.lastByteMs() + app_.rtuPauseMs - scheduler_.nowMs());
+        scheduledSend_ = scheduler_.schedule(delay, [this] {
             scheduledSend_ = 0;
             chooseAndSend();
         });
@@ -362,7 +362,7 @@ void MonitorEngine::chooseAndSend() {
         if (const auto reg = cat::unlockRegister(station(selected).modelCode)) {
             sent_.kind = SentKind::FactoryUnlock;
             sent_.station = selected;
-            buildAndSend(0x06, *reg, factoryUnlockWord_, false);
+            buildAndSend(protocol::Code(protocol::Function::WriteRegister), *reg, factoryUnlockWord_, false);
             return;
         }
         state_.factoryUnlockPending = false;  // a family without one cannot be unlocked
@@ -372,7 +372,7 @@ void MonitorEngine::chooseAndSend() {
         sent_.station = selected;
         sent_.security = state_.securityWritePending;
         state_.unlockDone = false;
-        buildAndSend(0x06, state_.pendingRegister, state_.pendingValue, false);
+        buildAndSend(protocol::Code(protocol::Function::WriteRegister), state_.pendingRegister, state_.pendingValue, false);
         return;
     }
     for (WorkKind kind : {WorkKind::ParameterUpload, WorkKind::ProgramUpload, WorkKind::MenuTransfer})
@@ -443,22 +443,19 @@ int MonitorEngine::timeoutTicksFor(std::uint8_t function, bool broadcast) {
         return kLongTimeoutTicks;
     }
     if (broadcast) return kBroadcastTimeoutTicks;
-    return IsWrite(function) ? kAsciiWriteTimeoutTicks : kAsciiTimeoutTicks;
+    return protocol::WritesOneRegister(function) ? kAsciiWriteTimeoutTicks : kAsciiTimeoutTicks;
 }
 
 void MonitorEngine::buildAndSend(std::uint8_t function, std::uint16_t reg, std::uint16_t value, bool broadcast) {
     const std::uint8_t address = broadcast ? 0 : static_cast<std::uint8_t>(state_.targetAddress);
-    const protocol::Bytes body = protocol::RequestBody(address, function, reg, value);
-    std::copy_n(body.begin(), sent_.body.size(), sent_.body.begin());
     state_.timeoutTicks = timeoutTicksFor(function, broadcast);
 
     serial::ExchangeRequest request;
-    request.body = body;
+    request.request = protocol::Request::OfCode(address, function, reg, value);
+    sent_.request = request.request;
     request.framing = rtu() ? serial::Framing::Rtu : serial::Framing::Ascii;
     request.completion = rtu() ? serial::Completion::ReplyLength : serial::Completion::LineFeed;
     request.timeoutTicks = state_.timeoutTicks;
-    request.minReplyLength = IsRead(function) ? 2u * value + 5 : IsWrite(function) ? 8 : 3;
-    request.exceptionEndsAt5 = true;
     request.maxReplyBytes = kReceiveBufferSize;
     state_.requestBusy = true;
     exchange_.start(std::move(request), [this](const serial::ExchangeResult& result) { exchanged(result); });

@@ -98,12 +98,12 @@ private:
     struct Sent {
         SentKind kind = SentKind::None;
         WorkKind work = WorkKind::TransferItems;
-        std::array<std::uint8_t, 6> body{};
+        protocol::Request request;
         int station = 0;  // the station the request counts for
         int step = 0;     // poll step of a status request
         std::uint64_t cycle = 0;
         bool security = false;  // the RX5 protection write itself
-        bool write() const { return body[1] == 0x06 || body[1] == 0x68; }
+        bool write() const { return protocol::WritesOneRegister(request.function()); }
     };
 
     bool rtu() const { return app_.comm.rtuMode; }

@@ -18,8 +18,8 @@ using serial::Outcome;
 namespace {
 
 // The RX1 has no identification function: it answers with its own code 0x77 or refuses (0xE7).
-constexpr std::uint8_t kRx1OwnCode = 0x77;
-constexpr std::uint8_t kRx1Refusal = 0xE7;
+constexpr std::uint8_t kRx1OwnCode = protocol::kRx1IdentificationReply;
+constexpr std::uint8_t kRx1Refusal = protocol::Code(protocol::Function::ControllerRead) | protocol::kExceptionFlag;
 
 // Another kind of controller answers at the station's address: the option boards read from the
 // one before are not this one's, and its status row goes until its own option word is read.
@@ -143,8 +143,7 @@ void MonitorEngine::writeReply(bool echoed) {
         case SentKind::SingleWrite:
             state_.panelRefresh = true;
             // An edit made while this write was out stays in the slot for the next turn.
-            if (((sent_.body[2] << 8) | sent_.body[3]) == state_.pendingRegister &&
-                ((sent_.body[4] << 8) | sent_.body[5]) == state_.pendingValue)
+            if (sent_.request.reg() == state_.pendingRegister && sent_.request.quantity() == state_.pendingValue)
                 state_.writePending = false;
             break;
         case SentKind::Work:

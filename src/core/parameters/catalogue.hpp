@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/request.hpp"
+
 namespace korvan::parameters {
 
 // ---- families ----------------------------------------------------------------------------------
@@ -32,7 +34,7 @@ const char* familyName(std::uint8_t modelCode);
 
 // ---- identification (poll step 0) ---------------------------------------------------------------
 
-inline constexpr std::uint8_t kIdentifyFunction = 0x67;
+inline constexpr std::uint8_t kIdentifyFunction = protocol::Code(protocol::Function::ControllerRead);
 inline constexpr std::uint16_t kIdentifyRegister = 0x0012;
 inline constexpr std::uint16_t kIdentifyCount = 3;
 

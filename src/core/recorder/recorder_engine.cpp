@@ -45,7 +45,9 @@ int StatusOf(const serial::ExchangeResult& result) {
     case serial::Outcome::WrongAddress:
     case serial::Outcome::OtherFunction:
     case serial::Outcome::EchoMismatch:
-    case serial::Outcome::Malformed: return kStatusMalformed;
+    case serial::Outcome::Malformed:
+    // A reply with more on its heels may not be this request's.
+    case serial::Outcome::Suspect: return kStatusMalformed;
     }
     return kStatusMalformed;
 }
@@ -172,19 +174,17 @@ void RecorderEngine::timerTick() {
 void RecorderEngine::sendRequest() {
     if (!current_) return;
     serial::ExchangeRequest request;
-    request.body = protocol::RequestBody(addresses_[*current_], 0x03, 0x4700, 2);
+    request.request = protocol::Request::Read(addresses_[*current_], 0x4700, 2);
     request.framing = rtu() ? serial::Framing::Rtu : serial::Framing::Ascii;
     request.completion = rtu() ? serial::Completion::ReplyLength : serial::Completion::LineFeed;
     // Every ASCII request has the recorder's own time-out, whatever framing the last start used.
     request.timeoutTicks = rtu() ? (port_.lineSettings().baudRate < 9600 ? 3 : 2) : kAsciiTimeoutTicks;
-    request.minReplyLength = 9;  // address, function, count, two words, CRC
     request.maxReplyBytes = kReplyBufferBytes;
     exchange_.start(std::move(request), [this](const serial::ExchangeResult& result) { replied(result); });
 }
 
 void RecorderEngine::replied(const serial::ExchangeResult& result) {
     if (!recording_ || !current_) return;
-    const std::int64_t enteredMs = scheduler_.nowMs();
     const int status = StatusOf(result);
     if (status != kStatusOk) {
         failed(status);
@@ -202,8 +202,9 @@ void RecorderEngine::replied(const serial::ExchangeResult& result) {
         sendRequest();
         return;
     }
-    // The controllers need more than 20 ms between frames to different addresses.
-    const std::int64_t delay = std::max<std::int64_t>(0, enteredMs + app_.rtuPauseMs - scheduler_.nowMs());
+    // The controllers need more than 20 ms between frames to different addresses, counted from
+    // the end of the reply.
+    const std::int64_t delay = std::max<std::int64_t>(0, exchange_.lastByteMs() + app_.rtuPauseMs - scheduler_.nowMs());
     pausedSend_ = scheduler_.schedule(delay, [this] {
         pausedSend_ = 0;
         if (recording_) sendRequest();

@@ -11,10 +11,6 @@ std::size_t LoaderReplyLength(std::span<const std::uint8_t> received) {
     return received.size() >= 2 && (received[1] == 0x05 || received[1] == 0x07) ? 6 : 5;
 }
 
-bool IsReadFunction(std::uint8_t f) { return f == 0x03 || f == 0x67; }
-bool IsWriteFunction(std::uint8_t f) { return f == 0x06 || f == 0x68; }
-// The RX1 answers the identification request with its own code 0x77, which carries no valid LRC.
-constexpr std::uint8_t kUncheckedAsciiFunction = 0x77;
 
 // The reply's bytes without the check: address first. Empty when it is not a frame at all.
 protocol::DecodedReply Decode(Framing framing, std::span<const std::uint8_t> received) {
@@ -39,56 +35,51 @@ std::int64_t Exchange::RtuSilenceMs(const LineSettings& line) {
     return std::max<std::int64_t>(ms, 1);
 }
 
-ExchangeResult Exchange::Judge(std::span<const std::uint8_t> body, Framing framing,
+std::int64_t Exchange::WireMs(const LineSettings& line, std::size_t bytes) {
+    return static_cast<std::int64_t>(std::floor(static_cast<double>(bytes) * characterTimeMs(line)));
+}
+
+std::int64_t Exchange::SettleMs(const LineSettings& line, Framing framing) {
+    if (framing == Framing::Rtu) return RtuSilenceMs(line);
+    return std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(1.5 * characterTimeMs(line))), 1);
+}
+
+ExchangeResult Exchange::Judge(const protocol::Request& request, Framing framing,
                                std::span<const std::uint8_t> received, bool overflow) {
     ExchangeResult r;
     r.received.assign(received.begin(), received.end());
     const protocol::DecodedReply d = overflow ? protocol::DecodedReply{} : Decode(framing, received);
-    if (d.check == protocol::FrameCheck::Malformed || d.bytes.size() < 2 || body.size() < 6) {
+    if (d.check == protocol::FrameCheck::Malformed || d.bytes.size() < 2 || request.body().size() < 2) {
         r.outcome = Outcome::Malformed;
         return r;
     }
     const std::span<const std::uint8_t> reply = d.bytes;
     r.function = reply[1];
-    if (reply[0] != body[0]) {
+    const protocol::Match match = request.matches(reply);
+    if (match == protocol::Match::WrongAddress) {
         r.outcome = Outcome::WrongAddress;
         return r;
     }
-    const bool checkApplies = framing == Framing::Rtu || r.function != kUncheckedAsciiFunction;
+    // The RX1's own answer to identification carries no valid LRC.
+    const bool checkApplies = framing == Framing::Rtu || r.function != protocol::kRx1IdentificationReply;
     if (checkApplies && d.check != protocol::FrameCheck::Intact) {
         r.outcome = Outcome::BadCheck;
         return r;
     }
-    const std::uint8_t asked = body[1];
-    if (protocol::IsExceptionReply(reply)) {
-        // The controllers refuse with the function of the request or of its family's twin
-        // (0x03/0x67, 0x06/0x68): either is a refusal, named by its own function.
+    switch (match) {
+    case protocol::Match::Answer: r.outcome = Outcome::Reply; break;
+    case protocol::Match::Exception:
         r.outcome = Outcome::Exception;
         r.exceptionCode = protocol::ExceptionCode(reply);
         return r;
+    case protocol::Match::OtherFunction: r.outcome = Outcome::OtherFunction; return r;
+    case protocol::Match::EchoMismatch: r.outcome = Outcome::EchoMismatch; return r;
+    case protocol::Match::WrongAddress:
+    case protocol::Match::Malformed: r.outcome = Outcome::Malformed; return r;
     }
-    if (r.function != asked) {
-        r.outcome = Outcome::OtherFunction;
-        return r;
-    }
-    if (IsReadFunction(asked)) {
-        // The byte count must be the one asked for, and the frame must hold exactly that many.
-        const std::size_t words = static_cast<std::size_t>(body[4] << 8 | body[5]);
-        const std::size_t count = reply.size() > 2 ? reply[2] : 0;
-        if (reply.size() < 3 || count != 2 * words || reply.size() != 3 + count) {
-            r.outcome = Outcome::Malformed;
-            return r;
-        }
-        for (std::size_t i = 0; i < words; ++i)
+    if (protocol::ReadsRegisters(request.function()))
+        for (std::size_t i = 0; i < request.quantity(); ++i)
             r.words.push_back(static_cast<std::uint16_t>(reply[3 + 2 * i] << 8 | reply[4 + 2 * i]));
-    } else if (IsWriteFunction(asked)) {
-        const bool echo = reply.size() >= 6 && std::equal(body.begin(), body.begin() + 6, reply.begin());
-        if (!echo) {
-            r.outcome = Outcome::EchoMismatch;
-            return r;
-        }
-    }
-    r.outcome = Outcome::Reply;
     return r;
 }
 
@@ -106,6 +97,8 @@ std::uint64_t Exchange::start(ExchangeRequest request, Done done, Progress progr
 void Exchange::cancel() {
     scheduler_.cancel(sendTimer_);
     sendTimer_ = 0;
+    scheduler_.cancel(settleTimer_);
+    settleTimer_ = 0;
     if (state_ == State::Waiting) port_.setTimerTrigger(trigger_, request_.timeoutTicks, false);
     state_ = State::Idle;
     done_ = {};
@@ -116,10 +109,13 @@ void Exchange::reset() {
     cancel();
     quietMs_ = 0;
     lastByteMs_ = -1'000'000;
+    dirty_ = strayOpen_ = false;
 }
 
+// RTU frames are told apart by silence; after stray input the line must fall quiet in either
+// framing, so that the stray frame has ended before the request goes out.
 std::int64_t Exchange::requiredSilenceMs() const {
-    return request_.framing == Framing::Rtu ? RtuSilenceMs(port_.lineSettings()) : 0;
+    return request_.framing == Framing::Rtu || dirty_ ? RtuSilenceMs(port_.lineSettings()) : 0;
 }
 
 void Exchange::scheduleSend() {
@@ -143,9 +139,9 @@ void Exchange::scheduleSend() {
 std::size_t Exchange::wakeThreshold() const {
     // Every loader reply is at least 5 bytes long.
     if (request_.completion == Completion::LoaderFrame) return 5;
-    if (request_.raw || request_.minReplyLength == 0) return 1;
-    const std::size_t bytes =
-        request_.framing == Framing::Rtu ? request_.minReplyLength : 2 * request_.minReplyLength + 1;  // ':' hex CR LF
+    const std::size_t length = request_.request.replyLength();
+    if (length == 0) return 1;
+    const std::size_t bytes = request_.framing == Framing::Rtu ? length : 2 * length + 1;  // ':' hex CR LF
     return std::min<std::size_t>(bytes, 255);
 }
 
@@ -158,37 +154,90 @@ void Exchange::transmit() {
     expectedLength_ = 0;
     graceUsed_ = false;
     state_ = State::Waiting;
+    dirty_ = strayOpen_ = false;  // the line was quiet long enough for this request
     sentAtMs_ = scheduler_.nowMs();
     port_.setTimerTrigger(trigger_, request_.timeoutTicks, true);
-    if (request_.raw) {
-        sentFrame_ = request_.body;
-    } else if (request_.framing == Framing::Rtu) {
-        sentFrame_ = protocol::BuildRtuRequest(request_.body);
-    } else {
-        const std::string text = protocol::BuildAsciiRequest(request_.body);
-        sentFrame_.assign(text.begin(), text.end());
-    }
+    sentFrame_ = request_.request.frame(request_.framing);
+    // A raw request's reply is taken as it comes (the tester shows whatever arrives).
+    answerableAtMs_ = request_.request.raw() ? sentAtMs_ : sentAtMs_ + WireMs(port_.lineSettings(), sentFrame_.size());
     port_.send(sentFrame_);
 }
 
 void Exchange::onData(std::size_t /*count*/) {
     port_.readAllInto(chunk_);
-    const std::span<const std::uint8_t> chunk = chunk_;
-    if (chunk.empty()) return;
-    lastByteMs_ = scheduler_.nowMs();
-    if (state_ == State::WaitingToSend) {
-        scheduleSend();  // the silence before the request is counted again
+    if (chunk_.empty()) return;
+    const std::int64_t now = scheduler_.nowMs();
+    lastByteMs_ = now;
+    const bool tooEarly = state_ == State::Waiting && now < answerableAtMs_;
+    if (state_ != State::Waiting || tooEarly) {
+        // Nothing was asked, or not yet answerable: a stray frame (a repeated or late reply),
+        // dropped. A held reply it follows on the heels of may be one too.
+        if (state_ == State::Settling) {
+            held_.outcome = Outcome::Suspect;
+            held_.words.clear();
+            held_.received.insert(held_.received.end(), chunk_.begin(), chunk_.end());
+        }
+        markStray(now);
+        if (state_ == State::WaitingToSend) scheduleSend();  // the silence before the request is counted again
         return;
     }
-    if (state_ != State::Waiting) return;  // nothing was asked: stray bytes are dropped
-    if (broadcast()) return;                // nobody answers a broadcast
+    if (broadcast()) return;  // nobody answers a broadcast
+    const std::span<const std::uint8_t> chunk = withoutStray(now);
+    if (chunk.empty()) return;
     port_.setTimerTrigger(trigger_, request_.timeoutTicks, false);
     if (progress_) progress_(chunk);
     if (complete(chunk)) {
-        finish(replyAsReceived());
+        conclude();
         return;
     }
     port_.setTimerTrigger(trigger_, request_.timeoutTicks, true);
+}
+
+void Exchange::markStray(std::int64_t now) {
+    dirty_ = true;
+    strayOpen_ = true;
+    lastStrayMs_ = now;
+}
+
+// The rest of a stray frame that began before the request could be answered is no start of its
+// reply: in ASCII a reply starts with ':'; in RTU a new frame starts only after 3.5 characters
+// of silence. A raw request takes whatever comes.
+std::span<const std::uint8_t> Exchange::withoutStray(std::int64_t now) {
+    const std::span<const std::uint8_t> chunk = chunk_;
+    if (request_.request.raw() || !strayOpen_ || !received_.empty()) return chunk;
+    if (request_.framing == Framing::Ascii) {
+        const auto start = std::find(chunk.begin(), chunk.end(), std::uint8_t{':'});
+        if (start == chunk.end()) return {};
+        strayOpen_ = false;
+        return chunk.subspan(static_cast<std::size_t>(start - chunk.begin()));
+    }
+    if (now - lastStrayMs_ < RtuSilenceMs(port_.lineSettings())) {
+        lastStrayMs_ = now;
+        return {};
+    }
+    strayOpen_ = false;
+    return chunk;
+}
+
+// A complete reply (or what a time-out ended): a raw one is handed over as it is, a judged one
+// is held for the settle window.
+void Exchange::conclude(bool endedByTimeout) {
+    ExchangeResult result = replyAsReceived();
+    // Bytes that the time-out ended without a frame (half a reply, noise) answer no more than silence.
+    result.fragment = endedByTimeout && !received_.empty() && result.outcome == Outcome::Malformed;
+    if (request_.request.raw()) {
+        finish(std::move(result));
+        return;
+    }
+    port_.setTimerTrigger(trigger_, request_.timeoutTicks, false);
+    held_ = std::move(result);
+    state_ = State::Settling;
+    port_.setWakeThreshold(1);  // a single byte in the window counts
+    settleTimer_ = scheduler_.schedule(SettleMs(port_.lineSettings(), request_.framing), [this] {
+        settleTimer_ = 0;
+        ExchangeResult result = std::move(held_);
+        finish(std::move(result));
+    });
 }
 
 bool Exchange::complete(std::span<const std::uint8_t> chunk) {
@@ -202,10 +251,10 @@ bool Exchange::complete(std::span<const std::uint8_t> chunk) {
         if (request_.completion == Completion::LoaderFrame && received_.size() >= LoaderReplyLength(received_)) continue;
         received_.push_back(byte);
         if (request_.completion == Completion::ReplyLength)
-            expectedLength_ = protocol::UpdateExpectedReplyLength(expectedLength_, received_, request_.exceptionEndsAt5);
+            expectedLength_ = protocol::UpdateExpectedReplyLength(expectedLength_, received_, true);
     }
     // A raw request keeps what fits and waits for its end as usual.
-    if (overflow_ && !request_.raw) return true;
+    if (overflow_ && !request_.request.raw()) return true;
     switch (request_.completion) {
         case Completion::LineFeed: return protocol::AsciiChunkCompletes(chunk);
         case Completion::ReplyLength: return static_cast<int>(received_.size()) == expectedLength_;
@@ -217,14 +266,14 @@ bool Exchange::complete(std::span<const std::uint8_t> chunk) {
 
 // What arrived, as the reply: checked against the request, or as it is for a raw request.
 ExchangeResult Exchange::replyAsReceived() const {
-    if (!request_.raw) return Judge(request_.body, request_.framing, received_, overflow_);
+    if (!request_.request.raw()) return Judge(request_.request, request_.framing, received_, overflow_);
     ExchangeResult result;
     result.outcome = Outcome::Reply;
     result.received = received_;
     return result;
 }
 
-bool Exchange::broadcast() const { return !request_.raw && !request_.body.empty() && request_.body[0] == 0; }
+bool Exchange::broadcast() const { return request_.request.broadcast(); }
 
 bool Exchange::onTimer(TriggerHandle handle) {
     if (handle == 0 || handle != trigger_) return false;
@@ -236,15 +285,17 @@ void Exchange::timedOut() {
     port_.setTimerTrigger(trigger_, request_.timeoutTicks, false);
     // A reply shorter than the wake threshold (an exception) is still with the device.
     port_.collectNow();
-    if (const std::vector<std::uint8_t> late = port_.readAll(); !late.empty()) {
+    port_.readAllInto(chunk_);
+    if (!chunk_.empty()) {
         lastByteMs_ = scheduler_.nowMs();
-        if (progress_) progress_(late);
-        if (complete(late)) {
-            finish(replyAsReceived());
+        const std::span<const std::uint8_t> late = withoutStray(lastByteMs_);
+        if (progress_ && !late.empty()) progress_(late);
+        if (!late.empty() && complete(late)) {
+            conclude();
             return;
         }
     }
-    const bool raw = request_.raw;
+    const bool raw = request_.request.raw();
     ExchangeResult result;
     result.received = received_;
     if (broadcast()) {
@@ -252,13 +303,14 @@ void Exchange::timedOut() {
     } else if (received_.empty() || request_.completion == Completion::LineFeed ||
                request_.completion == Completion::LoaderFrame) {
         result.outcome = Outcome::Timeout;
-    } else if (request_.completion == Completion::ReplyLength && received_.size() < request_.minReplyLength &&
+    } else if (request_.completion == Completion::ReplyLength && received_.size() < request_.request.replyLength() &&
                !graceUsed_) {
         graceUsed_ = true;
         port_.setTimerTrigger(trigger_, request_.timeoutTicks, true);
         return;
     } else {
-        result = replyAsReceived();
+        conclude(true);
+        return;
     }
     result.fragment = !received_.empty() && (result.outcome == Outcome::Timeout || result.outcome == Outcome::Malformed);
     if (result.outcome == Outcome::Timeout && quietAfterTimeout_ && !raw) {
@@ -269,7 +321,7 @@ void Exchange::timedOut() {
 }
 
 void Exchange::finish(ExchangeResult result) {
-    port_.setTimerTrigger(trigger_, request_.timeoutTicks, false);
+    if (state_ == State::Waiting) port_.setTimerTrigger(trigger_, request_.timeoutTicks, false);
     // The wake threshold stays until the next request sets its own: bytes below it that arrive in
     // between are dropped with the driver's input when that request goes out.
     state_ = State::Idle;

@@ -4,8 +4,12 @@
 //
 // The exchange sends a request, collects the reply by the framing's completion rule, times it out
 // in ticks of the port's timer trigger, and hands back one typed result. It keeps the line honest:
-//   - input that arrives while no request is out, or before the request was sent, is dropped;
-//   - an RTU request goes out only after 3.5 characters of silence on the line;
+//   - input that arrives while no request is out, or before the request can have been answered
+//     (its own time on the wire), is dropped, and so is the rest of the frame it began;
+//   - an RTU request goes out only after 3.5 characters of silence on the line, and any request
+//     after stray input only once the line has been quiet that long;
+//   - a complete reply is held for a short settle window; more bytes in it make it suspect (the
+//     controller or the line sent something else too), never a value;
 //   - after a time-out the line must stay quiet for one more time-out period before the next
 //     request, so a reply that comes late is dropped there instead of being taken for the answer
 //     to the next request (what arrives meanwhile is dropped and the quiet counted again);
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "protocol/frame.hpp"
+#include "protocol/request.hpp"
 #include "serial/line_settings.hpp"
 #include "serial/scheduler.hpp"
 #include "serial/serial_port.hpp"
@@ -46,6 +51,7 @@ enum class Outcome {
     WrongAddress,   // a well-formed reply from another controller
     Timeout,        // nothing (complete) arrived in time
     Broadcast,      // a broadcast's pacing time has passed (no reply is expected)
+    Suspect,        // a complete reply followed by more bytes at once: which frame answers is unknown
 };
 
 struct ExchangeResult {
@@ -60,20 +66,14 @@ struct ExchangeResult {
     bool fragment = false;
 };
 
-// What to send: a Modbus request of six body bytes, or raw bytes that go out as they are.
+// What to send, how its reply ends and how long it may take.
 struct ExchangeRequest {
-    // Address, function, register, value/count, framed here; with `raw`, the bytes to send as they
-    // are, and the reply is not checked (the single-command tester).
-    std::vector<std::uint8_t> body;
-    bool raw = false;
+    // The request; a raw one goes out as it is and its reply is not judged (the single-command
+    // tester, the detection scan's probe, the firmware loader).
+    protocol::Request request;
     Framing framing = Framing::Ascii;
     Completion completion = Completion::LineFeed;
     int timeoutTicks = 18;
-    // ReplyLength: a reply shorter than this at the time-out gets one more period before it is
-    // taken as it is (an exception, or a reply whose length nothing announced).
-    std::size_t minReplyLength = 0;
-    // ReplyLength: a write exception (0x86) ends after 5 bytes.
-    bool exceptionEndsAt5 = true;
     // Replies longer than this are malformed.
     std::size_t maxReplyBytes = 256;
 };
@@ -120,6 +120,9 @@ public:
     bool busy() const { return state_ != State::Idle; }
     bool waitingToSend() const { return state_ == State::WaitingToSend; }
     std::int64_t sentAtMs() const { return sentAtMs_; }
+    // When the last byte arrived: the end of the last frame heard on the line. A pause between
+    // frames counts from here, alongside the reply's settle window.
+    std::int64_t lastByteMs() const { return lastByteMs_; }
 
     // The port's events.
     void onData(std::size_t count);
@@ -127,20 +130,30 @@ public:
     bool onTimer(TriggerHandle handle);
 
     // The check of a complete reply against the request that was sent (pure; tested by tables).
-    static ExchangeResult Judge(std::span<const std::uint8_t> body, Framing framing,
+    static ExchangeResult Judge(const protocol::Request& request, Framing framing,
                                 std::span<const std::uint8_t> received, bool overflow);
     // Milliseconds of silence an RTU frame needs before it: 3.5 characters, rounded up to the clock's
     // millisecond.
     static std::int64_t RtuSilenceMs(const LineSettings& line);
+    // Milliseconds `bytes` characters take on the wire, whole ones only: a reply cannot begin
+    // to arrive sooner after its request was handed to the port.
+    static std::int64_t WireMs(const LineSettings& line, std::size_t bytes);
+    // How long a complete reply is held before it counts: RTU, the 3.5 characters the next
+    // request waits anyway; ASCII, 1.5 characters, time enough for the first byte of a frame
+    // that follows on its heels.
+    static std::int64_t SettleMs(const LineSettings& line, Framing framing);
 
 private:
-    enum class State { Idle, WaitingToSend, Waiting };
+    enum class State { Idle, WaitingToSend, Waiting, Settling };
 
     void scheduleSend();
     void transmit();
     void finish(ExchangeResult result);
     void timedOut();
     bool complete(std::span<const std::uint8_t> chunk);
+    void conclude(bool endedByTimeout = false);
+    void markStray(std::int64_t now);
+    std::span<const std::uint8_t> withoutStray(std::int64_t now);
     std::int64_t requiredSilenceMs() const;
     bool broadcast() const;
     ExchangeResult replyAsReceived() const;
@@ -158,7 +171,10 @@ private:
     Progress progress_;
     std::uint64_t sequence_ = 0;
     TimerId sendTimer_ = 0;
+    TimerId settleTimer_ = 0;
+    ExchangeResult held_;            // Settling: the judged reply, until the window has passed
     std::int64_t sentAtMs_ = 0;
+    std::int64_t answerableAtMs_ = 0;  // no reply can have begun before
     std::vector<std::uint8_t> sentFrame_;  // what went out, for the tap
 
     std::vector<std::uint8_t> chunk_;  // the bytes of the last data event
@@ -169,6 +185,11 @@ private:
 
     // Line silence: when the last byte arrived, and the quiet owed after a time-out.
     std::int64_t lastByteMs_ = -1'000'000;
+    // Stray input was heard (while idle, before the request could be answered, after a reply):
+    // the next request waits for quiet, and the frame it began is not taken for a reply.
+    bool dirty_ = false;
+    bool strayOpen_ = false;        // the stray frame may still be arriving
+    std::int64_t lastStrayMs_ = -1'000'000;
     std::int64_t quietFromMs_ = 0;
     std::int64_t quietMs_ = 0;
 };

@@ -207,15 +207,14 @@ void TesterLogic::transmit() {
     view_.setText("RcvEdit", "");
     busy_ = true;
     serial::ExchangeRequest request;
-    request.raw = true;
     if (rtu()) {
-        request.body = PairsAfterFirst(text);
+        request.request = protocol::Request::Raw(PairsAfterFirst(text));
         request.framing = serial::Framing::Rtu;
         // An RTU reply has no end mark: the silence after it ends it.
         request.completion = serial::Completion::Silence;
     } else {
         const std::string line = text + "\r\n";
-        request.body.assign(line.begin(), line.end());
+        request.request = protocol::Request::Raw(protocol::Bytes(line.begin(), line.end()));
         request.framing = serial::Framing::Ascii;
         request.completion = serial::Completion::LineFeed;
     }

@@ -24,13 +24,13 @@ std::vector<std::uint8_t> FrameBytes(Framing framing, std::span<const std::uint8
     return {frame.begin(), frame.end() - 2};
 }
 
-bool IsRead(std::uint8_t f) { return f == 0x03 || f == 0x67; }
-// The RX1 answers the identification read (0x67) with its own function 0x77.
-constexpr std::uint8_t kRx1IdentificationFunction = 0x77;
+bool IsRead(std::uint8_t f) { return protocol::ReadsRegisters(f); }
+// The RX1 answers the identification read with its own function.
 bool IsRx1Identification(std::span<const std::uint8_t> request, std::span<const std::uint8_t> reply) {
-    return request.size() >= 2 && reply.size() >= 2 && request[1] == 0x67 && reply[1] == kRx1IdentificationFunction;
+    return request.size() >= 2 && reply.size() >= 2 && request[1] == protocol::Code(protocol::Function::ControllerRead) &&
+           reply[1] == protocol::kRx1IdentificationReply;
 }
-bool IsWrite(std::uint8_t f) { return f == 0x06 || f == 0x68; }
+bool IsWrite(std::uint8_t f) { return protocol::WritesOneRegister(f); }
 
 std::uint16_t Word(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
@@ -103,6 +103,7 @@ Verdict VerdictOf(Outcome outcome) {
     case Outcome::OtherFunction:
     case Outcome::EchoMismatch:
     case Outcome::Malformed:
+    case Outcome::Suspect:
     case Outcome::WrongAddress: break;
     }
     return Verdict::Fault;
@@ -118,7 +119,8 @@ std::string OutcomeText(const serial::ExchangeResult& result) {
     case Outcome::Broadcast: return "broadcast";
     case Outcome::OtherFunction: return msg::kReplyIncorrect;
     case Outcome::EchoMismatch: return msg::kEchoMismatch;
-    case Outcome::Malformed: return msg::kMalformed;
+    case Outcome::Malformed:
+    case Outcome::Suspect: return msg::kMalformed;
     case Outcome::WrongAddress: return msg::kWrongAddress;
     }
     return {};
@@ -152,7 +154,7 @@ std::vector<TrafficRecord> DescribeExchange(const serial::ExchangeRequest& reque
                                             std::int64_t doneWallMs, const SecretRules& secrets) {
     const std::int64_t replyMs = doneWallMs - sentWallMs;
     const Framing framing = request.framing;
-    const std::vector<std::uint8_t> body = request.raw ? FrameBytes(framing, sent) : request.body;
+    const std::vector<std::uint8_t> body = request.request.raw() ? FrameBytes(framing, sent) : request.request.body();
     const bool secret = IsSecretWrite(body, secrets);
 
     TrafficRecord out;
