@@ -57,6 +57,7 @@ public:
         }
     }
     bool catchSignals() override { return loop_.catchTerminationSignals(); }
+    bool interrupted() const override { return loop_.terminatedBy() != 0; }
     int comNumber() const override { return comNumber_; }
     // Windows port names are no files: there the open itself decides.
     bool devicePresent() const override {
@@ -74,6 +75,14 @@ private:
 };
 
 }  // namespace
+
+bool Rig::runStoppable(const std::function<bool()>& done, const std::function<void()>& stop) {
+    runUntilStopped(done);
+    if (done() || !interrupted()) return false;
+    stop();
+    runUntilStopped(done);
+    return true;
+}
 
 void AddPortOptions(CLI::App& app, PortChoice& choice, std::string_view demoNote) {
     CLI::Option* device =
