@@ -214,7 +214,9 @@ TEST(FirmwareDownload, OnlyTheFilesModelAtTheAddressIsLoaded) {
         const bool loader = std::any_of(f.port.sent.begin(), f.port.sent.end(),
                                         [](const WirePort::Sent& s) { return s.line == firmware::kLoaderLine; });
         EXPECT_EQ(loader, c.loaderFrames);
-        if (!c.loaderFrames) EXPECT_EQ(f.port.sent.size(), 1u) << "only the identification";
+        if (!c.loaderFrames) {
+            EXPECT_EQ(f.port.sent.size(), 1u) << "only the identification";
+        }
     }
 }
 

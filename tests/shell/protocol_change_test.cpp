@@ -211,14 +211,13 @@ TEST(ProtocolChange, RefusalAndSilenceEndTheChangeWithTheirTexts) {
         ChangeRig f("9600,7,E,1,ASCII");
         sim::Controller& c = f.rx5(1, "9600,7,E,1,ASCII");
         f.port.onSend = [&c](const std::string& frame) {
-            if (frame.find("06470B") != std::string::npos) c.addFault({sim::FaultKind::Exception});
+            if (frame.find("064722") != std::string::npos) c.addFault({sim::FaultKind::Exception});
         };
-        f.after(5, 0, 1, 0, 0, 0);
+        f.after(1, 0, 1, 0, 0, 0);  // nothing to change: only the synchronisation, refused
+        f.dialog.SyncChkClick(true);
         ASSERT_TRUE(f.change());
-        // A refusal is certain: the controller is not looked for.
         EXPECT_EQ(f.text("AutoDetectLb"), "资料错误,设定失败");
-        EXPECT_EQ(f.port.sent.size(), 4u);
-        EXPECT_EQ(c.address(), 1);
+        EXPECT_EQ(f.port.sent.size(), 2u);
         EXPECT_EQ(f.rig.app.portOwner, shell::kOwnerNobody);
         EXPECT_FALSE(f.mainPort.isOpen());
     }
@@ -276,6 +275,8 @@ TEST(ProtocolChange, AfterALostEchoTheControllerIsFoundWhereItAnswers) {
     const Case cases[] = {
         {"damaged echo, moved", sim::FaultKind::BadCheck, true, std::string(msg::kProtocolChanged) + " : " + msg::kProtocolAnswersAtNew},
         {"no echo, not moved", sim::FaultKind::Silence, false, std::string(msg::kProtocolNoReply) + " : " + msg::kProtocolAnswersAtOld},
+        {"a refusal after the settings were taken", sim::FaultKind::Exception, true,
+         std::string(msg::kProtocolChanged) + " : " + msg::kProtocolAnswersAtNew},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -117,13 +117,13 @@ void ProtocolChange::probeNewAddress(bool atCurrentSettings) {
 
 void ProtocolChange::advance() {
     if (step_ == 2 && (!order_.synchronise || synchronised_)) step_ = 3;
+    if (step_ != 3 && stopHere()) return;
     if (hooks_.step) hooks_.step(step_);
     if (step_ == 3) {
         if (order_.synchronise && synchronised_ && hooks_.notice) hooks_.notice(Notice::SynchronisationSet);
         end(Result::Done);
         return;
     }
-    if (stopHere()) return;
     if (step_ == 2 && changed_) {
         // The controller takes its new settings first.
         if (hooks_.notice) hooks_.notice(Notice::SettingsChanging);
@@ -159,10 +159,10 @@ void ProtocolChange::replied(const serial::ExchangeResult& result) {
         advance();
         return;
     }
-    // Only the exact echo counts. An intact refusal says for certain that nothing changed; a
-    // step 1 whose echo was lost or damaged may have moved the controller all the same.
+    // Only the exact echo counts. But a step 1 without it may have moved the controller all the
+    // same (the echo lost or damaged on its way, or a refusal sent after the settings were taken).
     failure_ = result.outcome == Outcome::Timeout ? Result::NoReply : Result::WrongReply;
-    if (step_ != 1 || result.outcome == Outcome::Exception) return end(failure_);
+    if (step_ != 1) return end(failure_);
     afterSettling([this] { locate(true); });
 }
 
