@@ -1,5 +1,6 @@
 #include "gui/update_window.hpp"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QSpinBox>
@@ -28,6 +29,7 @@ UpdateDialog::UpdateDialog(shell::AppState& state, serial::Scheduler& scheduler,
     auto* address = build.get<QSpinBox>("Addr1");
     address->setRange(1, 247);
     connect(address, &QSpinBox::valueChanged, this, [&logic](int value) { logic.Addr1Change(value); });
+    connect(build.get<QCheckBox>("RecoverChk"), &QCheckBox::clicked, this, [&logic](bool on) { logic.RecoverChkClick(on); });
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
 
     binder_->renderOnChange(this);

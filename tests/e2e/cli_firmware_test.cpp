@@ -1,6 +1,9 @@
 // korvan-cli firmware through korvan-sim: a 32 KB update of an RX5 completes and the controller
-// then answers with the new version; damaged files are refused before the port is even opened.
+// then answers with the new version; damaged files are refused before the port is even opened; an
+// image goes only to a controller of its model at the address (or, with --recover, to one that
+// waits in its loader); a signal stops the update at a safe point and says what the controller holds.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "firmware/loader_settings.hpp"
+#include "protocol/messages.hpp"
 #include "support/cli.hpp"
 #include "support/ku_file.hpp"
 #include "support/process.hpp"
@@ -79,6 +83,56 @@ TEST(CliFirmware, DamagedFilesAreRefusedBeforeThePortIsOpened) {
         EXPECT_EQ(r.exitCode, 1) << c.file << r.err;
         EXPECT_EQ(r.out, c.text) << c.file;
     }
+}
+
+TEST(CliFirmware, TheImageGoesOnlyToItsModelAtTheAddressOrWithRecoverToAWaitingLoader) {
+    KuDir dir;
+    const std::string rx5 = dir.file("rx5.ku", MakeKu(12, ImageRecords(256, 16)));
+    const std::string rx2 = dir.file("rx2.ku", MakeKu(11, ImageRecords(256, 16)));
+    // An RX2 powered up in its update mode at 1; nobody at 9.
+    KorvanSim sim({"--pty", "--controller", "rx2@1"});
+    ASSERT_FALSE(sim.device().empty());
+    struct Case {
+        std::string file;
+        const char* addr;
+        bool recover;
+        int exitCode;
+        std::string out;
+    };
+    const Case cases[] = {
+        {rx5, "9", false, 1, std::string(msg::kUpdateNoAnswer) + "\n"},
+        {rx5, "1", false, 1, std::string(msg::kUpdateModelMismatch) + "RX2\n"},
+        {rx2, "9", true, 0, "软件成功更新\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"firmware", "--device", sim.device(), "--line", "9600,7,E,1,ASCII", "--addr", c.addr, c.file};
+        if (c.recover) args.push_back("--recover");
+        const RunResult r = RunCli(args, kRunMs);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.file << " at " << c.addr << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << r.err;
+    }
+}
+
+TEST(CliFirmware, SigintStopsAtASafePointAndSaysWhatTheControllerHolds) {
+    KuDir dir;
+    const std::string file = dir.file("big.ku", MakeKu(12, ImageRecords(60 * 1024, 16)));
+    // Each loader reply takes its time, so that the update is still writing when the signal comes.
+    KorvanSim sim({"--pty", "--controller", "rx5@1", "--latency-ms", "5"});
+    ASSERT_FALSE(sim.device().empty());
+    ChildProcess cli({KORVAN_CLI_PATH, "firmware", "--device", sim.device(), "--line", "9600,7,E,1,ASCII", file});
+    for (int i = 0; i < 600 && cli.err().find("写入资料中") == std::string::npos; ++i)
+        ASSERT_FALSE(cli.waitExit(100).has_value()) << cli.err();
+    cli.signal(SIGINT);
+    const std::optional<int> exitCode = cli.waitExit(kRunMs);
+    ASSERT_TRUE(exitCode.has_value()) << "korvan-cli did not end on SIGINT";
+    EXPECT_EQ(*exitCode, 130) << cli.err();
+    EXPECT_EQ(cli.out(), std::string(msg::kUpdateStopped) + msg::kHeldLoaderPartial + "\n");
+    EXPECT_NE(cli.err().find("interrupted after"), std::string::npos) << cli.err();
+    // The last progress figure is where it stopped, not 100.
+    const std::size_t last = cli.err().rfind("%\n");
+    ASSERT_NE(last, std::string::npos);
+    const std::size_t from = cli.err().rfind(' ', last);
+    EXPECT_LT(std::stoi(cli.err().substr(from + 1, last - from - 1)), 100) << cli.err();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // of the demo RX5 with its notice, and the line given back when the window closes.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -69,6 +70,15 @@ TEST(UpdateWindow, UpdatesTheDemoRx5FromAProtectedFileAndGivesTheLineBack) {
     EXPECT_EQ(dialog->findChild<gui::KeyDialog*>(), nullptr) << "closed and deleted";
     EXPECT_EQ(dialog->findChild<QWidget*>("ModelN")->property("text").toString(), "RX5");
     ASSERT_TRUE(update->isEnabled());
+
+    // The recovery of a controller in its loader is the user's explicit choice, off by default.
+    auto* recover = dialog->findChild<QCheckBox*>("RecoverChk");
+    ASSERT_NE(recover, nullptr);
+    EXPECT_FALSE(recover->isChecked());
+    QTest::mouseClick(recover, Qt::LeftButton);
+    EXPECT_TRUE(dialog->logic().view()["RecoverChk"].checked);
+    QTest::mouseClick(recover, Qt::LeftButton);
+    EXPECT_FALSE(dialog->logic().view()["RecoverChk"].checked);
 
     auto* address = dialog->findChild<QSpinBox*>("Addr1");
     EXPECT_TRUE(address->isVisible());

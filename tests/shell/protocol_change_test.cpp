@@ -2,6 +2,8 @@
 // into it and its synchronisation switched on, against simulated controllers in virtual time.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "comset/protocol_dialog.hpp"
 #include "comset/scan_plan.hpp"
 #include "protocol/frame.hpp"
+#include "protocol/messages.hpp"
 #include "shell/main_port.hpp"
 #include "support/line_rig.hpp"
 
@@ -43,10 +46,12 @@ public:
         std::string bytes;
     };
     std::vector<Sent> sent;
+    std::function<void(const std::string& frame)> onSend;  // before the frame reaches the line
 
 protected:
     void writeDevice(std::span<const std::uint8_t> bytes) override {
         sent.push_back({clock_.nowMs(), lineSettings(), {bytes.begin(), bytes.end()}});
+        if (onSend) onSend(sent.back().bytes);
         VirtualSerialPort::writeDevice(bytes);
     }
 
@@ -135,9 +140,14 @@ TEST(ProtocolChange, MovesTheControllerAndAScanFindsItThereOnly) {
     f.after(5, 1, 2, 1, 1, 1);  // 19200, none, 8 bits, 2 stop bits, RTU
     ASSERT_TRUE(f.change());
     EXPECT_EQ(f.text("AutoDetectLb"), "RX5 通讯协议设定完成");
-    ASSERT_EQ(f.port.sent.size(), 1u);
-    EXPECT_EQ(f.port.sent[0].bytes, ":0106470B053270\r\n");
-    EXPECT_EQ(f.port.sent[0].line, Line("9600,7,O,1,ASCII").line);
+    // Who is at 1, whether 5 is free at the new settings and at the line's, then the write.
+    ASSERT_EQ(f.port.sent.size(), 4u);
+    EXPECT_EQ(f.port.sent[0].bytes.substr(0, 13), ":016700120003");
+    EXPECT_EQ(f.port.sent[1].line, Line("19200,8,N,2,RTU").line);
+    EXPECT_EQ(f.port.sent[1].bytes.substr(0, 2), std::string("\x05\x67", 2));
+    EXPECT_EQ(f.port.sent[2].bytes.substr(0, 13), ":056700120003");
+    EXPECT_EQ(f.port.sent[3].bytes, ":0106470B053270\r\n");
+    EXPECT_EQ(f.port.sent[3].line, Line("9600,7,O,1,ASCII").line);
     EXPECT_EQ(c.address(), 5);
     EXPECT_EQ(c.line(), Line("19200,8,N,2,RTU"));
     EXPECT_TRUE(f.notices.empty());
@@ -166,24 +176,26 @@ TEST(ProtocolChange, SynchronisationFollowsAtTheNewSettingsAfterTheSettlingNotic
     f.dialog.SyncChkClick(true);
     ASSERT_TRUE(f.change());
     EXPECT_EQ(f.text("AutoDetectLb"), "RX5 通讯协议设定完成");
-    ASSERT_EQ(f.port.sent.size(), 2u);
+    ASSERT_EQ(f.port.sent.size(), 3u + 2);
     ASSERT_EQ(f.notices.size(), 2u);
     EXPECT_EQ(f.notices[0].second, firmware::NoticeMode::SettingsChanging);
     EXPECT_EQ(f.notices[1].second, firmware::NoticeMode::SynchronisationSet);
     // Step 2 goes to the new address, in RTU at 19200, once the notice's time has passed.
-    EXPECT_GE(f.port.sent[1].atMs - f.notices[0].first, comset::kSettingsSettleMs);
-    EXPECT_EQ(f.port.sent[1].line, Line("19200,8,N,2,RTU").line);
-    EXPECT_EQ(f.port.sent[1].bytes.substr(0, 6), std::string("\x09\x06\x47\x22\x00\x01", 6));
+    EXPECT_GE(f.port.sent[4].atMs - f.notices[0].first, comset::kSettingsSettleMs);
+    EXPECT_EQ(f.port.sent[4].line, Line("19200,8,N,2,RTU").line);
+    EXPECT_EQ(f.port.sent[4].bytes.substr(0, 6), std::string("\x09\x06\x47\x22\x00\x01", 6));
     EXPECT_TRUE(c.synchronisation());
     EXPECT_EQ(c.address(), 9);
 
-    // Nothing left to change: only the synchronisation is sent, at the controller's settings.
+    // Nothing left to change: only the identification and the synchronisation are sent, at the
+    // controller's settings.
     f.port.sent.clear();
     f.notices.clear();
     f.after(9, 1, 2, 1, 1, 1);
     ASSERT_TRUE(f.change());
-    ASSERT_EQ(f.port.sent.size(), 1u);
-    EXPECT_EQ(f.port.sent[0].bytes.substr(0, 2), std::string("\x09\x06", 2));
+    ASSERT_EQ(f.port.sent.size(), 2u);
+    EXPECT_EQ(f.port.sent[0].bytes.substr(0, 2), std::string("\x09\x67", 2));
+    EXPECT_EQ(f.port.sent[1].bytes.substr(0, 2), std::string("\x09\x06", 2));
     ASSERT_EQ(f.notices.size(), 1u);
     EXPECT_EQ(f.notices[0].second, firmware::NoticeMode::SynchronisationSet);
     // And without synchronisation nothing is sent at all.
@@ -198,11 +210,14 @@ TEST(ProtocolChange, RefusalAndSilenceEndTheChangeWithTheirTexts) {
     {
         ChangeRig f("9600,7,E,1,ASCII");
         sim::Controller& c = f.rx5(1, "9600,7,E,1,ASCII");
-        c.addFault({sim::FaultKind::Exception});
-        f.after(5, 0, 1, 0, 0, 0);
+        f.port.onSend = [&c](const std::string& frame) {
+            if (frame.find("064722") != std::string::npos) c.addFault({sim::FaultKind::Exception});
+        };
+        f.after(1, 0, 1, 0, 0, 0);  // nothing to change: only the synchronisation, refused
+        f.dialog.SyncChkClick(true);
         ASSERT_TRUE(f.change());
         EXPECT_EQ(f.text("AutoDetectLb"), "资料错误,设定失败");
-        EXPECT_EQ(f.port.sent.size(), 1u);
+        EXPECT_EQ(f.port.sent.size(), 2u);
         EXPECT_EQ(f.rig.app.portOwner, shell::kOwnerNobody);
         EXPECT_FALSE(f.mainPort.isOpen());
     }
@@ -217,6 +232,98 @@ TEST(ProtocolChange, RefusalAndSilenceEndTheChangeWithTheirTexts) {
         EXPECT_EQ(f.rig.app.portOwner, shell::kOwnerNobody);
         EXPECT_TRUE(f.dialog.view()["DetectPL"].enabled);
     }
+}
+
+TEST(ProtocolChange, OnlyAnRx5IsChangedAndOnlyToAFreeAddress) {
+    struct Case {
+        const char* what;
+        sim::Family family;        // at address 1, 9600,7,E,1,ASCII
+        const char* otherLine;     // another RX5 at address 5 at these settings ("": none)
+        std::string text;
+    };
+    const Case cases[] = {
+        {"an RX2 would take the write as a parameter", sim::Family::RX2, "", "非法功能函数或不正确的机种"},
+        {"an RX7 likewise", sim::Family::RX7, "", "非法功能函数或不正确的机种"},
+        {"an RX1 refuses the identification", sim::Family::RX1, "", "非法功能函数或不正确的机种"},
+        {"5 is taken at the new settings", sim::Family::RX5, "9600,8,N,2,ASCII", msg::kProtocolAddressTaken},
+        {"5 is taken on the line", sim::Family::RX5, "9600,7,E,1,ASCII", msg::kProtocolAddressTaken},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChangeRig f("9600,7,E,1,ASCII");
+        sim::Controller& target = f.rig.line->bus().add({c.family, 1, Line("9600,7,E,1,ASCII")});
+        if (*c.otherLine) f.rx5(5, c.otherLine);
+        f.after(5, 0, 2, 1, 1, 0);  // 9600, none, 8 bits, 2 stop bits, ASCII
+        ASSERT_TRUE(f.change());
+        EXPECT_EQ(f.text("AutoDetectLb"), c.text);
+        for (const SentPort::Sent& sent : f.port.sent) EXPECT_EQ(sent.bytes.find("06470B"), std::string::npos) << "nothing written";
+        EXPECT_EQ(target.address(), 1);
+        EXPECT_EQ(target.line(), Line("9600,7,E,1,ASCII"));
+        EXPECT_EQ(f.rig.app.portOwner, shell::kOwnerNobody);
+    }
+}
+
+// A step 1 whose echo is damaged or lost may have moved the controller: it is looked for, and
+// the change goes on where it answers.
+TEST(ProtocolChange, AfterALostEchoTheControllerIsFoundWhereItAnswers) {
+    struct Case {
+        const char* what;
+        sim::FaultKind fault;  // strikes the write alone
+        bool moves;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"damaged echo, moved", sim::FaultKind::BadCheck, true, std::string(msg::kProtocolChanged) + " : " + msg::kProtocolAnswersAtNew},
+        {"no echo, not moved", sim::FaultKind::Silence, false, std::string(msg::kProtocolNoReply) + " : " + msg::kProtocolAnswersAtOld},
+        {"a refusal after the settings were taken", sim::FaultKind::Exception, true,
+         std::string(msg::kProtocolChanged) + " : " + msg::kProtocolAnswersAtNew},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChangeRig f("9600,7,E,1,ASCII");
+        sim::Controller& rx5 = f.rx5(1, "9600,7,E,1,ASCII");
+        f.port.onSend = [&](const std::string& frame) {
+            rx5.setFaults({});
+            if (frame.find("06470B") != std::string::npos) rx5.addFault({c.fault});
+        };
+        f.after(5, 1, 2, 1, 1, 1);
+        f.dialog.SyncChkClick(true);
+        ASSERT_TRUE(f.change());
+        EXPECT_EQ(f.text("AutoDetectLb"), c.text);
+        EXPECT_EQ(rx5.address(), c.moves ? 5 : 1);
+        // The window reaches the controller where it answers; the synchronisation went there.
+        EXPECT_EQ(f.text("BeforeAddr"), c.moves ? "5" : "1");
+        EXPECT_EQ(rx5.synchronisation(), c.moves);
+    }
+    {
+        // Gone from both: said so.
+        ChangeRig f("9600,7,E,1,ASCII");
+        sim::Controller& rx5 = f.rx5(1, "9600,7,E,1,ASCII");
+        f.port.onSend = [&](const std::string& frame) {
+            if (frame.find("06470B") != std::string::npos) rx5.addFault({sim::FaultKind::Silence});
+        };
+        f.after(5, 0, 1, 0, 0, 0);
+        ASSERT_TRUE(f.change());
+        EXPECT_EQ(f.text("AutoDetectLb"), std::string(msg::kProtocolNoReply) + " : " + msg::kProtocolAnswersNowhere);
+    }
+}
+
+TEST(ProtocolChange, AStopWaitsForTheEchoInFlightAndWritesNothingMore) {
+    ChangeRig f("9600,7,E,1,ASCII");
+    sim::Controller& rx5 = f.rx5(1, "9600,7,E,1,ASCII");
+    comset::ProtocolChange change(f.rig.clock, f.mainPort.exchange(), f.mainPort.port());
+    f.port.onSend = [&](const std::string& frame) {
+        if (frame.find("06470B") != std::string::npos) change.stop();
+    };
+    ASSERT_TRUE(f.mainPort.openAsSet().ok);
+    std::optional<comset::ProtocolChange::Result> result;
+    change.start({1, Line("9600,7,E,1,ASCII"), 7, Line("19200,7,E,1,ASCII"), true}, {{}, {}, {}, [&](auto r) { result = r; }});
+    ASSERT_TRUE(f.rig.runUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(*result, comset::ProtocolChange::Result::Stopped);
+    EXPECT_EQ(comset::EndText(*result, change.where()), std::string(msg::kProtocolStopped) + " : " + msg::kProtocolAnswersAtNew);
+    EXPECT_EQ(rx5.address(), 7);
+    EXPECT_FALSE(rx5.synchronisation()) << "the synchronisation was not sent";
+    EXPECT_EQ(f.port.sent.back().bytes.find("06470B"), 3u);
 }
 
 }  // namespace

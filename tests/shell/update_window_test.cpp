@@ -126,7 +126,9 @@ TEST(UpdateWindow, Rx5FileIsShownThenLoadedWithTheLineOwnedUntilItEnds) {
     f.openWindow();
     EXPECT_TRUE(f.app.firmwareWindowOpen);
     EXPECT_FALSE(f.view()["UpDateBt"].enabled);
-    EXPECT_FALSE(f.view()["Addr1"].visible);
+    // Every update identifies the controller at the address first.
+    EXPECT_TRUE(f.view()["Addr1"].visible);
+    EXPECT_FALSE(f.view()["RecoverChk"].checked);
 
     const std::string path = f.writeKu(MakeKu(12, ImageWithVersion(256, 4, 0x21), {}, {}, {}, {4, 2, 1}));
     f.open(path);
@@ -190,7 +192,6 @@ TEST(UpdateWindow, ProtectedFileAsksForTheKeyAndOnlyTheRightKeyEnablesTheUpdate)
     f.open(path);
     // The header is shown while the key is asked for; nothing can be sent meanwhile.
     EXPECT_EQ(f.text("ModelN"), "RX2");
-    EXPECT_FALSE(f.view()["Addr1"].visible);
     f.window->UpDateBtClick();
     EXPECT_TRUE(f.port1.sent.empty());
     f.user.typeKey(1299);  // the second half's shift is wrong
@@ -203,9 +204,10 @@ TEST(UpdateWindow, ProtectedFileAsksForTheKeyAndOnlyTheRightKeyEnablesTheUpdate)
     ASSERT_TRUE(f.view()["UpDateBt"].enabled);
     ASSERT_TRUE(f.runUpdate());
     EXPECT_EQ(f.text("ErrMess"), "软件成功更新");
-    // The RX2's loader at 38400 8N1 from the first byte; its notice waits for its button.
-    ASSERT_FALSE(f.port1.sent.empty());
-    EXPECT_EQ(f.port1.sent[0], (Bytes{0x01, 0x05, 0x00, 0x06}));
+    // The RX2 identified, then its loader at 38400 8N1; its notice waits for its button.
+    ASSERT_GE(f.port1.sent.size(), 2u);
+    EXPECT_EQ(f.port1.requests[0].function, 0x67);
+    EXPECT_EQ(f.port1.sent[1], (Bytes{0x01, 0x05, 0x00, 0x06}));
     EXPECT_EQ(f.user.notices, std::vector{NoticeMode::UpdateDoneRx2});
 }
 
@@ -299,9 +301,15 @@ TEST(UpdateWindow, ClosingDuringAnUpdateAsksAndOnYesAbortsCleanlySoThatTheNextUp
     ASSERT_NE(c.loader(), nullptr);
     EXPECT_TRUE(c.loaderListening()) << "left in its loader";
 
-    // A new window and update: the silent controller is taken to be in its loader, and loaded.
+    // A new window and update: the silent controller is loaded only when the user says it waits
+    // in its loader.
     f.openWindow();
     f.open(f.writeKu(MakeKu(12, ImageWithVersion(8192, 2, 0x07), {}, {}, {}, {2, 0, 7})));
+    ASSERT_TRUE(f.runUpdate());
+    EXPECT_EQ(f.text("ErrMess"), msg::kUpdateNoAnswer);
+    EXPECT_EQ(f.view()["ErrMess"].color, ui::colors::kRed);
+    EXPECT_TRUE(c.loaderListening());
+    f.window->RecoverChkClick(true);
     ASSERT_TRUE(f.runUpdate());
     EXPECT_EQ(f.text("ErrMess"), "软件成功更新");
     EXPECT_FALSE(c.loaderListening());

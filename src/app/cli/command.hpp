@@ -15,6 +15,7 @@ namespace korvan::cli {
 inline constexpr int kExitOk = 0;       // the command did what was asked (a reply came)
 inline constexpr int kExitNoReply = 1;  // the line stayed silent (time-out, every station dropped)
 inline constexpr int kExitUsage = cmdline::kExitUsage;  // bad arguments, or the port could not be opened
+inline constexpr int kExitInterrupted = 130;  // SIGINT or SIGTERM stopped work on a controller at a safe point
 
 // What every command's exit status 2 means.
 inline constexpr std::string_view kExitUsageText = "2 bad arguments or the port cannot be opened";

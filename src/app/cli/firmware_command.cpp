@@ -21,6 +21,7 @@ struct FirmwareArgs {
     PortChoice port;
     std::optional<serial::LineConfig> line;
     int addr = 1;
+    bool recover = false;
     std::optional<std::string> file;
     std::optional<std::string> key;
 };
@@ -30,6 +31,29 @@ struct LoaderTally {
     long requests = 0;
     long bytes = 0;
     double wireMs() const { return static_cast<double>(bytes) * 10.0 * 1000.0 / 38400.0; }
+};
+
+// The progress lines: a figure at each tenth, and the last figure whatever it was, so that the
+// last line is where the update really stopped.
+class ProgressLines {
+public:
+    explicit ProgressLines(std::ostream& err) : err_(err) {}
+    void show(int percent) {
+        if (percent / 10 != last_ / 10) print(percent);
+        last_ = percent;
+    }
+    void finish() {
+        if (last_ >= 0 && last_ != printed_) print(last_);
+    }
+
+private:
+    void print(int percent) {
+        err_ << "firmware: " << percent << "%\n";
+        printed_ = percent;
+    }
+    std::ostream& err_;
+    int last_ = -1;
+    int printed_ = -1;
 };
 
 int Run(const FirmwareArgs& args, Io& io) {
@@ -49,10 +73,9 @@ int Run(const FirmwareArgs& args, Io& io) {
         io.out << image.verdictText() << "\n";
         return kExitNoReply;
     }
-    if (image.model == firmware::Model::RX5 && !args.line)
-        throw cmdline::UsageError("an RX5 file needs --line: the start requests go at the PC's settings");
 
     std::unique_ptr<Rig> rig = MakeRig(args.port, io);
+    if (!rig->catchSignals()) io.err << "korvan-cli firmware: cannot catch SIGINT and SIGTERM\n";
     shell::AppState state;
     UseRig(state, *rig);
     shell::MainPort mainPort(state, rig->scheduler(), rig->port());
@@ -60,7 +83,7 @@ int Run(const FirmwareArgs& args, Io& io) {
     firmware::FirmwareDownload download(rig->scheduler(), mainPort.exchange(), mainPort.port(),
                                         ReadUserSettings(io.err, "firmware").loader);
     mainPort.port().setComNumber(rig->comNumber());
-    mainPort.port().setLineSettings(args.line ? args.line->line : firmware::kLoaderLine);
+    mainPort.port().setLineSettings(args.line->line);
     const serial::OpenResult opened = mainPort.openAsSet();
     if (!opened.ok) {
         io.err << "korvan-cli firmware: " << opened.message << "\n";
@@ -69,19 +92,17 @@ int Run(const FirmwareArgs& args, Io& io) {
     std::optional<bool> done;
     std::string text;
     std::int64_t loaderFromMs = -1;
-    int lastPercent = -1;
+    ProgressLines progress(io.err);
     LoaderTally tally;
-    download.start(image, args.addr, {
+    download.start(image, {args.addr, *args.line, args.recover}, {
         [&](const std::string& t, ui::Rgb) {
             text = t;
             if (!t.empty()) io.err << "firmware: " << t << "\n";
         },
         [&](int percent) {
-            if (download.step() >= firmware::kStepOptionBytes && download.step() < firmware::kStepDone) {
-                if (loaderFromMs < 0) loaderFromMs = rig->scheduler().nowMs();
-            }
-            if (percent / 10 != lastPercent / 10) io.err << "firmware: " << percent << "%\n";
-            lastPercent = percent;
+            if (download.step() >= firmware::kStepOptionBytes && download.step() < firmware::kStepDone && loaderFromMs < 0)
+                loaderFromMs = rig->scheduler().nowMs();
+            progress.show(percent);
         },
         [&](firmware::NoticeMode mode) {
             const firmware::NoticeText notice = firmware::NoticeFor(mode);
@@ -89,19 +110,27 @@ int Run(const FirmwareArgs& args, Io& io) {
         },
         [&](bool ok) { done = ok; },
     });
-    // The loader phase starts with the option bytes' request; count what goes both ways from there.
-    const std::int64_t startMs = rig->scheduler().nowMs();
-    rig->runUntilStopped([&] { return done.has_value(); });
+    // A signal stops the update once the request on the line has its reply; a second one at once.
+    const bool interrupted = rig->runStoppable([&] { return done.has_value(); }, [&] { download.stop(); });
+    const firmware::Held held = download.held();
     download.abort();
     mainPort.close();
+    progress.finish();
     const std::int64_t endMs = rig->scheduler().nowMs();
-    if (image.model == firmware::Model::RX2) loaderFromMs = startMs;
     for (const firmware::FirmwareRecord& r : image.records) tally.bytes += static_cast<long>(r.data.size()) + 7 + 5;
     tally.bytes += 4 + 6 + 5 + 5 + 4 + 6 + 6 + 5;  // option bytes, clear, prepare, verify with their replies
     tally.requests = static_cast<long>(image.records.size()) + 4;
     if (done && *done && loaderFromMs >= 0) {
         io.err << "firmware: loader phase " << (endMs - loaderFromMs) << " ms for " << tally.requests << " requests, "
                << tally.bytes << " bytes both ways (" << std::lround(tally.wireMs()) << " ms on the wire at 38400)\n";
+    }
+    if (interrupted) {
+        // Stopped at once by a second signal: the text of the safe stop was never given.
+        if (!done) text = std::string(msg::kUpdateStopped) + firmware::HeldText(held);
+        io.out << text << "\n";
+        io.err << "korvan-cli firmware: interrupted after " << download.recordsWritten() << " of " << image.records.size()
+               << " records\n";
+        return kExitInterrupted;
     }
     if (!done) {
         io.out << "interrupted\n";
@@ -114,10 +143,11 @@ int Run(const FirmwareArgs& args, Io& io) {
 Runner Declare(CLI::App& app) {
     auto args = std::make_shared<FirmwareArgs>();
     AddPortOptions(app, args->port, "virtual time");
-    cmdline::AddValue(app, {"--line", "LINE", "the PC's settings, for an RX5's start requests (RX2: not needed)"}, args->line,
-                      cmdline::LineSettings());
-    cmdline::AddValue(app, {"--addr", "A", "address 1..247 (decimal) of the RX5 to start (default 1)"}, args->addr,
+    AddLineOption(app, args->line);
+    cmdline::AddValue(app, {"--addr", "A", "address 1..247 (decimal) of the controller to update (default 1)"}, args->addr,
                       cmdline::WholeNumber(1, 247, "an address"));
+    cmdline::AddFlag(app, {"--recover", "", "a controller that does not answer at --addr waits in its loader: load it all the same"},
+                     args->recover);
     cmdline::AddValue(app, {"--key", "KEY", "the key of a protected file (its digits count, at most four)"}, args->key,
                       cmdline::AnyText());
     cmdline::AddValue(app, {"FILE", "FILE.ku", "the update file"}, args->file, cmdline::NonEmptyText("a file"))->required();
@@ -130,12 +160,16 @@ const Command& FirmwareCommand() {
     static const Command command{
         "firmware",
         "Load an update file (*.ku) into an RX2 or RX5, as the firmware update window does.",
-        {"(--device PATH | --com N | --demo) [--trace FILE] [--line LINE] [--addr A] FILE.ku [--key KEY]",
-         "Checks the whole file first (a file that fails any check sends nothing). An RX5 is told to start\n"
-         "its loader by two Modbus ASCII writes to --addr at --line; then the loader is loaded at 38400\n"
-         "8N1 record by record and verified. Progress on standard error; prints \"软件成功更新\" or the\n"
-         "text that ended the update.",
-         "0 updated; 1 the file was refused or a step failed; " + std::string(kExitUsageText) + "."},
+        {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE [--addr A] [--recover] FILE.ku [--key KEY]",
+         "Checks the whole file first (a file that fails any check sends nothing). The controller at --addr\n"
+         "is identified at --line and must be of the file's model; one that does not answer is loaded only\n"
+         "with --recover (it waits in its loader after an update that stopped). An RX5 is told to start its\n"
+         "loader by two Modbus writes in --line's framing; then the loader is loaded at 38400 8N1 record by\n"
+         "record and verified. Progress on standard error; prints \"软件成功更新\" or the text that ended\n"
+         "the update. SIGINT or SIGTERM stops it once the request on the line has its reply and prints\n"
+         "what the controller holds (a second signal stops it at once).",
+         "0 updated; 1 the controller was refused, the file was refused or a step failed; 130 stopped by a\n"
+         "signal; " + std::string(kExitUsageText) + "."},
         &Declare,
     };
     return command;

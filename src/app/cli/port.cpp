@@ -71,6 +71,7 @@ public:
         }
     }
     bool catchSignals() override { return loop_.catchTerminationSignals(); }
+    bool interrupted() const override { return loop_.terminatedBy() != 0; }
     int comNumber() const override { return comNumber_; }
     // Windows port names are no files: there the open itself decides.
     bool devicePresent() const override {
@@ -95,6 +96,14 @@ std::int64_t Rig::wallClockMs() {
         startNowMs_ = scheduler().nowMs();
     }
     return *startWallMs_ + (scheduler().nowMs() - startNowMs_);
+}
+
+bool Rig::runStoppable(const std::function<bool()>& done, const std::function<void()>& stop) {
+    runUntilStopped(done);
+    if (done() || !interrupted()) return false;
+    stop();
+    runUntilStopped(done);
+    return true;
 }
 
 void AddPortOptions(CLI::App& app, PortChoice& choice, std::string_view demoNote) {

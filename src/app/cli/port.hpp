@@ -48,6 +48,12 @@ public:
     // false when they cannot be caught. The demo line's clock never waits for anything, so it
     // keeps the default handling.
     virtual bool catchSignals() = 0;
+    // Whether a caught signal came.
+    virtual bool interrupted() const { return false; }
+    // Runs until `done` holds. A caught signal asks the work to stop at its next safe point
+    // (`stop`) and the run goes on until `done` holds; a second signal ends the run at once.
+    // True when a signal came (catchSignals() must have been called).
+    bool runStoppable(const std::function<bool()>& done, const std::function<void()>& stop);
     // The COM number that the PC settings name (1 where no number was chosen).
     virtual int comNumber() const = 0;
     // Whether the device is there to be opened (after it failed: has it come back?).

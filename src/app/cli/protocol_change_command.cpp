@@ -28,6 +28,7 @@ int Run(const ChangeArgs& args, Io& io) {
     if (args.newLine->framing == serial::Framing::Rtu && args.newLine->line.dataBits != 8)
         throw cmdline::UsageError("--new-line: RTU needs 8 data bits");
     std::unique_ptr<Rig> rig = MakeRig(args.port, io);
+    if (!rig->catchSignals()) io.err << "korvan-cli protocol-change: cannot catch SIGINT and SIGTERM\n";
     shell::AppState state;
     UseRig(state, *rig);
     state.mainPortClient = shell::MainPortClient::ProtocolWindow;
@@ -56,19 +57,26 @@ int Run(const ChangeArgs& args, Io& io) {
         },
         [&](comset::ProtocolChange::Result r) { result = r; },
     });
-    rig->runUntilStopped([&] { return result.has_value(); });
+    // A signal stops the change once the request on the line has its reply; a second one at once.
+    const bool interrupted = rig->runStoppable([&] { return result.has_value(); }, [&] { change.stop(); });
+    const bool changed = change.changed();
     change.abort();
     mainPort.close();
+    if (interrupted) {
+        // A second signal ends it before the safe point: then nobody looked where the controller is.
+        io.out << comset::EndText(result.value_or(comset::ProtocolChange::Result::Stopped), change.where()) << "\n";
+        io.err << "korvan-cli protocol-change: interrupted; the controller " << (changed ? "moved to address " : "keeps address ")
+               << (changed ? args.newAddr : args.addr) << ", "
+               << serial::formatLineConfig(changed ? *args.newLine : *args.line) << (result ? "" : " as far as its last echo says")
+               << "\n";
+        return kExitInterrupted;
+    }
     if (!result) {
         io.err << "korvan-cli protocol-change: interrupted\n";
         return kExitNoReply;
     }
-    switch (*result) {
-    case comset::ProtocolChange::Result::Done: io.out << msg::kProtocolChanged << "\n"; return kExitOk;
-    case comset::ProtocolChange::Result::NoReply: io.out << msg::kProtocolNoReply << "\n"; break;
-    case comset::ProtocolChange::Result::WrongReply: io.out << msg::kProtocolReplyWrong << "\n"; break;
-    }
-    return kExitNoReply;
+    io.out << comset::EndText(*result, change.where()) << "\n";
+    return *result == comset::ProtocolChange::Result::Done ? kExitOk : kExitNoReply;
 }
 
 Runner Declare(CLI::App& app) {
@@ -95,11 +103,16 @@ const Command& ProtocolChangeCommand() {
         "protocol-change",
         "Give an RX5 a new address and line settings, as the controller protocol window does.",
         {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr A --new-addr B --new-line LINE [--sync]",
-         "--line and --addr say how the controller is reached now. Writes register 470B (new address\n"
-         "and settings byte) and, with --sync, then register 4722 := 1 at the new address and settings\n"
+         "--line and --addr say how the controller is reached now. It is identified first: only an RX5 is\n"
+         "changed. The new address must be free at the new settings and at --line. Writes register 470B (new\n"
+         "address and settings byte) and, with --sync, then register 4722 := 1 at the new address and settings\n"
          "(half a second later, while the controller takes them). Each write must come back as its exact\n"
-         "echo within 18 ticks (about 1 s). Prints \"RX5 通讯协议设定完成\" or the failure text.",
-         "0 changed; 1 no reply or a reply that is not the echo; " + std::string(kExitUsageText) + "."},
+         "echo within 18 ticks (about 1 s); after a lost or damaged echo the controller is looked for at the\n"
+         "new settings and the old ones. Prints \"RX5 通讯协议设定完成\" or the failure text, and where the\n"
+         "controller answers when it was looked for. SIGINT or SIGTERM stops it once the write on the line\n"
+         "has its echo (a second signal at once).",
+         "0 changed; 1 refused, no reply or a reply that is not the echo; 130 stopped by a signal;\n" +
+             std::string(kExitUsageText) + "."},
         &Declare,
     };
     return command;

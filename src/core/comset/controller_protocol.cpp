@@ -148,11 +148,7 @@ void ProtocolDialogLogic::changeSettings() {
 
 void ProtocolDialogLogic::changeEnded(ProtocolChange::Result result) {
     view_.setEnabled("DetectPL", true);
-    switch (result) {
-    case ProtocolChange::Result::Done: view_.setText("AutoDetectLb", msg::kProtocolChanged); break;
-    case ProtocolChange::Result::NoReply: view_.setText("AutoDetectLb", msg::kProtocolNoReply); break;
-    case ProtocolChange::Result::WrongReply: view_.setText("AutoDetectLb", msg::kProtocolReplyWrong); break;
-    }
+    view_.setText("AutoDetectLb", EndText(result, change_.where()));
     releaseLine();
 }
 

@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "parameters/catalogue.hpp"
+#include "protocol/frame.hpp"
+#include "protocol/messages.hpp"
 #include "protocol/request.hpp"
 
 namespace korvan::comset {
@@ -44,9 +47,19 @@ bool ProtocolChange::start(const ChangeOrder& order, Hooks hooks) {
     // Each run starts afresh: nothing changed, nothing synchronised yet.
     changed_ = false;
     synchronised_ = false;
+    stopRequested_ = false;
+    where_ = Where::NotLooked;
     const bool nothingToChange = order_.currentAddress == order_.newAddress && order_.current == order_.next;
     step_ = nothingToChange ? 2 : 1;
-    advance();
+    // Nothing to send at all: no need to ask who is there.
+    if (step_ == 2 && !order_.synchronise) {
+        advance();
+        return true;
+    }
+    const std::uint64_t generation = generation_;
+    probe_.start(order_.currentAddress, order_.current, [this, generation](const Identity& identity) {
+        if (generation == generation_) identified(identity);
+    });
     return true;
 }
 
@@ -56,11 +69,53 @@ void ProtocolChange::abort() {
     ++generation_;
     scheduler_.cancel(settleTimer_);
     settleTimer_ = 0;
+    probe_.abort();
     exchange_.cancel();
+}
+
+void ProtocolChange::stop() {
+    if (!running_) return;
+    stopRequested_ = true;
+    // While the controller settles nothing is on the line: the stop comes at once.
+    if (settleTimer_ != 0) {
+        scheduler_.cancel(settleTimer_);
+        settleTimer_ = 0;
+        stopHere();
+    }
+}
+
+bool ProtocolChange::stopHere() {
+    if (!stopRequested_) return false;
+    where_ = changed_ ? Where::New : Where::Old;
+    end(Result::Stopped);
+    return true;
+}
+
+void ProtocolChange::identified(const Identity& identity) {
+    if (identity.silent()) return end(Result::NoReply);
+    if (identity.presence != Identity::Presence::Answered) return end(Result::WrongReply);
+    if (identity.model != parameters::kModelRx5) return end(Result::WrongModel);
+    if (stopHere()) return;
+    if (step_ == 1) return probeNewAddress(false);
+    advance();
+}
+
+void ProtocolChange::probeNewAddress(bool atCurrentSettings) {
+    const std::uint64_t generation = generation_;
+    probe_.start(order_.newAddress, atCurrentSettings ? order_.current : order_.next,
+                 [this, generation, atCurrentSettings](const Identity& identity) {
+                     if (generation != generation_) return;
+                     if (!identity.silent()) return end(Result::AddressTaken);
+                     if (stopHere()) return;
+                     // At the current settings the controller itself answers at its own address.
+                     if (!atCurrentSettings && order_.newAddress != order_.currentAddress) return probeNewAddress(true);
+                     advance();
+                 });
 }
 
 void ProtocolChange::advance() {
     if (step_ == 2 && (!order_.synchronise || synchronised_)) step_ = 3;
+    if (step_ != 3 && stopHere()) return;
     if (hooks_.step) hooks_.step(step_);
     if (step_ == 3) {
         if (order_.synchronise && synchronised_ && hooks_.notice) hooks_.notice(Notice::SynchronisationSet);
@@ -70,54 +125,96 @@ void ProtocolChange::advance() {
     if (step_ == 2 && changed_) {
         // The controller takes its new settings first.
         if (hooks_.notice) hooks_.notice(Notice::SettingsChanging);
-        const std::uint64_t generation = generation_;
-        settleTimer_ = scheduler_.schedule(kSettingsSettleMs, [this, generation] {
-            settleTimer_ = 0;
-            if (generation == generation_) send();
-        });
+        afterSettling([this] { send(); });
         return;
     }
     send();
 }
 
-void ProtocolChange::send() {
-    port_.setLineSettings(order_.current.line);
-    serial::ExchangeRequest request;
-    request.request = StepRequest(step_, order_);
-    request.framing = order_.current.framing;
-    request.completion = request.framing == serial::Framing::Rtu ? serial::Completion::ReplyLength : serial::Completion::LineFeed;
-    request.timeoutTicks = kChangeTimeoutTicks;
+void ProtocolChange::afterSettling(std::function<void()> then) {
     const std::uint64_t generation = generation_;
-    exchange_.start(std::move(request), [this, generation](const serial::ExchangeResult& result) {
-        if (generation == generation_) replied(result);
+    settleTimer_ = scheduler_.schedule(kSettingsSettleMs, [this, generation, then = std::move(then)] {
+        settleTimer_ = 0;
+        if (generation == generation_) then();
     });
 }
 
+void ProtocolChange::send() {
+    port_.setLineSettings(order_.current.line);
+    const std::uint64_t generation = generation_;
+    exchange_.start(FramedRequest(StepRequest(step_, order_), order_.current.framing, kChangeTimeoutTicks),
+                    [this, generation](const serial::ExchangeResult& result) {
+                        if (generation == generation_) replied(result);
+                    });
+}
+
 void ProtocolChange::replied(const serial::ExchangeResult& result) {
-    // Only the exact echo counts; a refusal or anything else ends the change.
-    if (result.outcome == serial::Outcome::Timeout) {
-        end(Result::NoReply);
+    using serial::Outcome;
+    if (result.outcome == Outcome::Reply) {
+        if (step_ == 1) moved();
+        else synchronised_ = true;
+        step_ = 2;
+        advance();
         return;
     }
-    if (result.outcome != serial::Outcome::Reply) {
-        end(Result::WrongReply);
-        return;
-    }
-    if (step_ == 1) {
-        order_.currentAddress = order_.newAddress;
-        order_.current = order_.next;
-        changed_ = true;
-        if (hooks_.changed) hooks_.changed(order_);
-    } else {
-        synchronised_ = true;
-    }
-    step_ = 2;
-    advance();
+    // Only the exact echo counts. But a step 1 without it may have moved the controller all the
+    // same (the echo lost or damaged on its way, or a refusal sent after the settings were taken).
+    failure_ = result.outcome == Outcome::Timeout ? Result::NoReply : Result::WrongReply;
+    if (step_ != 1) return end(failure_);
+    afterSettling([this] { locate(true); });
+}
+
+void ProtocolChange::locate(bool atNewSettings) {
+    const std::uint64_t generation = generation_;
+    const int address = atNewSettings ? order_.newAddress : order_.currentAddress;
+    probe_.start(address, atNewSettings ? order_.next : order_.current, [this, generation, atNewSettings](const Identity& identity) {
+        if (generation != generation_) return;
+        const bool there = identity.is(parameters::kModelRx5);
+        if (atNewSettings && there) {
+            where_ = Where::New;
+            moved();
+            step_ = 2;
+            advance();
+            return;
+        }
+        if (atNewSettings) return locate(false);
+        where_ = there ? Where::Old : Where::Nowhere;
+        end(failure_);
+    });
+}
+
+void ProtocolChange::moved() {
+    order_.currentAddress = order_.newAddress;
+    order_.current = order_.next;
+    changed_ = true;
+    if (hooks_.changed) hooks_.changed(order_);
 }
 
 void ProtocolChange::end(Result result) {
     running_ = false;
+    ++generation_;
     if (hooks_.ended) hooks_.ended(result);
+}
+
+std::string EndText(ProtocolChange::Result result, ProtocolChange::Where where) {
+    using Result = ProtocolChange::Result;
+    using Where = ProtocolChange::Where;
+    std::string text;
+    switch (result) {
+        case Result::Done: text = msg::kProtocolChanged; break;
+        case Result::NoReply: text = msg::kProtocolNoReply; break;
+        case Result::WrongReply: text = msg::kProtocolReplyWrong; break;
+        case Result::WrongModel: text = msg::kIllegalFunctionOrModel; break;
+        case Result::AddressTaken: text = msg::kProtocolAddressTaken; break;
+        case Result::Stopped: text = msg::kProtocolStopped; break;
+    }
+    switch (where) {
+        case Where::NotLooked: break;
+        case Where::New: text += std::string(" : ") + msg::kProtocolAnswersAtNew; break;
+        case Where::Old: text += std::string(" : ") + msg::kProtocolAnswersAtOld; break;
+        case Where::Nowhere: text += std::string(" : ") + msg::kProtocolAnswersNowhere; break;
+    }
+    return text;
 }
 
 }  // namespace korvan::comset

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "parameters/catalogue.hpp"
 #include "protocol/frame.hpp"
 #include "protocol/messages.hpp"
 
@@ -12,7 +13,26 @@ constexpr std::uint8_t kCmdWrite = 0x01, kCmdClear = 0x03, kCmdOptionBytes = 0x0
 
 bool StatusGood(std::uint8_t status) { return status < 0x10; }
 
+std::uint8_t FamilyOf(Model model) { return model == Model::RX5 ? parameters::kModelRx5 : parameters::kModelRx2; }
+
+// The percentage of the bar: the spec's step formula, but 100 only once the update is done, so
+// that the last figure shown after a failure is never more than what happened.
+int Percent(int step, int records) {
+    if (step == kStepDone) return 100;
+    if (step > 0xEFFF) return 99;
+    return std::min(99, step * 100 / records + 6);
+}
+
 }  // namespace
+
+const char* HeldText(Held held) {
+    switch (held) {
+        case Held::OwnProgram: return msg::kHeldOwnProgram;
+        case Held::LoaderIntact: return msg::kHeldLoaderIntact;
+        case Held::LoaderPartial: break;
+    }
+    return msg::kHeldLoaderPartial;
+}
 
 std::vector<std::uint8_t> FirmwareDownload::LoaderRequest(std::uint8_t command, std::span<const std::uint8_t> payload) {
     std::vector<std::uint8_t> frame;
@@ -27,21 +47,51 @@ std::vector<std::uint8_t> FirmwareDownload::LoaderRequest(std::uint8_t command, 
     return frame;
 }
 
-bool FirmwareDownload::start(const FirmwareImage& image, int address, Hooks hooks) {
+bool FirmwareDownload::start(const FirmwareImage& image, const UpdateTarget& target, Hooks hooks) {
     abort();
     // Nothing of a file that failed a check is ever sent.
     if (!image.valid() || image.records.empty() || image.model == Model::Unknown) return false;
     image_ = &image;
-    address_ = address;
+    target_ = target;
     hooks_ = std::move(hooks);
     running_ = true;
+    stopRequested_ = inLoader_ = cleared_ = false;
+    recordsWritten_ = 0;
     ++generation_;
     status("", ui::colors::kWhite);
     if (hooks_.progress) hooks_.progress(0);
-    if (image.model == Model::RX2) port_.setLineSettings(kLoaderLine);
-    step_ = image.model == Model::RX5 ? kStepStart : kStepOptionBytes;
-    send();
+    step_ = kStepStart;
+    const std::uint64_t generation = generation_;
+    identify_.start(target_.address, target_.line, [this, generation](const comset::Identity& identity) {
+        if (generation == generation_) identified(identity);
+    });
     return true;
+}
+
+void FirmwareDownload::identified(const comset::Identity& identity) {
+    if (stopHere()) return;
+    if (identity.is(FamilyOf(image_->model))) {
+        // A running RX5 is started in Modbus; an RX2 was put into its loader by hand.
+        if (image_->model == Model::RX5) return send();
+        return enterLoader();
+    }
+    if (identity.presence == comset::Identity::Presence::Answered) {
+        const std::uint8_t model = identity.model;
+        const bool known = parameters::familyOf(model) != parameters::Family::Other;
+        return fail(std::string(msg::kUpdateModelMismatch) + (known ? parameters::familyName(model) : msg::kUnknownModel));
+    }
+    if (!identity.silent()) return fail(msg::kUpdateNotIdentified);
+    if (!target_.recover) return fail(msg::kUpdateNoAnswer);
+    status(msg::kUpdateRecovering, ui::colors::kYellow);
+    if (image_->model == Model::RX5) return next(kStepSwitchToLoader);
+    enterLoader();
+}
+
+void FirmwareDownload::enterLoader() {
+    port_.setLineSettings(kLoaderLine);
+    inLoader_ = true;
+    step_ = kStepOptionBytes;
+    send();
 }
 
 void FirmwareDownload::abort() {
@@ -50,8 +100,31 @@ void FirmwareDownload::abort() {
     ++generation_;
     scheduler_.cancel(pause_);
     pause_ = 0;
+    identify_.abort();
     exchange_.cancel();
     step_ = kStepAborted;
+}
+
+void FirmwareDownload::stop() {
+    if (!running_) return;
+    stopRequested_ = true;
+    // Waiting for the loader to start, nothing is on the line: the stop comes at once.
+    if (pause_ != 0) {
+        scheduler_.cancel(pause_);
+        pause_ = 0;
+        stopHere();
+    }
+}
+
+bool FirmwareDownload::stopHere() {
+    if (!stopRequested_) return false;
+    fail(std::string(msg::kUpdateStopped) + HeldText(held()));
+    return true;
+}
+
+Held FirmwareDownload::held() const {
+    if (!inLoader_) return Held::OwnProgram;
+    return cleared_ ? Held::LoaderPartial : Held::LoaderIntact;
 }
 
 void FirmwareDownload::status(const std::string& text, ui::Rgb color) {
@@ -65,6 +138,7 @@ void FirmwareDownload::send() {
     } else if (step_ == kStepSwitchToLoader) {
         // The RX5 starts its loader; the loader listens at its own settings.
         port_.setLineSettings(kLoaderLine);
+        inLoader_ = true;
         if (hooks_.notice) hooks_.notice(NoticeMode::UpdateStarts);
         const std::uint64_t generation = generation_;
         pause_ = scheduler_.schedule(kLoaderStartMs, [this, generation] {
@@ -78,6 +152,7 @@ void FirmwareDownload::send() {
         sendLoader(kCmdOptionBytes, {}, kShortTimeoutTicks);
     } else if (step_ == kStepClear) {
         status(msg::kStepClearMemory, ui::colors::kYellow);
+        cleared_ = true;  // from here on the old program may be gone, whatever the reply says
         sendLoader(kCmdClear, {0x01}, kClearTimeoutTicks + clearExtra_);
     } else if (step_ == kStepPrepare) {
         sendLoader(kCmdPrepare, {}, kShortTimeoutTicks);
@@ -99,14 +174,15 @@ void FirmwareDownload::send() {
 }
 
 void FirmwareDownload::sendModbusStart() {
-    serial::ExchangeRequest request;
     const bool start = step_ == kStepStart;
-    request.request = protocol::Request::Write(static_cast<std::uint8_t>(address_),
-                                              start ? settings_.startRegister : settings_.confirmRegister,
-                                              start ? settings_.startValue : settings_.confirmValue);
-    request.framing = serial::Framing::Ascii;  // always ASCII, whatever the PC's framing
-    request.completion = serial::Completion::LineFeed;
-    request.timeoutTicks = kStartTimeoutTicks;
+    inLoader_ = !start;  // with the confirmation the controller switches to its loader
+    // In the line's own framing: an RX5 on an RTU line cannot answer ASCII.
+    port_.setLineSettings(target_.line.line);
+    serial::ExchangeRequest request = comset::FramedRequest(
+        protocol::Request::Write(static_cast<std::uint8_t>(target_.address),
+                                 start ? settings_.startRegister : settings_.confirmRegister,
+                                 start ? settings_.startValue : settings_.confirmValue),
+        target_.line.framing, kStartTimeoutTicks);
     const std::uint64_t generation = generation_;
     exchange_.start(std::move(request), [this, generation](const serial::ExchangeResult& result) {
         if (generation == generation_) modbusReplied(result);
@@ -142,7 +218,9 @@ void FirmwareDownload::modbusReplied(const serial::ExchangeResult& result) {
 void FirmwareDownload::loaderReplied(const serial::ExchangeResult& result) {
     if (result.outcome == serial::Outcome::Timeout) {
         if (step_ == kStepClear && clearExtra_ < kMaxClearExtraTicks) clearExtra_ += kClearTimeoutTicks;
-        fail(msg::kTimeout);
+        // An RX2 whose loader is silent from the first request was most likely not put into it.
+        const bool rx2NotInLoader = image_->model == Model::RX2 && step_ == kStepOptionBytes;
+        fail(std::string(msg::kTimeout) + (rx2NotInLoader ? msg::kRx2LoaderHint : ""));
         return;
     }
     const std::vector<std::uint8_t>& r = result.received;
@@ -163,6 +241,7 @@ void FirmwareDownload::loaderReplied(const serial::ExchangeResult& result) {
         next(kStepFirstRecord);
     } else if (step_ >= kStepFirstRecord && step_ < kStepFirstRecord + n) {
         if (!StatusGood(r[3])) return fail(msg::kWriteMemoryFailed);
+        ++recordsWritten_;
         next(step_ + 1 == kStepFirstRecord + n ? static_cast<int>(kStepVerify) : step_ + 1);
     } else if (step_ == kStepVerify) {
         if (r[3] == 0xFF) return fail(msg::kMemoryChecksumWrong);
@@ -172,8 +251,7 @@ void FirmwareDownload::loaderReplied(const serial::ExchangeResult& result) {
 
 void FirmwareDownload::next(int step) {
     step_ = step;
-    const int n = static_cast<int>(image_->records.size());
-    if (hooks_.progress) hooks_.progress(step_ > 0xEFFF ? 100 : std::min(100, step_ * 100 / n + 6));
+    if (hooks_.progress) hooks_.progress(Percent(step_, static_cast<int>(image_->records.size())));
     if (step_ == kStepDone) {
         running_ = false;
         status(msg::kUpdateSucceeded, ui::colors::kLime);
@@ -181,15 +259,16 @@ void FirmwareDownload::next(int step) {
         if (hooks_.ended) hooks_.ended(true);
         return;
     }
+    if (stopHere()) return;
     send();
 }
 
-void FirmwareDownload::fail(const char* text) {
+void FirmwareDownload::fail(const std::string& text) {
+    // The bar stays where the update stopped.
     running_ = false;
     ++generation_;
     step_ = kStepAborted;
     status(text, ui::colors::kRed);
-    if (hooks_.progress) hooks_.progress(100);
     if (hooks_.ended) hooks_.ended(false);
 }
 

@@ -1,15 +1,19 @@
 #pragma once
-// The firmware download: an RX5 is first told in Modbus ASCII to start its loader (two writes of
-// fixed values; a silent controller may be in its loader already); then the loader protocol at
-// 38400 8N1: read option bytes, clear memory, prepare writing, one write per record, verify. Every
-// reply is checked; the first failure ends the download with its text and nothing more is sent.
-// The caller opens the port (and owns the line) before start() and closes it when it has ended.
+// The firmware download. First the controller at the address is identified at the PC's settings:
+// an image goes only into a controller of its own model, and one that does not answer (it may
+// wait in its loader after an update that stopped half-way) only when the user chose to recover
+// it. An RX5 is then told in the line's framing to start its loader (two writes of fixed values);
+// then the loader protocol at 38400 8N1: read option bytes, clear memory, prepare writing, one
+// write per record, verify. Every reply is checked; the first failure ends the download with its
+// text and nothing more is sent. The caller opens the port (and owns the line) before start() and
+// closes it when it has ended.
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "firmware/loader_settings.hpp"
 #include "firmware/notice.hpp"
+#include "comset/identity_probe.hpp"
 #include "firmware/update_file.hpp"
 #include "serial/exchange.hpp"
 #include "serial/scheduler.hpp"
@@ -43,29 +47,51 @@ inline constexpr int kVerifyTimeoutTicks = 36;
 // The RX5 needs this long to start its loader (the notice is shown meanwhile).
 inline constexpr std::int64_t kLoaderStartMs = 3000;
 
+// Where the image goes: the controller's address and the PC's settings, at which it is identified
+// and an RX5 is started; `recover`: a controller that does not answer there is taken to wait in
+// its loader and is loaded all the same.
+struct UpdateTarget {
+    int address = 1;
+    serial::LineConfig line;
+    bool recover = false;
+};
+
+// What the controller holds after an update that ended before it was done.
+enum class Held {
+    OwnProgram,     // its loader was never entered
+    LoaderIntact,   // it waits in its loader; its memory is not cleared yet
+    LoaderPartial,  // it waits in its loader with its memory cleared and the image not complete
+};
+// The system's words for it.
+const char* HeldText(Held held);
+
 class FirmwareDownload {
 public:
     struct Hooks {
         std::function<void(const std::string& text, ui::Rgb color)> status;  // ErrMess
         std::function<void(int percent)> progress;
         std::function<void(NoticeMode)> notice;
-        std::function<void(bool done)> ended;  // true: "软件成功更新"; false: aborted with a red text
+        std::function<void(bool done)> ended;  // true: "软件成功更新"; false: ended with a red text
     };
 
     FirmwareDownload(serial::Scheduler& scheduler, serial::Exchange& exchange, serial::SerialPort& port,
                      LoaderSettings settings = {})
-        : scheduler_(scheduler), exchange_(exchange), port_(port), settings_(settings) {}
+        : scheduler_(scheduler), exchange_(exchange), port_(port), settings_(settings), identify_(exchange, port) {}
     ~FirmwareDownload() { abort(); }
     FirmwareDownload(const FirmwareDownload&) = delete;
     FirmwareDownload& operator=(const FirmwareDownload&) = delete;
 
-    // Starts the download of a valid image (false, nothing sent, for any other) with the port open at
-    // the PC's settings; an RX5 image's start writes go to `address`.
-    bool start(const FirmwareImage& image, int address, Hooks hooks);
+    // Starts the download of a valid image (false, nothing sent, for any other) with the port open.
+    bool start(const FirmwareImage& image, const UpdateTarget& target, Hooks hooks);
     // Stops at once without a word on the line: the controller stays in its loader, where a new
     // download can start again.
     void abort();
+    // Stops at the next safe point: the request on the line gets its reply (or its time-out),
+    // nothing more is sent, and the update ends with the text of what the controller holds.
+    void stop();
     bool running() const { return running_; }
+    Held held() const;
+    int recordsWritten() const { return recordsWritten_; }
     int step() const { return step_; }
     // Added to the clear-memory time-out after a clear that timed out (kept for the next download).
     int clearExtraTicks() const { return clearExtra_; }
@@ -74,22 +100,30 @@ public:
     static std::vector<std::uint8_t> LoaderRequest(std::uint8_t command, std::span<const std::uint8_t> payload);
 
 private:
+    void identified(const comset::Identity& identity);
+    void enterLoader();
     void send();
     void sendModbusStart();
     void sendLoader(std::uint8_t command, std::vector<std::uint8_t> payload, int timeoutTicks);
     void modbusReplied(const serial::ExchangeResult& result);
     void loaderReplied(const serial::ExchangeResult& result);
     void next(int step);
-    void fail(const char* text);
+    void fail(const std::string& text);
+    bool stopHere();
     void status(const std::string& text, ui::Rgb color);
 
     serial::Scheduler& scheduler_;
     serial::Exchange& exchange_;
     serial::SerialPort& port_;
     LoaderSettings settings_;
+    comset::IdentityProbe identify_;
     Hooks hooks_;
     const FirmwareImage* image_ = nullptr;
-    int address_ = 1;
+    UpdateTarget target_;
+    bool stopRequested_ = false;
+    bool inLoader_ = false;
+    bool cleared_ = false;
+    int recordsWritten_ = 0;
     int step_ = kStepAborted;
     bool running_ = false;
     int clearExtra_ = 0;

@@ -32,11 +32,13 @@ ui::ControlTable MakeControls() {
         ui::Add(t, row.value, Kind::ValueField, "FWUpdate", {1, y, 2, 1});
         ++y;
     }
-    // Shown only for an RX5 file: its start requests go to this address.
-    ui::Add(t, "AddrLb", Kind::Label, "FWUpdate", {0, y}, "通讯地址").initial.visible = false;
-    ui::ControlState& addr = ui::Add(t, "Addr1", Kind::Spin, "FWUpdate", {1, y}, "1").initial;
-    addr.visible = false;
+    // The controller's address: it is identified there before its loader is entered, and an
+    // RX5's start requests go there. A controller that does not answer (it may wait in its loader
+    // already) is updated only when the user ticks the recovery.
+    ui::Add(t, "AddrLb", Kind::Label, "FWUpdate", {0, y}, "通讯地址");
+    ui::Add(t, "Addr1", Kind::Spin, "FWUpdate", {1, y}, "1");
     ++y;
+    ui::Add(t, "RecoverChk", Kind::CheckBox, "FWUpdate", {0, y++, 3, 1}, msg::kRecoverChoice);
     ui::Add(t, "ProgressBar", Kind::Progress, "FWUpdate", {0, y++, 3, 1});
     ui::ControlDef& err = ui::Add(t, "ErrMess", Kind::ValueField, "FWUpdate", {0, y++, 3, 1});
     err.initial.align = ui::Align::Center;
@@ -120,9 +122,6 @@ void UpdateWindow::load(const std::string& path) {
     const FirmwareImage header = ParseFirmware(bytes, 0);
     view_.setText("ModelN", header.modelText);
     view_.setText("FWVER", header.versionText);
-    const bool rx5 = header.model == Model::RX5;
-    view_.setVisible("Addr1", rx5);
-    view_.setVisible("AddrLb", rx5);
     if (!NeedsKey(bytes)) {
         check(bytes, 0);
         return;
@@ -153,11 +152,19 @@ int UpdateWindow::address() const {
 
 void UpdateWindow::Addr1Change(int address) { view_.setText("Addr1", std::to_string(std::clamp(address, 1, 247))); }
 
+void UpdateWindow::RecoverChkClick(bool checked) {
+    if (!download_.running()) view_.setChecked("RecoverChk", checked);
+}
+
+serial::LineConfig UpdateWindow::pcLine() const {
+    return {protocol::PortLineSettings(state_.comm, port_.lineSettings()),
+            state_.comm.rtuMode ? serial::Framing::Rtu : serial::Framing::Ascii};
+}
+
 bool UpdateWindow::openPort() {
     port_.setComNumber(state_.comm.comNumber);
-    // An RX5 is started in Modbus at the PC's settings; an RX2's loader listens at its own.
-    port_.setLineSettings(image_.model == Model::RX5 ? protocol::PortLineSettings(state_.comm, port_.lineSettings())
-                                                    : kLoaderLine);
+    // The controller is identified at the PC's settings first; the loader's come later.
+    port_.setLineSettings(pcLine().line);
     if (port_.isOpen()) return true;
     state_.portOwner = shell::kOwnerFirmware;
     const serial::OpenResult result = port_.open();
@@ -195,6 +202,7 @@ void UpdateWindow::UpDateBtClick() {
     if (!openPort()) return;
     view_.setEnabled("UpDateBt", false);
     view_.setEnabled("OpenBt", false);
+    view_.setEnabled("RecoverChk", false);
     view_.setPosition("ProgressBar", 0);
     FirmwareDownload::Hooks hooks{
         [this](const std::string& text, ui::Rgb color) {
@@ -205,12 +213,14 @@ void UpdateWindow::UpDateBtClick() {
         [this](NoticeMode mode) { host_.showNotice(mode); },
         [this](bool) { ended(); },
     };
-    if (!download_.start(image_, address(), std::move(hooks))) ended();
+    const UpdateTarget target{address(), pcLine(), view_["RecoverChk"].checked};
+    if (!download_.start(image_, target, std::move(hooks))) ended();
 }
 
 void UpdateWindow::ended() {
     view_.setEnabled("UpDateBt", image_.valid());
     view_.setEnabled("OpenBt", true);
+    view_.setEnabled("RecoverChk", true);
     releasePort();
 }
 

@@ -51,7 +51,7 @@ public:
     UpdateWindow& operator=(const UpdateWindow&) = delete;
 
     // Controls: FWUpdate (the window), FileName, ModelLb/ModelN, ChecksumLb/ChecksumN,
-    // FWVERLb/FWVER, AddrLb/Addr1, ProgressBar, ErrMess, OpenBt, UpDateBt, CloseBt.
+    // FWVERLb/FWVER, AddrLb/Addr1, RecoverChk, ProgressBar, ErrMess, OpenBt, UpDateBt, CloseBt.
     static const ui::ControlTable& Controls();
     ui::ViewModel& view() { return view_; }
     const ui::ViewModel& view() const { return view_; }
@@ -68,6 +68,8 @@ public:
     // The close button, the title bar's close and Escape alike.
     void CloseBtClick();
     void Addr1Change(int address);
+    // A controller that does not answer at the address is taken to wait in its loader.
+    void RecoverChkClick(bool checked);
 
     // ---- ApdComPort1 ----
     void port1Data(std::size_t count) override { exchange_.onData(count); }
@@ -84,6 +86,7 @@ private:
     void ended();
     void abortUpdate();
     int address() const;
+    serial::LineConfig pcLine() const;
 
     shell::AppState& state_;
     serial::SerialPort& port_;

@@ -60,6 +60,14 @@ inline constexpr const char* kProtocolChanging = "RX5 通讯协议设定中";
 inline constexpr const char* kProtocolChanged = "RX5 通讯协议设定完成";
 inline constexpr const char* kProtocolReplyWrong = "资料错误,设定失败";
 inline constexpr const char* kProtocolNoReply = "接收愈时,设定失败";
+// The protocol change asks who answers first: only an RX5 takes a new protocol, and the new
+// address must be nobody's. After a write whose echo was lost it looks for the controller and
+// says where it answers (after " : ").
+inline constexpr const char* kProtocolAddressTaken = "新的通讯地址已有控制器回应,设定失败";
+inline constexpr const char* kProtocolAnswersAtNew = "控制器已使用新的通讯协议及站号";
+inline constexpr const char* kProtocolAnswersAtOld = "控制器仍使用原来的通讯协议及站号";
+inline constexpr const char* kProtocolAnswersNowhere = "控制器在新旧通讯协议下皆无回应";
+inline constexpr const char* kProtocolStopped = "RX5 通讯协议设定已中断";
 inline constexpr const char* kSyncSetLine1 = "自动同步功能设定完成...";
 inline constexpr const char* kSyncSetLine2 = "请关闭RX5电源,连接RX9000后重新开机以使用自动设定功能";
 inline constexpr const char* kSettingsChangingLine1 = "设定更改中...";
@@ -90,6 +98,22 @@ inline constexpr const char* kAbortUpdateQuestion =
 inline constexpr const char* kUpdateAborted =
     "软件更新已中止, 控制器停留在更新程序中, 请重新执行软件更新。\n"
     "(The update was aborted; the controller waits in its loader until an update is run again.)";
+// Before its loader is entered the controller at the address is identified: an image goes only
+// into a controller of its own model, and one that does not answer (it may wait in its loader
+// already) only when the user chose to recover it.
+inline constexpr const char* kUpdateModelMismatch = "控制器机种与更新档案不符,未执行更新 : ";
+inline constexpr const char* kUpdateNoAnswer =
+    "通讯地址无回应,未执行更新。控制器若已在更新程序中,请选择恢复更新后重新执行";
+inline constexpr const char* kUpdateNotIdentified = "无法确认控制器机种,未执行更新";
+inline constexpr const char* kUpdateRecovering = "控制器无回应,依选择视为已在更新程序中,恢复更新";
+inline constexpr const char* kRecoverChoice = "恢复更新 (控制器已在更新程序中)";
+// After "接收资料愈时" when an RX2's loader does not answer.
+inline constexpr const char* kRx2LoaderHint = " : 请先将RX2开机进入更新程序后再执行软件更新";
+// What an update stopped on request leaves in the controller.
+inline constexpr const char* kUpdateStopped = "软件更新已中断 : ";
+inline constexpr const char* kHeldOwnProgram = "控制器仍执行原有软件";
+inline constexpr const char* kHeldLoaderIntact = "控制器停留在更新程序中,原有软件尚未清除";
+inline constexpr const char* kHeldLoaderPartial = "控制器停留在更新程序中,软件未完整写入,请重新执行软件更新";
 inline constexpr const char* kUpdateStartsLine1 = "准备开始更新RX5 软件";
 inline constexpr const char* kUpdateStartsLine2 = "请稍待一会,RX5正在启动更新程序";
 inline constexpr const char* kUpdateDoneLine1 = "软件更新完成";
