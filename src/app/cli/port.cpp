@@ -57,6 +57,7 @@ public:
         }
     }
     bool catchSignals() override { return loop_.catchTerminationSignals(); }
+    int interruptedBy() const override { return loop_.terminatedBy(); }
     int comNumber() const override { return comNumber_; }
     // Windows port names are no files: there the open itself decides.
     bool devicePresent() const override {

@@ -46,6 +46,8 @@ public:
     // false when they cannot be caught. The demo line's clock never waits for anything, so it
     // keeps the default handling.
     virtual bool catchSignals() = 0;
+    // The caught signal that ended a run (SIGINT, SIGTERM), 0 when none came.
+    virtual int interruptedBy() const { return 0; }
     // The COM number that the PC settings name (1 where no number was chosen).
     virtual int comNumber() const = 0;
     // Whether the device is there to be opened (after it failed: has it come back?).
