@@ -80,6 +80,7 @@ void SetTransfer(benchmark::State& state) {
     state.SetLabel(std::string(setup.rx2Upload ? "RX2 upload, " : "RX7 download, ") + setup.line);
     Rig rig(config, setup.rx2Upload ? sim::Family::RX2 : sim::Family::RX7);
     const std::uint8_t model = rig.line.engine->state().stations[0].modelCode;
+    const monitor::WorkTarget target = *monitor::SelectedTarget(rig.line.engine->state());
     paramset::ParameterImage image{};
     cat::setImageWord(image, 1, 4000);  // a range that holds SV
 
@@ -94,13 +95,14 @@ void SetTransfer(benchmark::State& state) {
                 done = true;
                 rig.line.port.counting = false;  // the poll's next request is not the transfer's
             };
-            rig.upload.start(model, rig.line.engine->factoryUnlockWord());
+            rig.upload.start(target, rig.line.engine->factoryUnlockWord(), rig.line.engine->transferRetries());
         } else {
             rig.download.complete = [&] {
                 done = true;
                 rig.line.port.counting = false;
             };
-            rig.download.start(*paramset::downloadStart(model, 0x0110, image, false, rig.line.engine->factoryUnlockWord(), {}));
+            rig.download.start(target, *paramset::downloadStart(model, 0x0110, image, false, rig.line.engine->factoryUnlockWord(), {}),
+                               rig.line.engine->transferRetries());
         }
         if (!rig.line.clock.runUntil([&] { return done; }, 600'000)) {
             state.SkipWithError("the transfer did not complete");

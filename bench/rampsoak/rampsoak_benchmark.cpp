@@ -64,8 +64,9 @@ public:
         return request;
     }
     void done(std::span<const std::uint16_t> words) override { work_.done(words); }
-    void rejected() override { work_.rejected(); }
-    void abandon() override { work_.abandon(); }
+    void failed(const std::string& reason) override { work_.failed(reason); }
+    void abandon(const std::string& why) override { work_.abandon(why); }
+    std::optional<monitor::WorkTarget> target() const override { return work_.target(); }
 
 private:
     monitor::PendingWork& work_;
@@ -76,6 +77,8 @@ private:
 struct Rig {
     explicit Rig(const serial::LineConfig& config) : line(config, sim::Family::RX7) {}
 
+    // The station the transfers go to.
+    monitor::WorkTarget target() const { return *monitor::SelectedTarget(line.engine->state()); }
     // The transfer's completion: the poll's next request, sent at once, is not the transfer's.
     void finished() {
         done = true;
@@ -133,7 +136,7 @@ void ProgramWrite(benchmark::State& state, const char* lineText) {
     rampsoak::ProgramTransfer transfer({{}, {}, [&] { rig.finished(); }, {}});
     const rampsoak::ProgramSet set = LargestSet();
     for (auto _ : state) {
-        if (!rig.run(monitor::WorkKind::ProgramUpload, transfer, [&] { transfer.startWrite(set); })) {
+        if (!rig.run(monitor::WorkKind::ProgramUpload, transfer, [&] { transfer.startWrite(rig.target(), set, 3); })) {
             state.SkipWithError("the program write did not complete");
             return;
         }
@@ -148,7 +151,7 @@ void MenuReadAll(benchmark::State& state, const char* lineText) {
     Rig rig(*serial::parseLineConfig(lineText));
     menusetup::MenuTransfer transfer({{}, {}, {}, [&](const menusetup::MenuSet&) { rig.finished(); }, {}, {}});
     for (auto _ : state) {
-        if (!rig.run(monitor::WorkKind::MenuTransfer, transfer, [&] { transfer.startReadAll(); })) {
+        if (!rig.run(monitor::WorkKind::MenuTransfer, transfer, [&] { transfer.startReadAll(rig.target(), 3); })) {
             state.SkipWithError("the menu read-all did not complete");
             return;
         }

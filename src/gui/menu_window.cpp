@@ -41,6 +41,7 @@ MenuWindow::MenuWindow(monitor::MonitorEngine& engine, QWidget* parent) : QWidge
     button("MSaveFBtn", &L::MSaveFBtnClick);
     button("RetBtn", &L::RetBtnClick);
     button("MEditOKBtn", &L::MEditOKBtnClick);
+    button("MenuCancelBtn", &L::MenuCancelBtnClick);
     connect(findChild<QLineEdit*>("MenuNumber"), &QLineEdit::textEdited, this,
             [this](const QString& text) { logic_->MenuNumberChange(ss(text)); });
     connect(findChild<QComboBox*>("MenuLevelBox"), &QComboBox::activated, this, [this](int i) { logic_->MenuLevelBoxChange(i); });

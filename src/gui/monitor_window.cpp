@@ -246,6 +246,7 @@ void MonitorWindow::connectEvents(const WindowBuilder& build) {
     connect(build.get<QAction>("COMPARE1"), &QAction::triggered, this, [this] { sets_->COMPARE1Click(); });
     connect(build.get<QAction>("EXPORTCSV1"), &QAction::triggered, this, [this] { sets_->EXPORTCSV1Click(); });
     connect(build.get<QAction>("REPORT1"), &QAction::triggered, this, [this] { sets_->REPORT1Click(); });
+    connect(build.get<QPushButton>("ProgressCancel"), &QPushButton::clicked, this, [this] { sets_->ProgressCancelClick(); });
     connect(build.get<QAction>("TrafficItem"), &QAction::triggered, this, [this] {
         if (openTraffic_) openTraffic_();
     });

@@ -70,6 +70,7 @@ void RampSoakWindow::connectEvents() {
     button("EditPBt", &rampsoak::RampSoakLogic::EditPBtClick);
     button("RetBt", &rampsoak::RampSoakLogic::RetBtClick);
     button("POKBt", &rampsoak::RampSoakLogic::POKBtClick);
+    button("CancelBtP", &rampsoak::RampSoakLogic::CancelBtPClick);
     connect(findChild<QPushButton*>("SaveCurveBt"), &QPushButton::clicked, this, [this] { saveCurvePng(); });
 
     auto* start = findChild<QComboBox*>("ProgStart");

@@ -93,5 +93,19 @@ TEST(CliParameterSets, ASetOfAnotherModelIsNotWrittenWithoutYes) {
     EXPECT_EQ(r.out, "");
 }
 
+// A broadcast follows the family of the --addr controller: a set of another family goes out only
+// with --other-family, --yes alone is not enough.
+TEST(CliParameterSets, ABroadcastOfAnotherFamilyNeedsItsOwnConsent) {
+    if (::isatty(STDIN_FILENO)) GTEST_SKIP() << "the question would be asked on this terminal";
+    TempDir dir;
+    ASSERT_EQ(RunCli({"upload", "--demo", "--line", "9600,7,E,1,ASCII", "--addr", "4", "--out", dir.file("rx7.par")}, kRunMs).exitCode, 0);
+    const RunResult r =
+        RunCli({"broadcast", "--demo", "--line", "9600,7,E,1,ASCII", "--addr", "3", "--yes", dir.file("rx7.par")}, kRunMs);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("计算机内存内资料与将写入的机种不同, 是否要继续执行 ?"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--other-family"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
 }  // namespace
 }  // namespace korvan::e2e

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -137,6 +138,28 @@ TEST(CliMenu, SettingsWrittenIntoAnRx7AreReadBack) {
     r = RunToEnd(Cli({"menu", "read", "--device", sim.device(), "--line", kLine, "--addr", "4", "--out", back}), kRunMs);
     EXPECT_EQ(r.exitCode, 1);  // an RX2 has no menu settings
     EXPECT_NE(r.err.find("no RX7"), std::string::npos) << r.err;
+}
+
+// SIGINT half-way through a program write: the write stops between two items, says how many
+// items the controller holds, prints no completion, and the exit status is 130.
+TEST(CliProgram, SigintStopsAWriteBetweenItemsAndSaysWhatWasWritten) {
+    TempDir dir;
+    const std::string demo = dir.file("demo.r$s");
+    ASSERT_EQ(RunToEnd(Cli({"program", "read", "--demo", "--line", "9600,7,E,1,ASCII", "--addr", "6", "--out", demo}), kRunMs).exitCode, 0);
+    // Slow replies keep the write on the line for many seconds.
+    KorvanSim sim({"--pty", "--line", kLine, "--controller", "rx7@1", "--latency-ms", "40"});
+    ASSERT_FALSE(sim.device().empty());
+    ChildProcess cli(Cli({"program", "write", "--device", sim.device(), "--line", kLine, "--addr", "1", demo}));
+    // The plain progress lines on standard error say when the write is under way.
+    for (int turn = 0; turn < 600 && cli.err().find("program write 10%") == std::string::npos; ++turn) cli.readLine(100);
+    ASSERT_NE(cli.err().find("program write 10%"), std::string::npos) << cli.err();
+    cli.signal(SIGINT);
+    const std::optional<int> exitCode = cli.waitExit(kRunMs);
+    ASSERT_TRUE(exitCode.has_value()) << "korvan-cli did not end on SIGINT";
+    EXPECT_EQ(*exitCode, 130) << cli.err();
+    EXPECT_NE(cli.err().find("传输已取消: 已写入第 1.."), std::string::npos) << cli.err();
+    EXPECT_EQ(cli.err().find("100%"), std::string::npos) << "no completion after a cancel";
+    EXPECT_EQ(cli.out(), "");
 }
 
 }  // namespace

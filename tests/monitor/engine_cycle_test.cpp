@@ -511,7 +511,7 @@ public:
     int abandoned = 0;
     std::optional<monitor::WorkRequest> next() override { return std::nullopt; }
     void done(std::span<const std::uint16_t>) override {}
-    void abandon() override { ++abandoned; }
+    void abandon(const std::string&) override { ++abandoned; }
 };
 
 TEST(EngineSelect, SelectingAStationIdentifiesItReadsItsParametersAndStopsTransfers) {

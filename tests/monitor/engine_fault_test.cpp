@@ -355,7 +355,7 @@ public:
         results.emplace_back(words.begin(), words.end());
         queue.erase(queue.begin());
     }
-    void abandon() override {
+    void abandon(const std::string&) override {
         ++abandoned;
         queue.clear();
     }

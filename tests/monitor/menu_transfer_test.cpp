@@ -40,6 +40,12 @@ MenuSet Pattern() {
     return set;
 }
 
+// The station the rig has selected, as a transfer pins it.
+template <typename Rig>
+monitor::WorkTarget Pinned(const Rig& rig) {
+    return *monitor::SelectedTarget(rig.state());
+}
+
 std::vector<Request> Since(const LineRig& rig, std::size_t mark) {
     return {rig.port->requests.begin() + static_cast<std::ptrdiff_t>(mark), rig.port->requests.end()};
 }
@@ -55,8 +61,8 @@ TEST(MenuTransfer, WriteAllThenReadAllRoundTripsWithTheItemCodes) {
 
     const MenuSet set = Pattern();
     std::size_t mark = rig.port->requests.size();
-    ASSERT_TRUE(transfer.startWriteAll(set));
-    EXPECT_FALSE(transfer.startReadAll());  // one operation at a time
+    ASSERT_TRUE(transfer.startWriteAll(Pinned(rig), set, 3));
+    EXPECT_FALSE(transfer.startReadAll(Pinned(rig), 3));  // one operation at a time
     ASSERT_TRUE(rig.runUntil([&] { return seen.written; }, 600000));
     std::vector<Request> writes;
     for (const Request& r : Since(rig, mark))
@@ -72,7 +78,7 @@ TEST(MenuTransfer, WriteAllThenReadAllRoundTripsWithTheItemCodes) {
     EXPECT_EQ(seen.progress, 100);
 
     mark = rig.port->requests.size();
-    ASSERT_TRUE(transfer.startReadAll());
+    ASSERT_TRUE(transfer.startReadAll(Pinned(rig), 3));
     ASSERT_TRUE(rig.runUntil([&] { return seen.all.has_value(); }, 600000));
     EXPECT_EQ(*seen.all, set);
     EXPECT_EQ(seen.itemsShown, 93);
@@ -95,7 +101,7 @@ TEST(MenuTransfer, SingleItemAndARetriedReadPhase) {
     MenuTransfer transfer(Listen(seen));
     rig.engine->setWork(monitor::WorkKind::MenuTransfer, &transfer);
     MenuSet one = Pattern();
-    ASSERT_TRUE(transfer.startWriteAll(one));
+    ASSERT_TRUE(transfer.startWriteAll(Pinned(rig), one, 3));
     ASSERT_TRUE(rig.clock.runUntil([&] { return seen.written; }, 600000));
 
     // The first level read of the item gets no answer: it is asked again and the read completes.
@@ -107,8 +113,8 @@ TEST(MenuTransfer, SingleItemAndARetriedReadPhase) {
         }
         return reply;
     };
-    EXPECT_FALSE(transfer.startSingleRead(127));  // no such item
-    ASSERT_TRUE(transfer.startSingleRead(215));
+    EXPECT_FALSE(transfer.startSingleRead(Pinned(rig), 127, 3));  // no such item
+    ASSERT_TRUE(transfer.startSingleRead(Pinned(rig), 215, 3));
     ASSERT_TRUE(rig.clock.runUntil([&] { return seen.single.has_value(); }, 60000));
     EXPECT_TRUE(swallowed);
     const auto item = static_cast<std::size_t>(*menusetup::ItemOfCode(215));

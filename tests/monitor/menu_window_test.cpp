@@ -136,7 +136,12 @@ TEST(MenuEditor, ReadAllEditWriteAllReadAllThroughTheEngine) {
     const menusetup::MenuSet edited = e.logic->menuSet();
     e.logic->UploadAllMenuBtnClick();
     EXPECT_EQ(e.control("MenuBarLabel").text, "正在写入");
+    EXPECT_TRUE(e.control("MenuCancelBtn").visible);
     ASSERT_TRUE(e.rig.runUntil([&] { return !e.logic->busy(); }, 600000));
+    // The write ends with what the controller holds now.
+    ASSERT_EQ(e.files.messages.size(), 1u);
+    EXPECT_EQ(e.files.messages[0], std::string(menusetup::kMenuCaption) + ": 传输完成: 已写入第 1..93 项, 共 93 项");
+    e.files.messages.clear();
     e.logic->LoadAllMenuInfoBtnClick();
     ASSERT_TRUE(e.rig.runUntil([&] { return !e.logic->busy(); }, 600000));
     EXPECT_EQ(e.logic->menuSet(), edited);

@@ -220,6 +220,12 @@ TEST(ParameterSets, DownloadRefusalsAndQuestions) {
     EXPECT_EQ(rig.host.questions.back().caption, "机种确认");
     rig.clock.advance(5000);
     for (std::size_t i = requests; i < rig.port->requests.size(); ++i) EXPECT_NE(rig.port->requests[i].function, 6);
+    // A broadcast of it following the RX2: the family question comes before the broadcast's own.
+    rig.host.answers = {false};
+    rig.sets.DOWNLOAD1Click(true);
+    EXPECT_EQ(rig.host.questions.back().text, "计算机内存内资料与将写入的机种不同, 是否要继续执行 ?");
+    rig.clock.advance(5000);
+    for (std::size_t i = requests; i < rig.port->requests.size(); ++i) EXPECT_NE(rig.port->requests[i].function, 6);
 
     // Back to the RX7, whose SV control mode is a program: refused before any write.
     rig.engine->Adr0LbClick(0);
@@ -283,6 +289,24 @@ TEST(ParameterSets, BroadcastThenReadBackShowsEveryStationEqual) {
     EXPECT_EQ(result[1].differences[0].name, "SV");
     EXPECT_EQ(result[1].differences[0].written, 321);
     EXPECT_EQ(result[1].differences[0].read, 111);
+}
+
+// "取消" beside the bar stops an upload: the bar and the button go, the message says how far it
+// came, and the image stays as it was.
+TEST(ParameterSets, CancelStopsAnUploadAndTellsHowFarItCame) {
+    SetsRig rig;
+    rig.add(sim::Family::RX7, 4);
+    rig.watch(0, 4);
+    rig.sets.UPLOAD1Click();
+    EXPECT_TRUE(rig.control("ProgressCancel").visible);
+    ASSERT_TRUE(rig.runRequests(30));
+    rig.sets.ProgressCancelClick();
+    ASSERT_TRUE(rig.untilMessage(60'000));
+    EXPECT_FALSE(rig.sets.busy());
+    EXPECT_EQ(rig.host.messages.back().text.rfind("传输已取消: 已读取 ", 0), 0u) << rig.host.last();
+    EXPECT_FALSE(rig.control("ProgressCancel").visible);
+    EXPECT_FALSE(rig.enabled("SAVEAS1")) << "no set was taken";
+    EXPECT_FALSE(paramset::setModel(rig.sets.image()).has_value());
 }
 
 }  // namespace

@@ -29,7 +29,10 @@ struct SetRig : LineRig {
             ++downloads;
             requestsAtCompletion = port->requests.size();
         };
-        download.events.stopped = [this] { ++stops; };
+        download.events.stopped = [this](const monitor::TransferOutcome& o) {
+            ++stops;
+            outcome = o;
+        };
     }
 
     // Connects station 0 to `address` and waits until it is identified and its status read.
@@ -41,7 +44,7 @@ struct SetRig : LineRig {
 
     ParameterImage uploadSet() {
         uploaded.reset();
-        EXPECT_TRUE(upload.start(model(), engine->factoryUnlockWord()));
+        EXPECT_TRUE(upload.start(*monitor::SelectedTarget(state()), engine->factoryUnlockWord(), engine->transferRetries()));
         EXPECT_TRUE(runUntil([this] { return uploaded.has_value(); }, 600'000));
         ParameterImage image = uploaded.value_or(ParameterImage{});
         paramset::finishUpload(image, model(), static_cast<std::uint16_t>(state().stations[0].firmwareVersion));
@@ -52,10 +55,11 @@ struct SetRig : LineRig {
         const int before = downloads;
         const auto family = cat::familyOf(model());
         const paramset::StationFacts facts{static_cast<std::uint16_t>(state().stations[0].firmwareVersion), 0};
-        download.start({{},
+        download.start(*monitor::SelectedTarget(state()),
+                       {{},
                         [image, family, facts](auto) { return paramset::downloadPlan(family, image, facts); },
-                        paramset::downloadItemCount(family), broadcast, *cat::unlockRegister(model()),
-                        engine->factoryUnlockWord()});
+                        broadcast, *cat::unlockRegister(model()), engine->factoryUnlockWord()},
+                       engine->transferRetries());
         ASSERT_TRUE(runUntil([&] { return downloads > before; }, 600'000));
     }
 
@@ -66,6 +70,7 @@ struct SetRig : LineRig {
     int downloads = 0;
     std::size_t requestsAtCompletion = 0;
     int stops = 0;
+    monitor::TransferOutcome outcome;
 };
 
 // The parameter memory a download writes back: the 256 parameter bytes, or the RX7's words.
@@ -164,6 +169,69 @@ TEST_P(PerFamily, BroadcastWritesEveryControllerOnTheLine) {
     EXPECT_EQ(Memory(third), Memory(source));
 }
 
+// Controllers that misbehave on one request in five (a damaged check, silence, noise in front, a
+// reply under another address, each at 5 %): upload, download into a second controller, upload of
+// that one end with the same set, or with a failure that names its item; nothing runs unbounded.
+TEST_P(PerFamily, RoundTripAgainstMisbehavingControllersEndsEqualOrNamed) {
+    SetRig rig;
+    sim::Controller& source = rig.add(GetParam(), 1);
+    sim::Controller& target = rig.add(GetParam(), 2);
+    Customise(source);
+    for (sim::Controller* c : {&source, &target}) {
+        c->setSeed(static_cast<std::uint64_t>(c->address()) * 7919u);
+        for (sim::FaultKind kind : {sim::FaultKind::BadCheck, sim::FaultKind::Silence, sim::FaultKind::Garbage,
+                                    sim::FaultKind::WrongAddress})
+            c->addFault({kind, 0.05});
+    }
+    std::optional<monitor::TransferOutcome> stopped;
+    rig.upload.events.stopped = [&](const monitor::TransferOutcome& o) { stopped = o; };
+    // Each stage ends one way or the other within its bound; a stop names the item and the reason.
+    auto ended = [&](const monitor::TransferRunner& work) {
+        if (!rig.runUntil([&] { return !work.active(); }, 3'600'000)) return false;
+        if (stopped) {
+            EXPECT_FALSE(stopped->reason.empty()) << monitor::OutcomeText(*stopped);
+            EXPECT_GE(stopped->item, 1);
+        }
+        return true;
+    };
+    auto watch = [&](int address) {
+        if (rig.state().connected(0)) rig.engine->ComAddr0Change(0, address);
+        else rig.connect(0, address);
+        return rig.runUntil([&] { return rig.state().connected(0) && rig.state().stations[0].firmwareVersion != 0 &&
+                                         rig.state().stations[0].stationAddress == address && rig.state().pollStep == 5; },
+                            600'000);
+    };
+    auto upload = [&]() -> std::optional<ParameterImage> {
+        rig.uploaded.reset();
+        stopped.reset();
+        if (!rig.upload.start(*monitor::SelectedTarget(rig.state()), rig.engine->factoryUnlockWord(), 3)) return std::nullopt;
+        EXPECT_TRUE(ended(rig.upload));
+        return rig.uploaded;
+    };
+    ASSERT_TRUE(watch(1));
+    const auto first = upload();
+    if (!first) return;  // the failure was named above
+    for (int k = 0; k < 256 && GetParam() != sim::Family::RX7; ++k)
+        EXPECT_EQ(cat::imageSlot(*first, k), source.parameterByte(k)) << "slot " << k;
+
+    ASSERT_TRUE(watch(2));
+    const int before = rig.downloads;
+    const auto family = cat::familyOf(rig.model());
+    stopped.reset();
+    rig.download.start(*monitor::SelectedTarget(rig.state()),
+                       {{}, [&](auto) { return paramset::downloadPlan(family, *first, {}); }, false,
+                        *cat::unlockRegister(rig.model()), rig.engine->factoryUnlockWord()},
+                       3);
+    rig.download.events.stopped = [&](const monitor::TransferOutcome& o) { stopped = o; };
+    ASSERT_TRUE(ended(rig.download));
+    if (rig.downloads == before) return;
+    EXPECT_EQ(Memory(target), Memory(source));
+    const auto second = upload();
+    if (!second) return;
+    if (GetParam() == sim::Family::RX7) EXPECT_EQ(*second, *first);
+    else for (int k = 0; k < 256; ++k) EXPECT_EQ(cat::imageSlot(*second, k), target.parameterByte(k)) << "slot " << k;
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, PerFamily,
                          ::testing::Values(sim::Family::RX1, sim::Family::RX2, sim::Family::RX5, sim::Family::RX7),
                          [](const auto& info) { return std::string(sim::FamilyName(info.param)); });
@@ -179,9 +247,11 @@ TEST(ParameterTransfer, DeselectionStopsADownloadAndLeavesTheRestUnwritten) {
     cat::setImageSlot(image, 24, 0x04);
     cat::setImageSlot(image, 25, 0xD2);
     const paramset::StationFacts facts{};
-    rig.download.start({{}, [image, facts](auto) { return paramset::downloadPlan(cat::Family::Rx2, image, facts); }, 99,
-                        false, 0x472A, rig.engine->factoryUnlockWord()});
-    ASSERT_TRUE(rig.runUntil([&] { return rig.download.index() >= 5; }));
+    rig.download.start(*monitor::SelectedTarget(rig.state()),
+                       {{}, [image, facts](auto) { return paramset::downloadPlan(cat::Family::Rx2, image, facts); }, false,
+                        0x472A, rig.engine->factoryUnlockWord()},
+                       rig.engine->transferRetries());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.download.itemsDone() >= 5; }));
     rig.engine->Adr0LbClick(1);
     EXPECT_FALSE(rig.download.active());
     EXPECT_EQ(rig.stops, 1);

@@ -48,7 +48,7 @@ ProgramTransfer::Listener Listen(Outcome& run) {
                 run.read = set;
                 run.problem = problem;
             },
-            [&run] { run.written = true; }, [&run] { run.stopped = true; }};
+            [&run] { run.written = true; }, [&run](const monitor::TransferOutcome&) { run.stopped = true; }};
 }
 
 struct FamilyCase {
@@ -73,7 +73,7 @@ TEST_P(ProgramRoundTrip, WriteThenReadGivesTheSameSet) {
     rig.engine->setWork(monitor::WorkKind::ProgramUpload, &transfer);
     const ProgramSet set = MakeSet(c.programs);
     const std::size_t before = rig.port->requests.size();
-    ASSERT_TRUE(transfer.startWrite(set));
+    ASSERT_TRUE(transfer.startWrite(*monitor::SelectedTarget(rig.state()), set, 3));
     ASSERT_TRUE(rig.runUntil([&] { return run.written; }, 600000));
     EXPECT_EQ(run.progress, 1000);
 
@@ -101,7 +101,7 @@ TEST_P(ProgramRoundTrip, WriteThenReadGivesTheSameSet) {
     }
 
     ASSERT_FALSE(transfer.busy());
-    transfer.startRead(c.programs);
+    transfer.startRead(*monitor::SelectedTarget(rig.state()), c.programs, 3);
     ASSERT_TRUE(rig.runUntil([&] { return run.read.has_value(); }, 600000));
     EXPECT_EQ(*run.read, set);
     EXPECT_FALSE(run.problem);
@@ -132,7 +132,7 @@ TEST(ProgramTransfer, StopsWhenItsStationGoesAndWritesNothingIntoAnother) {
     Outcome run;
     ProgramTransfer transfer(Listen(run));
     rig.engine->setWork(monitor::WorkKind::ProgramUpload, &transfer);
-    ASSERT_TRUE(transfer.startWrite(MakeSet(ProgramFamily::Large)));
+    ASSERT_TRUE(transfer.startWrite(*monitor::SelectedTarget(rig.state()), MakeSet(ProgramFamily::Large), 3));
     ASSERT_TRUE(rig.runUntil([&] { return run.progress >= 100; }, 600000));
     rig.engine->RunBt0Click(0);  // disconnect the station being written
     EXPECT_TRUE(run.stopped);

@@ -245,8 +245,14 @@ TEST_P(RampSoakThroughEngine, ReadEditWriteReadAgain) {
     const ProgramSet edited = e.logic->programSet();
     e.logic->WrBtClick();
     EXPECT_EQ(e.control("UpLoadLabelP").text, "写入中...");
+    EXPECT_TRUE(e.control("CancelBtP").visible);
     ASSERT_TRUE(e.rig.runUntil([&] { return !e.logic->busy(); }, 600000));
-    EXPECT_TRUE(e.files.messages.empty());
+    // The write ends with what the controller holds now: every item.
+    ASSERT_EQ(e.files.messages.size(), 1u);
+    const std::string all = std::to_string(rampsoak::ProgramTransfer::WriteCount(e.logic->family()));
+    EXPECT_EQ(e.files.messages[0], std::string(rampsoak::kRampSoakCaption) + ": 传输完成: 已写入第 1.." + all + " 项, 共 " + all + " 项");
+    EXPECT_FALSE(e.control("CancelBtP").visible);
+    e.files.messages.clear();
 
     e.logic->SPEditChange("1.0");  // an edit that the controller does not have
     e.logic->POKBtClick();
@@ -270,7 +276,10 @@ TEST(RampSoakEditor, AWriteStoppedByTheStationGoingIsToldAndTheButtonsReturn) {
     e.rig.engine->RunBt0Click(0);  // disconnect
     EXPECT_FALSE(e.logic->busy());
     ASSERT_EQ(e.files.messages.size(), 1u);
-    EXPECT_NE(e.files.messages[0].find(rampsoak::kTransferStoppedText), std::string::npos);
+    // It says why and what the controller holds: the items written before the disconnection.
+    EXPECT_NE(e.files.messages[0].find(msg::kTransferStopped), std::string::npos) << e.files.messages[0];
+    EXPECT_NE(e.files.messages[0].find(msg::kStationGone), std::string::npos) << e.files.messages[0];
+    EXPECT_NE(e.files.messages[0].find("已写入第 1.."), std::string::npos) << e.files.messages[0];
     EXPECT_FALSE(e.control("UpLoadBarP").visible);
     EXPECT_TRUE(e.control("WrBt").enabled);
     // With no station the next read is refused with a message, not left waiting.

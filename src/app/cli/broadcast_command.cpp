@@ -26,6 +26,7 @@ struct BroadcastArgs {
     bool noVerify = false;
     std::string file;
     bool yes = false;
+    bool otherFamily = false;
 };
 
 // Reads each address back and prints what differs; false when any differs or cannot be read.
@@ -66,8 +67,13 @@ int Run(const BroadcastArgs& args, Io& io) {
         io.err << "korvan-cli broadcast: " << msg::kEnableCommWriteFirst << "\n";
         return kExitNoReply;
     }
+    // Every controller of the line takes the items of the followed station's family: a set of
+    // another family goes out only when that is said too.
+    if (cat::familyOf(*paramset::setModel(*set)) != cat::familyOf(s.modelCode) &&
+        !Confirm(msg::kModelDiffers, args.otherFamily, "broadcast", io, "--other-family"))
+        return kExitNoReply;
     paramset::StationFacts facts;
-    if (!session.download(*set, true, &facts)) return kExitNoReply;
+    if (!session.download(*set, true, &facts)) return session.failureStatus();
     io.out << "broadcast\n";
     if (args.noVerify) return kExitOk;
     const std::vector<int> addresses = args.verify.empty() ? std::vector<int>{*address} : args.verify;
@@ -87,6 +93,8 @@ Runner Declare(CLI::App& app) {
         ->type_name("ADDR...");
     cmdline::AddFlag(app, {"--no-verify", "", "do not read anything back"}, args->noVerify);
     cmdline::AddFlag(app, {"--yes", "", "answer the window's question with Yes (required without a terminal)"}, args->yes);
+    cmdline::AddFlag(app, {"--other-family", "", "broadcast a set of another family than the --addr controller's"},
+                     args->otherFamily);
     cmdline::AddValue(app, {"FILE", "FILE", "the parameter file (.par)"}, args->file, cmdline::NonEmptyText("a file name"))
         ->required();
     return [args](Io& io) { return Run(*args, io); };
@@ -98,12 +106,14 @@ const Command& BroadcastCommand() {
     static const Command command{
         "broadcast",
         "Write a parameter file's whole set into every controller on the line at once, then check.",
-        {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE FILE --yes [--addr ADDR] [--verify ADDR...] [--no-verify]",
+        {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE FILE --yes [--other-family] [--addr ADDR]\n"
+         "       [--verify ADDR...] [--no-verify]",
          "Writes the set with address 0, in the item order of the family of --addr, each write paced\n"
          "by its time-out. Then reads the --verify addresses (or --addr) back and prints one line per\n"
          "address: \"ADDR<TAB>equal\", or per item that differs \"ADDR<TAB>NAME<TAB>written W<TAB>read R\".",
-         "0 written and every address read back equal; 1 answered No, no reply, stopped, or an item\n"
-         "differs; 2 bad arguments, a file that is no parameter file, or the port cannot be opened."},
+         "0 written and every address read back equal; 1 answered No, a set of another family without\n"
+         "--other-family, no reply, stopped, or an item differs; 2 bad arguments, a file that is no\n"
+         "parameter file, or the port cannot be opened; 130 SIGINT or SIGTERM."},
         &Declare,
     };
     return command;

@@ -37,7 +37,7 @@ int Run(const DownloadArgs& args, Io& io) {
     if (paramset::imageModel(*set, s.modelCode) != s.modelCode &&
         !Confirm(msg::kModelDiffers, args.yes, "download", io))
         return kExitNoReply;
-    if (!session.download(*set, false)) return kExitNoReply;
+    if (!session.download(*set, false)) return session.failureStatus();
     io.out << "written\n";
     return kExitOk;
 }
@@ -65,8 +65,9 @@ const Command& DownloadCommand() {
          "Writes the set item by item in the order of the controller's family, as the monitor\n"
          "window does, and prints \"written\". A set of another model is a question: asked on the\n"
          "terminal, answered No when standard input is none, Yes with --yes.",
-         "0 written; 1 refused, answered No, no reply or the transfer stopped; 2 bad arguments, a file\n"
-         "that is no parameter file, or the port cannot be opened."},
+         "0 written; 1 refused, answered No, no reply or the transfer stopped (the item, register and\n"
+         "reason on standard error); 2 bad arguments, a file that is no parameter file, or the port\n"
+         "cannot be opened; 130 SIGINT or SIGTERM (stopped between two items, what was written said)."},
         &Declare,
     };
     return command;

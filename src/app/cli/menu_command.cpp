@@ -57,19 +57,16 @@ int Show(const MenuArgs& args, Io& io) {
     return kExitOk;
 }
 
-// Connects an RX7 and carries `transfer` until `finished` holds.
-int Carry(OneStation& station, menusetup::MenuTransfer& transfer, const std::function<void()>& start,
-          const std::function<bool()>& finished, Io& io, const char* command) {
+// Connects an RX7 and carries `transfer` (started by `start` on it) until it ends.
+int Carry(OneStation& station, menusetup::MenuTransfer& transfer,
+          const std::function<void(const monitor::WorkTarget& target, int retries)>& start, Io& io, const char* command) {
     if (!station.connect()) return station.portFailed() ? kExitUsage : kExitNoReply;
     if (station.modelCode() != kModelRx7) {
         io.err << "korvan-cli " << command << ": the controller is no RX7; only an RX7 has menu settings\n";
         return kExitNoReply;
     }
-    station.engine().setWork(monitor::WorkKind::MenuTransfer, &transfer);
-    start();
-    const bool ok = station.runUntil([&] { return finished() || !transfer.busy(); }) && finished();
-    station.engine().setWork(monitor::WorkKind::MenuTransfer, nullptr);
-    return ok ? kExitOk : kExitNoReply;
+    start(*monitor::SelectedTarget(station.engine().state()), station.engine().transferRetries());
+    return station.carry(monitor::WorkKind::MenuTransfer, transfer);
 }
 
 int Read(const MenuArgs& args, Io& io) {
@@ -78,7 +75,9 @@ int Read(const MenuArgs& args, Io& io) {
     std::optional<MenuSet> read;
     menusetup::MenuTransfer transfer({[&](int percent) { progress.update(percent * 10); }, {}, {},
                                       [&](const MenuSet& set) { read = set; }, {}, {}});
-    const int status = Carry(station, transfer, [&] { transfer.startReadAll(); }, [&] { return read.has_value(); }, io, "menu read");
+    const int status = Carry(
+        station, transfer, [&](const monitor::WorkTarget& target, int retries) { transfer.startReadAll(target, retries); }, io,
+        "menu read");
     if (status != kExitOk) return status;
     progress.finish();
     return SaveOutputFile(args.file, menusetup::EncodeFile(*read), "menu read", io) ? kExitOk : kExitNoReply;
@@ -89,11 +88,15 @@ int Write(const MenuArgs& args, Io& io) {
     if (!set) return kExitNoReply;
     OneStation station(args.port, *args.line, args.address, "menu write", io);
     ProgressLine progress(io.err, "menu write");
-    bool written = false;
-    menusetup::MenuTransfer transfer({[&](int percent) { progress.update(percent * 10); }, {}, {}, {}, [&] { written = true; }, {}});
-    const int status = Carry(station, transfer, [&] { transfer.startWriteAll(*set); }, [&] { return written; }, io, "menu write");
-    if (status == kExitOk) progress.finish();
-    return status;
+    menusetup::MenuTransfer transfer({[&](int percent) { progress.update(percent * 10); }, {}, {}, {}, {}, {}});
+    const int status = Carry(
+        station, transfer,
+        [&](const monitor::WorkTarget& target, int retries) { transfer.startWriteAll(target, *set, retries); }, io,
+        "menu write");
+    if (status != kExitOk) return status;
+    progress.finish();
+    io.out << monitor::OutcomeText(transfer.outcome()) << "\n";
+    return kExitOk;
 }
 
 void DeclareLine(CLI::App& app, const std::shared_ptr<MenuArgs>& args) {
@@ -107,8 +110,8 @@ void DeclareLine(CLI::App& app, const std::shared_ptr<MenuArgs>& args) {
 Runner Declare(CLI::App& app) {
     auto args = std::make_shared<MenuArgs>();
     app.require_subcommand(1);
-    const std::string exits = "0 done; 1 no reply, no RX7, a transfer that stopped, or a file refused; " +
-                              std::string(kExitUsageText) + ".";
+    const std::string exits = "0 done; 1 no reply, no RX7, a transfer that stopped (item, register and reason on standard\n"
+                              "error), or a file refused; " + std::string(kExitUsageText) + "; 130 SIGINT or SIGTERM.";
     CLI::App* read = app.add_subcommand("read", "read the RX7's menu settings into a file");
     DeclareLine(*read, args);
     cmdline::AddValue(*read, {"--out", "FILE", "the menu file to write (*.m$s)"}, args->file, cmdline::NonEmptyText("a file name"))
@@ -142,7 +145,8 @@ const Command& MenuCommand() {
          "adjustment, 设定 setting) and whether it is hidden (隐藏) or shown (显示). The file is the\n"
          "editor's \"*.m$s\" (190 bytes). show prints code, item, level and flag. Progress goes to\n"
          "standard error.\n",
-         "0 done; 1 no reply, no RX7, a transfer that stopped, or a file refused; " + std::string(kExitUsageText) + "."},
+         "0 done; 1 no reply, no RX7, a transfer that stopped (item, register and reason on standard error),\n"
+         "or a file refused; " + std::string(kExitUsageText) + "; 130 SIGINT or SIGTERM."},
         &Declare,
     };
     return command;

@@ -1,5 +1,7 @@
 #include "cli/one_station.hpp"
 
+#include "cli/transfer_run.hpp"
+
 namespace korvan::cli {
 
 constexpr std::int64_t kIdentifyLimitMs = 60'000;
@@ -29,6 +31,13 @@ bool OneStation::runUntil(const std::function<bool()>& done) {
     else if (session_.connected()) io_.err << prefix_ << "interrupted\n";
     else io_.err << prefix_ << "the controller at address " << address_ << " does not answer\n";
     return false;
+}
+
+int OneStation::carry(monitor::WorkKind kind, monitor::TransferRunner& transfer) {
+    session_.engine().setWork(kind, &transfer);
+    const int status = RunTransfer(*rig_, transfer, prefix_, io_.err);
+    session_.engine().setWork(kind, nullptr);
+    return status;
 }
 
 }  // namespace korvan::cli

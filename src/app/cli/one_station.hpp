@@ -10,6 +10,7 @@
 #include "cli/port.hpp"
 #include "cli/progress_line.hpp"
 #include "cli/station_session.hpp"
+#include "monitor/transfer_runner.hpp"
 
 namespace korvan::cli {
 
@@ -28,6 +29,9 @@ public:
     // Runs the line until `done` holds or the station is gone; false in the second case, with the
     // reason on standard error.
     bool runUntil(const std::function<bool()>& done);
+    // Hands the engine `transfer` (started on the station already) as its `kind` of work and runs
+    // the line until it ends: the exit status of RunTransfer (transfer_run.hpp).
+    int carry(monitor::WorkKind kind, monitor::TransferRunner& transfer);
     // True when the port could not be opened (exit 2) rather than the controller staying silent.
     bool portFailed() const { return session_.portFailed(); }
 

@@ -71,7 +71,7 @@ public:
         }
     }
     bool catchSignals() override { return loop_.catchTerminationSignals(); }
-    bool interrupted() const override { return loop_.terminatedBy() != 0; }
+    int interruptedBy() const override { return loop_.terminatedBy(); }
     int comNumber() const override { return comNumber_; }
     // Windows port names are no files: there the open itself decides.
     bool devicePresent() const override {

@@ -48,8 +48,10 @@ public:
     // false when they cannot be caught. The demo line's clock never waits for anything, so it
     // keeps the default handling.
     virtual bool catchSignals() = 0;
+    // The caught signal that ended a run (SIGINT, SIGTERM), 0 when none came.
+    virtual int interruptedBy() const { return 0; }
     // Whether a caught signal came.
-    virtual bool interrupted() const { return false; }
+    bool interrupted() const { return interruptedBy() != 0; }
     // Runs until `done` holds. A caught signal asks the work to stop at its next safe point
     // (`stop`) and the run goes on until `done` holds; a second signal ends the run at once.
     // True when a signal came (catchSignals() must have been called).

@@ -1,6 +1,5 @@
 #include "cli/program_command.hpp"
 
-#include <functional>
 #include <iomanip>
 #include <memory>
 #include <optional>
@@ -84,15 +83,6 @@ int Show(const ProgramArgs& args, Io& io) {
     return kExitOk;
 }
 
-// Carries `transfer` on the connected station until `finished` holds; false when the transfer
-// stopped or the station went (the reason is on standard error).
-bool Carry(OneStation& station, rampsoak::ProgramTransfer& transfer, const std::function<bool()>& finished) {
-    station.engine().setWork(monitor::WorkKind::ProgramUpload, &transfer);
-    const bool ok = station.runUntil([&] { return finished() || !transfer.busy(); }) && finished();
-    station.engine().setWork(monitor::WorkKind::ProgramUpload, nullptr);
-    return ok;
-}
-
 int Read(const ProgramArgs& args, Io& io) {
     OneStation station(args.port, *args.line, args.address, "program read", io);
     if (!station.connect()) return station.portFailed() ? kExitUsage : kExitNoReply;
@@ -106,8 +96,9 @@ int Read(const ProgramArgs& args, Io& io) {
                                                        << ", out of range: brought into range\n";
                                         },
                                         {}, {}});
-    transfer.startRead(rampsoak::FamilyOfModel(station.modelCode()));
-    if (!Carry(station, transfer, [&] { return read.has_value(); })) return kExitNoReply;
+    transfer.startRead(*monitor::SelectedTarget(station.engine().state()), rampsoak::FamilyOfModel(station.modelCode()),
+                       station.engine().transferRetries());
+    if (const int status = station.carry(monitor::WorkKind::ProgramUpload, transfer); status != kExitOk) return status;
     progress.finish();
     return SaveOutputFile(args.file, rampsoak::EncodeFile(*read), "program read", io) ? kExitOk : kExitNoReply;
 }
@@ -118,11 +109,11 @@ int Write(const ProgramArgs& args, Io& io) {
     const auto set = LoadFile(args.file, rampsoak::FamilyOfModel(station.modelCode()), io, "program write");
     if (!set) return kExitNoReply;
     ProgressLine progress(io.err, "program write");
-    bool written = false;
-    rampsoak::ProgramTransfer transfer({[&](int permille) { progress.update(permille); }, {}, [&] { written = true; }, {}});
-    transfer.startWrite(*set);
-    if (!Carry(station, transfer, [&] { return written; })) return kExitNoReply;
+    rampsoak::ProgramTransfer transfer({[&](int permille) { progress.update(permille); }, {}, {}, {}});
+    transfer.startWrite(*monitor::SelectedTarget(station.engine().state()), *set, station.engine().transferRetries());
+    if (const int status = station.carry(monitor::WorkKind::ProgramUpload, transfer); status != kExitOk) return status;
     progress.finish();
+    io.out << monitor::OutcomeText(transfer.outcome()) << "\n";
     return kExitOk;
 }
 
@@ -159,7 +150,8 @@ Runner Declare(CLI::App& app) {
     write->add_option("FILE", args->file, "the program file (*.r$s)")->required();
     CLI::App* show = app.add_subcommand("show", "show a program file as a table");
     const Runner runShow = DeclareShow(*show, args);
-    const std::string exits = "0 done; 1 no reply, a transfer that stopped, or a file refused; " + std::string(kExitUsageText) + ".";
+    const std::string exits = "0 done; 1 no reply, a transfer that stopped (item, register and reason on standard error), or\n"
+                              "a file refused; " + std::string(kExitUsageText) + "; 130 SIGINT or SIGTERM.";
     cmdline::Describe(*read, {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr ADDR --out FILE.r$s", "", exits});
     cmdline::Describe(*write, {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr ADDR FILE.r$s", "", exits});
     cmdline::Describe(*show, {"FILE.r$s [--csv]", "", "0 shown; 1 the file cannot be read or is no program file."});
@@ -183,8 +175,10 @@ const Command& ProgramCommand() {
          "editor reads and writes it: an RX7 has 16 programs of 16 steps, the others 8 of 8. The file is\n"
          "the editor's \"*.r$s\" (1078 bytes for an RX7, 285 for the others); write refuses a file of the\n"
          "other family. show prints each program's steps up to its last step: program, step, set point,\n"
-         "time (hh:mm), last step, cycles and link. Progress goes to standard error.\n",
-         "0 done; 1 no reply, a transfer that stopped, or a file refused; " + std::string(kExitUsageText) + "."},
+         "time (hh:mm), last step, cycles and link. Progress goes to standard error; write ends with what\n"
+         "was written on standard output. SIGINT or SIGTERM stops a transfer between two items.\n",
+         "0 done; 1 no reply, a transfer that stopped (item, register and reason on standard error), or a\n"
+         "file refused; " + std::string(kExitUsageText) + "; 130 SIGINT or SIGTERM."},
         &Declare,
     };
     return command;

@@ -46,11 +46,11 @@ bool SaveSet(const paramset::ParameterImage& image, const std::string& path, con
     return false;
 }
 
-bool Confirm(const std::string& question, bool yes, const std::string& command, Io& io) {
+bool Confirm(const std::string& question, bool yes, const std::string& command, Io& io, const std::string& flag) {
     const std::string prefix = "korvan-cli " + command + ": ";
     if (yes) return true;
     if (!KORVAN_STDIN_IS_TERMINAL()) {
-        io.err << prefix << question << " (no: give --yes to go on)\n";
+        io.err << prefix << question << " (no: give " << flag << " to go on)\n";
         return false;
     }
     io.err << prefix << question << " [y/N] " << std::flush;

@@ -21,7 +21,7 @@ bool SaveOutputFile(const std::string& path, std::span<const std::uint8_t> bytes
 bool SaveSet(const paramset::ParameterImage& image, const std::string& path, const std::string& command, Io& io);
 
 // A Yes/No question of the window: with `yes` it is answered Yes at once; otherwise it is asked on
-// the terminal when standard input is one, and answered No (with a hint at --yes) when not.
-bool Confirm(const std::string& question, bool yes, const std::string& command, Io& io);
+// the terminal when standard input is one, and answered No (with a hint at `flag`) when not.
+bool Confirm(const std::string& question, bool yes, const std::string& command, Io& io, const std::string& flag = "--yes");
 
 }  // namespace korvan::cli

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "cli/transfer_run.hpp"
 #include "parameters/catalogue.hpp"
 
 
@@ -15,8 +16,6 @@ namespace {
 // Identification and the first status reads of a station take a few requests; a silent one is
 // dropped after four time-outs well within this.
 constexpr std::int64_t kWatchLimitMs = 60'000;
-// An RX2 broadcast at the slowest rate takes a few minutes; a stuck transfer is dropped sooner.
-constexpr std::int64_t kTransferLimitMs = 30 * 60'000;
 
 }  // namespace
 
@@ -25,6 +24,7 @@ SetSession::SetSession(const PortChoice& port, const serial::LineConfig& line, c
     session_.engine().setWork(monitor::WorkKind::ParameterUpload, &upload_);
     session_.engine().setWork(monitor::WorkKind::TransferItems, &download_);
     session_.start();
+    if (!rig_->catchSignals()) io_.err << prefix() << "cannot catch SIGINT and SIGTERM\n";
 }
 
 SetSession::~SetSession() = default;
@@ -52,27 +52,24 @@ bool SetSession::watch(int address) {
 }
 
 std::optional<paramset::ParameterImage> SetSession::upload() {
+    const auto target = monitor::SelectedTarget(session_.engine().state());
     std::optional<paramset::ParameterImage> result;
-    bool stopped = false;
     ProgressLine progress(io_.err, "upload " + std::to_string(station().stationAddress));
     upload_.events.progress = [&progress](int p) { progress.update(p); };
-    upload_.events.stopped = [&stopped] { stopped = true; };
     upload_.complete = [&result](const paramset::ParameterImage& image) { result = image; };
-    if (!upload_.start(station().modelCode, session_.engine().factoryUnlockWord())) return std::nullopt;
-    rig_->runUntil([&] { return result || stopped || !upload_.active(); }, kTransferLimitMs);
+    if (!target || !upload_.start(*target, session_.engine().factoryUnlockWord(), session_.engine().transferRetries()))
+        return std::nullopt;
+    status_ = RunTransfer(*rig_, upload_, prefix(), io_.err);
     upload_.events = {};
     upload_.complete = {};
-    if (!result) {
-        upload_.abandon();
-        io_.err << "korvan-cli " << command_ << ": upload stopped: " << session_.engine().errorText() << "\n";
-        return std::nullopt;
-    }
+    if (!result) return std::nullopt;
     progress.finish();
     paramset::finishUpload(*result, station().modelCode, static_cast<std::uint16_t>(station().firmwareVersion));
     return result;
 }
 
 bool SetSession::download(const paramset::ParameterImage& image, bool broadcast, paramset::StationFacts* factsOut) {
+    const auto target = monitor::SelectedTarget(session_.engine().state());
     auto facts = std::make_shared<paramset::StationFacts>();
     bool refused = false;
     auto start = paramset::downloadStart(station().modelCode, static_cast<std::uint16_t>(station().firmwareVersion), image,
@@ -82,25 +79,21 @@ bool SetSession::download(const paramset::ParameterImage& image, bool broadcast,
                                              session_.host().showMessage(text);
                                          },
                                          facts);
-    if (!start) return false;
+    if (!start || !target) return false;
     bool complete = false;
-    bool stopped = false;
     ProgressLine progress(io_.err, broadcast ? std::string("broadcast") : "download " + std::to_string(station().stationAddress));
     download_.events.progress = [&progress](int p) { progress.update(p); };
-    download_.events.stopped = [&stopped] { stopped = true; };
     download_.complete = [&complete] { complete = true; };
-    download_.start(std::move(*start));
-    rig_->runUntil([&] { return complete || stopped || refused || !download_.active(); }, kTransferLimitMs);
+    download_.start(*target, std::move(*start), session_.engine().transferRetries());
+    status_ = RunTransfer(*rig_, download_, prefix(), io_.err);
     download_.events = {};
     download_.complete = {};
-    if (!complete) {
-        download_.abandon();
-        if (!refused) io_.err << "korvan-cli " << command_ << ": download stopped: " << session_.engine().errorText() << "\n";
-        return false;
-    }
+    if (!complete || refused) return false;
     progress.finish();
     if (factsOut) *factsOut = *facts;
     return true;
 }
+
+std::string SetSession::prefix() const { return "korvan-cli " + command_ + ": "; }
 
 }  // namespace korvan::cli

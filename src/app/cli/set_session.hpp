@@ -35,8 +35,13 @@ public:
     // Writes the set into the watched station, or broadcasts it; false when it stopped first.
     // `facts` gets what the plan depended on (for the check of a read-back).
     bool download(const paramset::ParameterImage& image, bool broadcast, paramset::StationFacts* facts = nullptr);
+    // The exit status the last transfer asks for when it did not complete: 1, or 130 after
+    // SIGINT or SIGTERM.
+    int failureStatus() const { return status_ == kExitOk ? kExitNoReply : status_; }
 
 private:
+    std::string prefix() const;
+
     Io& io_;
     std::string command_;
     std::unique_ptr<Rig> rig_;
@@ -44,6 +49,7 @@ private:
     paramset::UploadWork upload_;
     paramset::DownloadWork download_;
     StationSession session_;
+    int status_ = kExitOk;
 };
 
 }  // namespace korvan::cli

@@ -14,6 +14,8 @@
 namespace korvan::cli {
 namespace {
 
+namespace cat = korvan::parameters;
+
 struct UploadArgs {
     PortChoice port;
     std::optional<serial::LineConfig> line;
@@ -24,8 +26,13 @@ struct UploadArgs {
 int Run(const UploadArgs& args, Io& io) {
     SetSession session(args.port, *args.line, "upload", io);
     if (!session.watch(args.address)) return session.portFailed() ? kExitUsage : kExitNoReply;
+    // An RX1 answers its dump only with its communication write on, as the window says.
+    if (session.station().modelCode == cat::kModelRx1 && session.station().commWriteEnabled != 1) {
+        io.err << "korvan-cli upload: " << msg::kEnableCommWriteFirst << "\n";
+        return kExitNoReply;
+    }
     const auto set = session.upload();
-    if (!set) return kExitNoReply;
+    if (!set) return session.failureStatus();
     if (!SaveSet(*set, args.out, "upload", io)) return kExitNoReply;
     const auto model = paramset::setModel(*set);
     io.out << paramset::modelVersionText(*set, model.value_or(0)) << msg::kUploadDone << "\n";
@@ -55,8 +62,9 @@ const Command& UploadCommand() {
          "Connects the address as the monitor window does, reads the whole set (256 dump reads on\n"
          "RX1, RX2, RX5, 108 registers on RX7) and writes it to FILE. Progress on standard error;\n"
          "the model and version with \"成功将参数上载至计算机内存中\" on standard output.",
-         "0 written; 1 no reply, the transfer stopped, or the file could not be written; " +
-             std::string(kExitUsageText) + "."},
+         "0 written; 1 no reply, an RX1 whose communication write is off, the transfer stopped (the item\n"
+         "and reason on standard error), or the file could not be written; " +
+             std::string(kExitUsageText) + "; 130 SIGINT or SIGTERM (the transfer stops between two items)."},
         &Declare,
     };
     return command;

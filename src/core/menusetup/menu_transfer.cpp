@@ -1,6 +1,5 @@
 #include "menusetup/menu_transfer.hpp"
 
-#include <algorithm>
 
 namespace korvan::menusetup {
 namespace {
@@ -15,99 +14,88 @@ WorkRequest Write(std::uint16_t reg, int value, int code) {
 
 }  // namespace
 
-bool MenuTransfer::startSingleRead(int code) {
+MenuTransfer::MenuTransfer(Listener listener) : listener_(std::move(listener)) {
+    events.progress = [this](int permille) {
+        if (listener_.progress) listener_.progress(permille / 10);
+    };
+    events.stopped = [this](const monitor::TransferOutcome& outcome) {
+        if (listener_.stopped) listener_.stopped(outcome);
+    };
+}
+
+bool MenuTransfer::startSingleRead(const monitor::WorkTarget& target, int code, int retries) {
     const auto item = ItemOfCode(code);
     if (busy() || !item) return false;
-    op_ = Op::SingleRead;
-    phase_ = Phase::Select;
-    item_ = *item;
+    start(Op::SingleRead, target, {*item}, retries);
     return true;
 }
 
-bool MenuTransfer::startReadAll() {
+bool MenuTransfer::startReadAll(const monitor::WorkTarget& target, int retries) {
     if (busy()) return false;
-    op_ = Op::ReadAll;
-    phase_ = Phase::Select;
-    item_ = 0;
     set_ = MenuSet{};
-    if (listener_.progress) listener_.progress(0);
+    std::vector<int> all(kItemCount);
+    for (int i = 0; i < kItemCount; ++i) all[static_cast<std::size_t>(i)] = i;
+    start(Op::ReadAll, target, std::move(all), retries);
     return true;
 }
 
-bool MenuTransfer::startWriteAll(const MenuSet& set) {
+bool MenuTransfer::startWriteAll(const monitor::WorkTarget& target, const MenuSet& set, int retries) {
     if (busy()) return false;
-    op_ = Op::WriteAll;
-    phase_ = Phase::Select;
-    item_ = 0;
     set_ = set;
-    if (listener_.progress) listener_.progress(0);
+    std::vector<int> all(kItemCount);
+    for (int i = 0; i < kItemCount; ++i) all[static_cast<std::size_t>(i)] = i;
+    start(Op::WriteAll, target, std::move(all), retries);
     return true;
 }
 
-std::optional<WorkRequest> MenuTransfer::next() {
-    const auto i = static_cast<std::size_t>(item_);
+// A read selects the item with its hide register, then reads its level and hide words; a write
+// gives the hide word, then the level word.
+void MenuTransfer::start(Op op, const monitor::WorkTarget& target, std::vector<int> items, int retries) {
+    op_ = op;
+    items_ = std::move(items);
+    std::vector<monitor::TransferItem> requests;
+    for (int item : items_) {
+        const int code = ItemCode(item);
+        const auto i = static_cast<std::size_t>(item);
+        if (op == Op::WriteAll)
+            requests.push_back({{Write(kHideRegister, set_.hide[i], code), Write(kLevelRegister, set_.level[i], code)}});
+        else
+            requests.push_back({{Write(kHideRegister, kSelectForReading, code), WorkRequest{3, kLevelRegister, 1, false},
+                                 WorkRequest{3, kHideRegister, 1, false}}});
+    }
+    run(target, std::move(requests), retries, op == Op::WriteAll);
+}
+
+bool MenuTransfer::store(int n, int request, std::span<const std::uint16_t> words) {
+    const int value = words[0] & 0xFF;
+    if (request == 1) {
+        level_ = value;
+        return true;
+    }
+    hide_ = value;
+    if (op_ != Op::ReadAll) return true;
+    const int item = items_[static_cast<std::size_t>(n)];
+    const auto i = static_cast<std::size_t>(item);
+    set_.level[i] = level_;
+    set_.hide[i] = hide_;
+    set_.known[i] = true;
+    if (listener_.itemRead) listener_.itemRead(item, level_, hide_);
+    return true;
+}
+
+void MenuTransfer::completed() {
+    if (listener_.progress) listener_.progress(100);
     switch (op_) {
-        case Op::Idle: return std::nullopt;
-        case Op::WriteAll:
-            if (phase_ == Phase::Select) return Write(kHideRegister, set_.hide[i], code());
-            return Write(kLevelRegister, set_.level[i], code());
         case Op::SingleRead:
+            if (listener_.singleRead) listener_.singleRead(level_, hide_);
+            break;
         case Op::ReadAll:
-            if (phase_ == Phase::Select) return Write(kHideRegister, kSelectForReading, code());
-            return WorkRequest{3, phase_ == Phase::Level ? kLevelRegister : kHideRegister, 1, false};
+            if (listener_.readAllComplete) listener_.readAllComplete(set_);
+            break;
+        case Op::WriteAll:
+            if (listener_.writeAllComplete) listener_.writeAllComplete();
+            break;
     }
-    return std::nullopt;
-}
-
-void MenuTransfer::done(std::span<const std::uint16_t> words) {
-    const auto i = static_cast<std::size_t>(item_);
-    if (op_ == Op::WriteAll) {
-        if (phase_ == Phase::Select) {
-            phase_ = Phase::Level;
-            return;
-        }
-        return itemDone();
-    }
-    if (op_ == Op::Idle) return;
-    switch (phase_) {
-        case Phase::Select: phase_ = Phase::Level; return;
-        case Phase::Level:
-            if (words.empty()) return;
-            level_ = words[0] & 0xFF;
-            phase_ = Phase::Hide;
-            return;
-        case Phase::Hide: {
-            if (words.empty()) return;
-            const int hide = words[0] & 0xFF;
-            if (op_ == Op::SingleRead) {
-                op_ = Op::Idle;
-                if (listener_.singleRead) listener_.singleRead(level_, hide);
-                return;
-            }
-            set_.level[i] = level_;
-            set_.hide[i] = hide;
-            set_.known[i] = true;
-            if (listener_.itemRead) listener_.itemRead(item_, level_, hide);
-            return itemDone();
-        }
-    }
-}
-
-void MenuTransfer::itemDone() {
-    phase_ = Phase::Select;
-    ++item_;
-    if (listener_.progress) listener_.progress(std::min(item_ * 10 / 9, 100));
-    if (item_ < kItemCount) return;
-    const Op finished = op_;
-    op_ = Op::Idle;
-    if (finished == Op::ReadAll && listener_.readAllComplete) listener_.readAllComplete(set_);
-    if (finished == Op::WriteAll && listener_.writeAllComplete) listener_.writeAllComplete();
-}
-
-void MenuTransfer::abandon() {
-    if (op_ == Op::Idle) return;
-    op_ = Op::Idle;
-    if (listener_.stopped) listener_.stopped();
 }
 
 }  // namespace korvan::menusetup

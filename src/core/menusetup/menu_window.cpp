@@ -57,6 +57,7 @@ ui::ControlTable MakeTable() {
     label.initial.color = ui::colors::kGreen;
     label.initial.fontColor = ui::colors::kWhite;
     ui::Add(t, "MenuBar", Kind::Progress, "MenuListInfoBox", {1, 7}).initial.visible = false;
+    ui::Add(t, "MenuCancelBtn", Kind::Button, "MenuListInfoBox", {1, 8}, msg::kCancel).initial.visible = false;
     return t;
 }
 
@@ -92,10 +93,13 @@ MenuLogic::MenuLogic(monitor::MonitorEngine& engine, files::FileHost& host)
                      hideBar();
                      loaded(read);
                  },
-                 [this] { hideBar(); },
                  [this] {
                      hideBar();
-                     host_.showMessage(kTransferStoppedText, kTransferStoppedCaption);
+                     host_.showMessage(monitor::OutcomeText(transfer_.outcome()), kMenuCaption);
+                 },
+                 [this](const monitor::TransferOutcome& outcome) {
+                     hideBar();
+                     host_.showMessage(monitor::OutcomeText(outcome), kTransferStoppedCaption);
                  }}) {
     engine_.setWork(monitor::WorkKind::MenuTransfer, &transfer_);
     refreshTable();
@@ -143,7 +147,7 @@ bool MenuLogic::rx7Ready() {
 void MenuLogic::LoadMenuInfoBtnClick() {
     const auto code = typedCode();
     if (!code || busy() || !rx7Ready()) return;
-    if (!transfer_.startSingleRead(*code)) return;
+    if (!transfer_.startSingleRead(*monitor::SelectedTarget(engine_.state()), *code, engine_.transferRetries())) return;
     view_.setEnabled("MenuLevelBox", true);
     view_.setEnabled("MenuHideBox", true);
 }
@@ -172,22 +176,24 @@ void MenuLogic::showBar(const char* caption, ui::Rgb color) {
     view_.setText("MenuBarLabel", caption);
     view_.setColor("MenuBarLabel", color);
     view_.setVisible("MenuBarLabel", true);
+    view_.setVisible("MenuCancelBtn", true);
 }
 
 void MenuLogic::hideBar() {
-    view_.setVisible("MenuBar", false);
-    view_.setVisible("MenuBarLabel", false);
+    for (const char* name : {"MenuBar", "MenuBarLabel", "MenuCancelBtn"}) view_.setVisible(name, false);
 }
+
+void MenuLogic::MenuCancelBtnClick() { transfer_.cancel(); }
 
 void MenuLogic::LoadAllMenuInfoBtnClick() {
     if (busy() || !rx7Ready()) return;
-    if (!transfer_.startReadAll()) return;
+    if (!transfer_.startReadAll(*monitor::SelectedTarget(engine_.state()), engine_.transferRetries())) return;
     showBar("正在读取", ui::colors::kGreen);
 }
 
 void MenuLogic::UploadAllMenuBtnClick() {
     if (busy() || !view_["UploadAllMenuBtn"].enabled || !rx7Ready()) return;
-    if (!transfer_.startWriteAll(set_)) return;
+    if (!transfer_.startWriteAll(*monitor::SelectedTarget(engine_.state()), set_, engine_.transferRetries())) return;
     showBar("正在写入", ui::colors::kRed);
 }
 

@@ -16,7 +16,6 @@ namespace korvan::menusetup {
 
 inline constexpr const char* kMenuCaption = "选单设定";
 inline constexpr const char* kNoRx7Text = "请先连接并选取 RX7 监控机台";
-inline constexpr const char* kTransferStoppedText = "传输中断: 监控机台已变更或离线, 其余资料未传送";
 inline constexpr const char* kTransferStoppedCaption = "传输中断";
 
 class MenuLogic {
@@ -41,6 +40,8 @@ public:
     void MenuHideBoxChange(int index);
     void LoadAllMenuInfoBtnClick();
     void UploadAllMenuBtnClick();
+    // "取消" beside the bar: the read or write of all items stops between two items.
+    void MenuCancelBtnClick();
     void MenuTableClick(int column, int row);
     // The radio buttons of the edit box: level 0..2, hide 0..1.
     void LevelChooseBtnClick(int level);

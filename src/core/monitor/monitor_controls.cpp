@@ -4,6 +4,7 @@
 
 #include "monitor/display_rules.hpp"
 #include "monitor/monitor_state.hpp"
+#include "protocol/messages.hpp"
 #include "parameters/catalogue.hpp"
 #include "parameters/panel_controls.hpp"
 #include "protocol/messages.hpp"
@@ -202,8 +203,9 @@ void ParameterPanel(Table& t, ui::ControlTable& table) {
 void ProgressLine(Table& t) {
     ControlDef& label = t.text("ProgressLb", Kind::Label, "PMonitor", {0, 3}, "读取设定中");
     label.initial.visible = false;
-    ControlDef& bar = t.add("ProgressBar", Kind::Progress, "PMonitor", {1, 3, 2, 1});
+    ControlDef& bar = t.add("ProgressBar", Kind::Progress, "PMonitor", {1, 3});
     bar.initial.visible = false;
+    t.text("ProgressCancel", Kind::Button, "PMonitor", {2, 3}, msg::kCancel).initial.visible = false;
 }
 
 void Menus(Table& t) {

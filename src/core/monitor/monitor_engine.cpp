@@ -6,6 +6,7 @@
 #include "protocol/frame.hpp"
 #include "protocol/messages.hpp"
 #include "shell/main_port.hpp"
+#include "monitor/transfer_runner.hpp"
 #include "traffic/traffic_log.hpp"
 
 namespace korvan::monitor {
@@ -69,7 +70,7 @@ void MonitorEngine::FormShow() {
     state_.securityWritePending = false;
     state_.errorCounts = {};
     errorSinceReading_ = {};
-    abandonWork();
+    abandonWork(msg::kMonitorReset);
     scheduler_.cancel(scheduledSend_);
     scheduledSend_ = 0;
     for (const char* item : {"SAVE1", "SAVEAS1", "DOWNLOAD1", "WRITEALL", "RampSoakprogram1"})
@@ -106,7 +107,7 @@ void MonitorEngine::RunBt0Click(int tag) {
         s.programPositionKnown = false;
         if (state_.connectedCount > 0) --state_.connectedCount;
         if (tag == state_.selectedStation) {
-            abandonWork();
+            abandonWork(msg::kStationGone);
             if (s.modelCode == cat::kModelRx5) state_.restartAtSelected = true;
         }
     }
@@ -139,7 +140,7 @@ void MonitorEngine::Adr0LbClick(int tag) {
     display_.showModelPanel();
     state_.panelRefresh = true;
     clearEngineeringFlags();
-    abandonWork();
+    abandonWork(msg::kStationChanged);
 }
 
 void MonitorEngine::Close2Click() {
@@ -188,9 +189,9 @@ void MonitorEngine::queueSecurityWrite(std::uint16_t reg, std::uint16_t value) {
     state_.securityWritePending = true;
 }
 
-void MonitorEngine::abandonWork() {
+void MonitorEngine::abandonWork(const std::string& why) {
     for (PendingWork* w : work_)
-        if (w) w->abandon();
+        if (w) w->abandon(why);
 }
 
 // ---- stations, selection, port ------------------------------------------------------------------
@@ -230,7 +231,7 @@ void MonitorEngine::stationChanged(int i) {
                 break;
             }
             clearEngineeringFlags();
-            abandonWork();
+            abandonWork(msg::kStationGone);
             selectionSet = true;
         }
     }
@@ -383,6 +384,13 @@ void MonitorEngine::chooseAndSend() {
 bool MonitorEngine::sendWork(WorkKind kind) {
     PendingWork* w = work(kind);
     if (!w) return false;
+    // Work pinned to a station goes nowhere else: another station, address or controller there
+    // ends it before anything is sent.
+    const auto now = SelectedTarget(state_);
+    if (const auto pinned = w->target(); pinned && !(now && pinned->sameAs(*now))) {
+        w->abandon(msg::kStationChanged);
+        return false;
+    }
     const auto request = w->next();
     if (!request) return false;
     sent_.kind = SentKind::Work;

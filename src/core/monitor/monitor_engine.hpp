@@ -87,8 +87,10 @@ public:
     // The debug line and the status line (the protection part opens it with the debug code).
     void setDebugView(bool visible) { display_.setDebugView(visible); }
 
-    // Stops every pending work (selection change, drop, reset).
-    void abandonWork();
+    // Stops every pending work (selection change, drop, reset) for `why`.
+    void abandonWork(const std::string& why);
+    // How often a transfer sends an item again before it gives up.
+    int transferRetries() const { return app_.comm.transferRetries; }
 
     // The text the status line shows for the last error.
     std::string errorText() const { return ErrorText(state_.lastError); }

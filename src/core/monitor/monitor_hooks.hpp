@@ -30,9 +30,23 @@ struct WorkRequest {
     friend bool operator==(const WorkRequest&, const WorkRequest&) = default;
 };
 
+// The controller a piece of work was started on: the selected station's place in the table, its
+// address, model letter and firmware version at that moment.
+struct WorkTarget {
+    int station = 0;
+    int address = 0;
+    std::uint8_t model = 0;
+    std::uint32_t version = 0;
+    // `now` is still this controller: the same place, address and model, and the same version
+    // unless none was known yet (the poll reads it a moment after identification).
+    bool sameAs(const WorkTarget& now) const {
+        return station == now.station && address == now.address && model == now.model && (version == 0 || version == now.version);
+    }
+};
+
 // A bulk transfer, a program or menu transfer. Each keeps its own request: an edit of a parameter
 // in the meantime never changes what the work reads or writes. The engine asks next() on each
-// turn; a request that failed (check, format, time-out) is simply asked for again.
+// turn and tells the work how its request went.
 class PendingWork {
 public:
     virtual ~PendingWork() = default;
@@ -41,11 +55,15 @@ public:
     // The request from next() succeeded: the words of a read, nothing for a confirmed write echo or
     // a broadcast whose pacing time has passed.
     virtual void done(std::span<const std::uint16_t> words) = 0;
-    // A write whose echo differed: the engine showed the error; the work decides whether to go on.
-    virtual void rejected() {}
-    // Stop now: four exception replies in a row, the station it works on was deselected, dropped
-    // or disconnected, or the window was reset.
-    virtual void abandon() = 0;
+    // The request from next() failed (time-out, check, format, exception, another address, an echo
+    // that differs): the engine showed the error, `reason` is its text.
+    virtual void failed(const std::string& /*reason*/) {}
+    // Stop now, for `why`: four exception replies in a row, the station it works on was
+    // deselected, dropped or disconnected, or the window was reset.
+    virtual void abandon(const std::string& why) = 0;
+    // The station the work must go to; the engine abandons the work rather than send its request
+    // to a selected station that differs from it (another station, address, model or version).
+    virtual std::optional<WorkTarget> target() const { return std::nullopt; }
 };
 
 // Decoders and views of other parts of the monitor window. Every call has a default that does

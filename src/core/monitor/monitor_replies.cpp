@@ -55,6 +55,9 @@ void MonitorEngine::exchanged(const serial::ExchangeResult& result) {
     // Bytes that arrived break a run of time-outs, unless they never made a frame.
     if (!result.received.empty() && !result.fragment) state_.errorCounts.timeouts = 0;
     dispatch(result);
+    // The work hears of its failed request before the error rules may give the work up.
+    if (sent_.kind == SentKind::Work && state_.lastError.state != ErrorState::None && work(sent_.work))
+        work(sent_.work)->failed(errorText());
     errorReport();
     if (sent_.kind == SentKind::SingleWrite && writeDone_) std::exchange(writeDone_, {})(state_.lastError);
     sendNextRequest();
@@ -131,7 +134,6 @@ void MonitorEngine::writeReply(bool echoed) {
     if (!echoed) {
         state_.writePending = state_.factoryUnlockPending = false;
         state_.panelRefresh = true;
-        if (sent_.kind == SentKind::Work && work(sent_.work)) work(sent_.work)->rejected();
         return;
     }
     // Act on the request that was sent: an unlock echo leaves a waiting write in place.
@@ -267,7 +269,7 @@ void MonitorEngine::errorReport() {
         case ErrorConsequence::GiveUpWork:
             // The fourth exception in a row: give up what was being sent and move the poll on.
             state_.factoryUnlockPending = state_.writePending = state_.securityWritePending = false;
-            abandonWork();
+            abandonWork(text);
             if (s == state_.selectedStation) state_.panelRefresh = true;
             advanceStep();
             break;
@@ -283,7 +285,7 @@ void MonitorEngine::dropStation(int s, const std::string& why) {
     if (!state_.connected(s)) return;
     station(s).stationConnected = false;
     if (state_.connectedCount > 0) --state_.connectedCount;
-    if (s == state_.selectedStation) abandonWork();
+    if (s == state_.selectedStation) abandonWork(msg::kStationGone);
     stationChanged(s);
     notifyEvent(EventKind::Dropped, s, why);
 }

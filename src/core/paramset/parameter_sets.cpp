@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kUploadCaption = "读取监控机台设定值";
 constexpr const char* kDownloadCaption = "参数值写入监控机台";
 constexpr const char* kBroadcastCaption = "广播写入";
+constexpr const char* kTransferStoppedCaption = "传输中断";
 // The read-back after a broadcast and the comparison with a controller.
 constexpr const char* kVerifyQuestion = "广播写入完成, 是否读回各联机机台的参数并与计算机内存比对 ?";
 constexpr const char* kCompareCaption = "与监控机台比较";
@@ -72,16 +73,21 @@ ParameterSets::ParameterSets(monitor::MonitorEngine& engine, serial::Scheduler& 
     engine_.setWork(WorkKind::TransferItems, &download_);
 
     upload_.events.progress = [this](int permille) { engine_.view().setPosition("ProgressBar", permille); };
-    upload_.events.stopped = [this] {
-        // The bar stays where it stood; a read-back goes on with the next station.
-        if (uploadFor_ == UploadFor::Verify) {
-            checks_.push_back({verifyStation_, verifyAddress_, false, false, {}});
-            pending_ = scheduler_.schedule(0, [this] { verifyNext(); });
-        }
+    upload_.events.stopped = [this](const monitor::TransferOutcome& outcome) {
+        // The bar stays where it stood; a read-back goes on with the next station unless cancelled.
+        engine_.view().setVisible("ProgressCancel", false);
+        if (uploadFor_ != UploadFor::Verify) return host_.message(monitor::OutcomeText(outcome), kTransferStoppedCaption);
+        checks_.push_back({verifyStation_, verifyAddress_, false, false, {}});
+        if (outcome.end == monitor::TransferOutcome::End::Cancelled) verifyQueue_.clear();
+        pending_ = scheduler_.schedule(0, [this] { verifyNext(); });
     };
     upload_.complete = [this](const ParameterImage& read) { uploadDone(read); };
 
     download_.events.progress = [this](int permille) { engine_.view().setPosition("ProgressBar", permille); };
+    download_.events.stopped = [this](const monitor::TransferOutcome& outcome) {
+        engine_.view().setVisible("ProgressCancel", false);
+        host_.message(monitor::OutcomeText(outcome), kTransferStoppedCaption);
+    };
     download_.started = [this] {
         engine_.view().setPosition("ProgressBar", 0);
         showProgress(download_.broadcast() ? kBroadcastCaption : kDownloadCaption);
@@ -118,15 +124,18 @@ std::string ParameterSets::versionText() const {
 void ParameterSets::showProgress(const char* caption) {
     ui::ViewModel& v = engine_.view();
     v.setText("ProgressLb", caption);
-    v.setVisible("ProgressBar", true);
-    v.setVisible("ProgressLb", true);
+    for (const char* name : {"ProgressBar", "ProgressLb", "ProgressCancel"}) v.setVisible(name, true);
 }
 
 void ParameterSets::hideProgress() {
     ui::ViewModel& v = engine_.view();
-    v.setVisible("ProgressBar", false);
-    v.setVisible("ProgressLb", false);
+    for (const char* name : {"ProgressBar", "ProgressLb", "ProgressCancel"}) v.setVisible(name, false);
     v.setPosition("ProgressBar", 0);
+}
+
+void ParameterSets::ProgressCancelClick() {
+    upload_.cancel();
+    download_.cancel();
 }
 
 void ParameterSets::setImageMenus(bool enabled) {
@@ -145,7 +154,7 @@ void ParameterSets::UPLOAD1Click() {
         return;
     }
     uploadFor_ = UploadFor::Image;
-    if (!upload_.start(s->modelCode, engine_.factoryUnlockWord())) return;
+    if (!startUpload()) return;
     engine_.view().setPosition("ProgressBar", 0);
     showProgress(kUploadCaption);
 }
@@ -154,9 +163,14 @@ void ParameterSets::COMPARE1Click() {
     const monitor::StationState* s = selected();
     if (!s || busy() || !setModel(image_)) return;
     uploadFor_ = UploadFor::Compare;
-    if (!upload_.start(s->modelCode, engine_.factoryUnlockWord())) return;
+    if (!startUpload()) return;
     engine_.view().setPosition("ProgressBar", 0);
     showProgress(kUploadCaption);
+}
+
+bool ParameterSets::startUpload() {
+    const auto target = monitor::SelectedTarget(engine_.state());
+    return target && upload_.start(*target, engine_.factoryUnlockWord(), engine_.transferRetries());
 }
 
 void ParameterSets::uploadDone(const ParameterImage& read) {
@@ -205,7 +219,15 @@ void ParameterSets::DOWNLOAD1Click(bool broadcast) {
         if (yes) startDownload(broadcast);
     };
     if (broadcast) {
-        host_.ask(msg::kBroadcastConfirm, msg::kModelConfirmCaption, ParameterSetsHost::Buttons::YesNo, go);
+        const auto confirm = [this, go] {
+            host_.ask(msg::kBroadcastConfirm, msg::kModelConfirmCaption, ParameterSetsHost::Buttons::YesNo, go);
+        };
+        // A set of another family than the followed station goes out only when the user says so.
+        const auto model = setModel(image_);
+        if (model && cat::familyOf(*model) == cat::familyOf(s->modelCode)) return confirm();
+        host_.ask(msg::kModelDiffers, msg::kModelConfirmCaption, ParameterSetsHost::Buttons::YesNo, [confirm](bool yes) {
+            if (yes) confirm();
+        });
         return;
     }
     if (imageModel(image_, s->modelCode) != s->modelCode) {
@@ -223,7 +245,7 @@ void ParameterSets::startDownload(bool broadcast) {
                                engine_.factoryUnlockWord(), [this](const std::string& text) { host_.message(text, ""); },
                                lastFacts_);
     if (!start) return;
-    download_.start(std::move(*start));
+    download_.start(*monitor::SelectedTarget(engine_.state()), std::move(*start), engine_.transferRetries());
 }
 
 // ---- read-back after a broadcast ----------------------------------------------------------------
@@ -263,7 +285,7 @@ void ParameterSets::verifyNext() {
         uploadFor_ = UploadFor::Verify;
         verifyStation_ = s;
         verifyAddress_ = x.stationAddress;
-        if (upload_.start(x.modelCode, engine_.factoryUnlockWord())) {
+        if (startUpload()) {
             engine_.view().setPosition("ProgressBar", 0);
             showProgress(kUploadCaption);
             return;

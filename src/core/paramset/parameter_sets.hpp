@@ -65,6 +65,9 @@ public:
     // The image's set as a table for spreadsheet programs (CSV) or as a printable report (HTML).
     void EXPORTCSV1Click();
     void REPORT1Click();
+    // "取消" beside the progress bar: the running upload, download or broadcast stops between two
+    // items (a read-back after a broadcast stops with it).
+    void ProgressCancelClick();
 
     // The paths the dialogs gave (also what the command line and tests call directly).
     void openFile(const std::string& path);
@@ -90,6 +93,7 @@ private:
 
     const monitor::StationState* selected() const;
     std::string versionText() const;
+    bool startUpload();
     void showProgress(const char* caption);
     void hideProgress();
     void setImageMenus(bool enabled);

@@ -10,7 +10,6 @@ namespace cat = korvan::parameters;
 
 namespace {
 
-constexpr int kPermille = 1000;
 // RX7 registers a download depends on: the SV control mode (a single download refuses from 2 on)
 // and the hardware options (bit 1: remote input).
 constexpr std::uint16_t kRx7SvControlMode = 0x1120;
@@ -23,122 +22,70 @@ monitor::WorkRequest Write(std::uint16_t reg, std::uint16_t value, bool broadcas
 
 // ---- upload -------------------------------------------------------------------------------------
 
-bool UploadWork::start(std::uint8_t modelCode, std::uint16_t unlockWord) {
-    const auto plan = uploadPlan(modelCode);
+bool UploadWork::start(const WorkTarget& target, std::uint16_t unlockWord, int retries) {
+    const auto plan = uploadPlan(target.model);
     if (!plan) return false;
-    plan_ = *plan;
-    model_ = modelCode;
-    unlockWord_ = unlockWord;
-    unlockPending_ = plan_.unlockFirst;
-    count_ = 0;
+    model_ = target.model;
     scratch_.fill(0);
-    active_ = true;
+    std::vector<monitor::TransferItem> items;
+    if (plan->dump) {
+        // One dump of every slot; an RX1 is unlocked before it answers.
+        monitor::TransferItem dump{{Read(uploadRegister(model_, 0))}, static_cast<int>(plan->reads)};
+        if (plan->unlockFirst)
+            dump.requests.insert(dump.requests.begin(), Write(cat::unlockRegister(model_).value_or(0), unlockWord, false));
+        items.push_back(std::move(dump));
+    } else {
+        for (std::size_t n = 0; n < plan->reads; ++n) items.push_back({{Read(uploadRegister(model_, n))}});
+    }
+    run(target, std::move(items), retries, false);
     return true;
 }
 
-std::optional<monitor::WorkRequest> UploadWork::next() {
-    if (!active_) return std::nullopt;
-    sentUnlock_ = unlockPending_;
-    if (unlockPending_) return Write(cat::unlockRegister(model_).value_or(0), unlockWord_, false);
-    return Read(uploadRegister(model_, count_));
+bool UploadWork::store(int item, int /*request*/, std::span<const std::uint16_t> words) {
+    storeUploadWord(scratch_, model_, static_cast<std::size_t>(item), words[0]);
+    return true;
 }
 
-void UploadWork::done(std::span<const std::uint16_t> words) {
-    if (!active_) return;
-    if (sentUnlock_) {
-        unlockPending_ = false;
-        return;
-    }
-    if (words.empty()) return;  // not a read reply: ask again
-    storeUploadWord(scratch_, model_, count_, words[0]);
-    ++count_;
-    if (count_ < plan_.reads) {
-        if (events.progress) events.progress(static_cast<int>(count_ * kPermille / plan_.reads));
-        return;
-    }
-    active_ = false;
+void UploadWork::completed() {
     if (complete) complete(scratch_);
-}
-
-void UploadWork::abandon() {
-    if (!active_) return;
-    active_ = false;
-    if (events.stopped) events.stopped();
 }
 
 // ---- download -----------------------------------------------------------------------------------
 
-void DownloadWork::start(Start start) {
+void DownloadWork::start(const WorkTarget& target, Start start, int retries) {
     setup_ = std::move(start);
+    target_ = target;
+    retries_ = retries;
     facts_.clear();
-    plan_.clear();
-    position_ = 0;
-    index_ = 0;
     writing_ = false;
-    unlockPending_ = sentUnlock_ = false;
-    active_ = true;
-    if (setup_.factRegisters.empty()) beginWrites();
+    std::vector<monitor::TransferItem> reads;
+    for (std::uint16_t reg : setup_.factRegisters) reads.push_back({{Read(reg)}});
+    run(target, std::move(reads), retries, false);
+}
+
+bool DownloadWork::store(int /*item*/, int /*request*/, std::span<const std::uint16_t> words) {
+    if (!writing_) facts_.push_back(words[0]);
+    return true;
+}
+
+void DownloadWork::completed() {
+    if (!writing_) return beginWrites();
+    if (complete) complete();
 }
 
 void DownloadWork::beginWrites() {
     auto plan = setup_.decide ? setup_.decide(facts_) : std::nullopt;
-    if (!plan) {
-        active_ = false;
-        return;
-    }
-    plan_ = std::move(*plan);
+    if (!plan) return;
     writing_ = true;
     if (started) started();
-    if (plan_.empty()) {
-        active_ = false;
-        if (complete) complete();
-        return;
+    const bool all = setup_.broadcast;
+    std::vector<monitor::TransferItem> items;
+    for (const DownloadWrite& w : *plan) {
+        monitor::TransferItem item{{Write(w.reg, w.value, all)}};
+        if (w.unlockFirst) item.requests.insert(item.requests.begin(), Write(setup_.unlockRegister, setup_.unlockWord, all));
+        items.push_back(std::move(item));
     }
-    unlockPending_ = plan_.front().unlockFirst;
-}
-
-std::optional<monitor::WorkRequest> DownloadWork::next() {
-    if (!active_) return std::nullopt;
-    if (!writing_) return Read(setup_.factRegisters[facts_.size()]);
-    const DownloadWrite& item = plan_[position_];
-    sentUnlock_ = unlockPending_;
-    if (unlockPending_) return Write(setup_.unlockRegister, setup_.unlockWord, setup_.broadcast);
-    return Write(item.reg, item.value, setup_.broadcast);
-}
-
-void DownloadWork::done(std::span<const std::uint16_t> words) {
-    if (!active_) return;
-    if (!writing_) {
-        if (words.empty()) return;
-        facts_.push_back(words[0]);
-        if (facts_.size() == setup_.factRegisters.size()) beginWrites();
-        return;
-    }
-    if (sentUnlock_) {
-        // The unlock (its echo, or the pacing time of a broadcast one) is not an item.
-        unlockPending_ = false;
-        return;
-    }
-    index_ = plan_[position_].item + 1;
-    ++position_;
-    if (position_ < plan_.size()) {
-        unlockPending_ = plan_[position_].unlockFirst;
-        if (events.progress && setup_.itemCount > 0) events.progress(index_ * kPermille / setup_.itemCount);
-        return;
-    }
-    active_ = false;
-    if (complete) complete();
-}
-
-void DownloadWork::rejected() {
-    // The controller took neither the unlock nor the item: both go again.
-    if (active_ && writing_) unlockPending_ = plan_[position_].unlockFirst;
-}
-
-void DownloadWork::abandon() {
-    if (!active_) return;
-    active_ = false;
-    if (events.stopped) events.stopped();
+    run(target_, std::move(items), retries_, true);
 }
 
 std::optional<DownloadWork::Start> downloadStart(std::uint8_t modelCode, std::uint16_t version, const ParameterImage& image,
@@ -163,7 +110,6 @@ std::optional<DownloadWork::Start> downloadStart(std::uint8_t modelCode, std::ui
         if (facts) *facts = f;
         return downloadPlan(family, image, f);
     };
-    start.itemCount = downloadItemCount(family);
     start.broadcast = broadcast;
     start.unlockRegister = *unlock;
     start.unlockWord = unlockWord;

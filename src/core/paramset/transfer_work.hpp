@@ -1,8 +1,9 @@
 #pragma once
 // Upload and download of a whole parameter set as pending work of the monitor engine. Each keeps
 // its own requests (an edit in the meantime changes nothing here), sends the factory unlock write
-// itself where the family needs one, and reports progress in thousandths, completion and a stop
-// (deselection, drop, four exceptions, reset) to its owner.
+// itself where the family needs one, and runs as a transfer of the monitor engine: pinned to the
+// station it started on, items retried, dumps read until every slot has answered, progress in
+// thousandths, and an outcome that names the item where it stopped.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,88 +12,64 @@
 #include <span>
 #include <vector>
 
-#include "monitor/monitor_hooks.hpp"
+#include "monitor/transfer_runner.hpp"
 #include "paramset/transfer_plan.hpp"
 
 namespace korvan::paramset {
 
-struct TransferEvents {
-    std::function<void(int permille)> progress;  // after each stored read or written item
-    std::function<void()> stopped;               // abandoned before completion
-};
+using monitor::TransferEvents;
+using monitor::WorkTarget;
 
 // Reads the selected station's whole set into a scratch image; the image reaches the owner only
-// when every read has been stored, so a stopped upload leaves the owner's image as it was.
-class UploadWork : public monitor::PendingWork {
+// when every slot or word has been stored, so a stopped upload leaves the owner's image as it was.
+class UploadWork : public monitor::TransferRunner {
 public:
-    TransferEvents events;
     std::function<void(const ParameterImage& image)> complete;
 
-    // False for a family without an upload.
-    bool start(std::uint8_t modelCode, std::uint16_t unlockWord);
-    bool active() const { return active_; }
-    std::size_t count() const { return count_; }
+    // Reads the set of the controller `target` (its family gives the plan); false for a family
+    // without an upload.
+    bool start(const WorkTarget& target, std::uint16_t unlockWord, int retries);
     std::uint8_t modelCode() const { return model_; }
 
-    std::optional<monitor::WorkRequest> next() override;
-    void done(std::span<const std::uint16_t> words) override;
-    void abandon() override;
-
 private:
-    bool active_ = false;
-    bool unlockPending_ = false;
-    bool sentUnlock_ = false;
+    bool store(int item, int request, std::span<const std::uint16_t> words) override;
+    void completed() override;
+
     std::uint8_t model_ = 0;
-    std::uint16_t unlockWord_ = 0;
-    UploadPlan plan_;
-    std::size_t count_ = 0;
     ParameterImage scratch_{};
 };
 
 // Writes a planned list of items to the selected station, or broadcasts them. An item through the
-// dump register gets its own unlock write first; the unlock of a broadcast is paced by its
-// time-out like any broadcast but is not an item. A refused echo sends the item again (after a new
-// unlock where it needs one).
+// dump register gets its own unlock write first, again before each retry; the unlock of a
+// broadcast is paced by its time-out like any broadcast but is not an item.
 //
 // Before the first write the work may read a few registers of the selected station (the facts the
 // plan depends on); `decide` then gives the plan, or none when the download must not start.
-class DownloadWork : public monitor::PendingWork {
+class DownloadWork : public monitor::TransferRunner {
 public:
-    TransferEvents events;
     std::function<void()> complete;
     std::function<void()> started;  // the facts are in and the first write goes out next
 
     struct Start {
         std::vector<std::uint16_t> factRegisters;  // read one at a time, in order
         std::function<std::optional<std::vector<DownloadWrite>>(std::span<const std::uint16_t> facts)> decide;
-        int itemCount = 0;
         bool broadcast = false;
         std::uint16_t unlockRegister = 0;
         std::uint16_t unlockWord = 0;
     };
-    void start(Start start);
-    bool active() const { return active_; }
+    void start(const WorkTarget& target, Start start, int retries);
     bool broadcast() const { return setup_.broadcast; }
-    // The index of the next item (the table index after the last written one).
-    int index() const { return index_; }
-
-    std::optional<monitor::WorkRequest> next() override;
-    void done(std::span<const std::uint16_t> words) override;
-    void rejected() override;
-    void abandon() override;
 
 private:
+    bool store(int item, int request, std::span<const std::uint16_t> words) override;
+    void completed() override;
     void beginWrites();
 
     Start setup_;
-    bool active_ = false;
-    std::vector<std::uint16_t> facts_;
-    std::vector<DownloadWrite> plan_;
-    std::size_t position_ = 0;  // in the plan
+    WorkTarget target_;
+    int retries_ = monitor::kDefaultTransferRetries;
     bool writing_ = false;
-    bool unlockPending_ = false;
-    bool sentUnlock_ = false;
-    int index_ = 0;
+    std::vector<std::uint16_t> facts_;
 };
 
 // How a download of `image` into the selected station (family `modelCode`, firmware `version`) or a

@@ -25,6 +25,9 @@ struct CommSettings {
     int stopBits = 1;
     int parityIndex = 1;  // 0 none, 1 even, 2 odd, 3 only from a hand-edited file
     bool rtuMode = false;
+    // How often a transfer (parameter set, program, menu) sends an item again after its request
+    // failed, before it stops and names the item.
+    int transferRetries = 3;
 };
 
 inline constexpr int kDefaultWordBase = 36;  // 9600 baud, even, 7 data bits, 1 stop bit, ASCII

@@ -33,6 +33,16 @@ inline constexpr const char* kReplyIncorrect = "接收资料不正确";
 inline constexpr const char* kInputFault = "输入量测位稳定或机台损坏";
 inline constexpr const char* kNoSerialPort = "通讯端口不存在";
 
+// Transfers (parameter sets, programs, menus): why one stopped, and what the controller holds.
+inline constexpr const char* kStationChanged = "监控机台已变更";
+inline constexpr const char* kStationGone = "监控机台已离线";
+inline constexpr const char* kMonitorReset = "监控画面已重置";
+inline constexpr const char* kTransferComplete = "传输完成";
+inline constexpr const char* kTransferCancelled = "传输已取消";
+inline constexpr const char* kTransferStopped = "传输中断";
+inline constexpr const char* kTransferFailed = "传输失败";
+inline constexpr const char* kSlotsMissing = "个位置未读到";
+
 // Single-command tester
 inline constexpr const char* kReadLength = "读取资料长度";
 inline constexpr const char* kWriteValue = "写入资料内容";

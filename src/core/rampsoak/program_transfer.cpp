@@ -20,22 +20,39 @@ WorkRequest Write(std::uint16_t reg, int value) { return WorkRequest{6, reg, sta
 
 }  // namespace
 
-void ProgramTransfer::startRead(ProgramFamily family) {
+ProgramTransfer::ProgramTransfer(Listener listener) : listener_(std::move(listener)) {
+    events.progress = listener_.progress;
+    events.stopped = listener_.stopped;
+}
+
+void ProgramTransfer::startRead(const monitor::WorkTarget& target, ProgramFamily family, int retries) {
     mode_ = Mode::Read;
-    index_ = 0;
     set_ = ProgramSet{};
     set_.family = family;
     raw_.assign(family == ProgramFamily::Large ? 1072 : 256, 0);
     dump_ = {};
-    progress(0, 1);
+    std::vector<monitor::TransferItem> items;
+    if (family == ProgramFamily::Large) {
+        for (int n = 0; n < ReadCount(family); ++n) {
+            const auto reg = n < kRx7RawReads ? static_cast<std::uint16_t>(kRx7Steps + n)
+                                              : n == kRx7RawReads ? kStartProgram : kStartStep;
+            items.push_back({{Read(reg)}});
+        }
+    } else {
+        // The dumps answer slot (high byte) and value (low byte), each slot once a round.
+        items.push_back({{Read(kParameterDump)}, 256});
+        items.push_back({{Read(kProgramDump)}, 256});
+    }
+    run(target, std::move(items), retries, false);
 }
 
-bool ProgramTransfer::startWrite(const ProgramSet& set) {
+bool ProgramTransfer::startWrite(const monitor::WorkTarget& target, const ProgramSet& set, int retries) {
     if (busy()) return false;
     mode_ = Mode::Write;
-    index_ = 0;
     set_ = set;
-    progress(0, 1);
+    std::vector<monitor::TransferItem> items;
+    for (int w = 0; w < WriteCount(set.family); ++w) items.push_back({{WriteItem(set, w)}});
+    run(target, std::move(items), retries, true);
     return true;
 }
 
@@ -61,21 +78,9 @@ WorkRequest ProgramTransfer::WriteItem(const ProgramSet& set, int w) {
     return Write(reg, (w % 2 == 1 ? set.setPoint : set.time)[k]);
 }
 
-WorkRequest ProgramTransfer::readItem(int n) const {
-    if (set_.family == ProgramFamily::Large) {
-        if (n < kRx7RawReads) return Read(static_cast<std::uint16_t>(kRx7Steps + n));
-        return Read(n == kRx7RawReads ? kStartProgram : kStartStep);
-    }
-    return Read(n < 256 ? kParameterDump : kProgramDump);
-}
-
-std::optional<WorkRequest> ProgramTransfer::next() {
-    if (mode_ == Mode::Read) return readItem(index_);
-    if (mode_ == Mode::Write) return WriteItem(set_, index_);
-    return std::nullopt;
-}
-
-void ProgramTransfer::store(int n, std::uint16_t word) {
+bool ProgramTransfer::store(int n, int /*request*/, std::span<const std::uint16_t> words) {
+    if (mode_ != Mode::Read) return true;
+    const std::uint16_t word = words[0];
     const auto hi = static_cast<std::uint8_t>(word >> 8);
     const auto lo = static_cast<std::uint8_t>(word & 0xFF);
     if (set_.family == ProgramFamily::Large) {
@@ -87,32 +92,21 @@ void ProgramTransfer::store(int n, std::uint16_t word) {
         } else {
             set_.header[n == kRx7RawReads ? kHeaderStartProgram : kHeaderStartStep] = static_cast<std::int16_t>(word);
         }
-        return;
+        return true;
     }
-    // The dumps answer index (high byte) and value (low byte): any 256 reads cover every byte.
-    if (n < 256) dump_[hi] = lo;
+    // Item 0 is the parameter dump, item 1 the program dump.
+    if (n == 0) dump_[hi] = lo;
     else raw_[hi] = lo;
+    return true;
 }
 
-void ProgramTransfer::done(std::span<const std::uint16_t> words) {
-    if (mode_ == Mode::Read) {
-        if (words.empty()) return;  // a read always answers a word; ask again
-        store(index_, words[0]);
-        ++index_;
-        if (index_ >= ReadCount(set_.family)) return finishRead();
-        progress(index_, ReadCount(set_.family));
-        return;
-    }
-    if (mode_ != Mode::Write) return;
-    ++index_;
-    if (index_ < WriteCount(set_.family)) return progress(index_, WriteCount(set_.family));
-    mode_ = Mode::Idle;
-    progress(1, 1);
+void ProgramTransfer::completed() {
+    if (listener_.progress) listener_.progress(1000);
+    if (mode_ == Mode::Read) return finishRead();
     if (listener_.writeComplete) listener_.writeComplete();
 }
 
 void ProgramTransfer::finishRead() {
-    mode_ = Mode::Idle;
     const FamilyShape& s = set_.shape();
     if (set_.family == ProgramFamily::Large) {
         for (int p = 0; p < s.programs; ++p) {
@@ -132,18 +126,7 @@ void ProgramTransfer::finishRead() {
     DecodeSteps(raw_, set_);
     std::optional<std::string> problem = set_.headerProblem();
     if (problem) set_.clampHeader();
-    progress(1, 1);
     if (listener_.readComplete) listener_.readComplete(set_, problem);
-}
-
-void ProgramTransfer::abandon() {
-    if (mode_ == Mode::Idle) return;
-    mode_ = Mode::Idle;
-    if (listener_.stopped) listener_.stopped();
-}
-
-void ProgramTransfer::progress(int count, int total) {
-    if (listener_.progress) listener_.progress(count * 1000 / total);
 }
 
 }  // namespace korvan::rampsoak

@@ -58,6 +58,7 @@ ui::ControlTable MakeTable() {
     label.initial.color = ui::colors::kGreen;
     label.initial.fontColor = ui::colors::kWhite;
     ui::Add(t, "UpLoadBarP", Kind::Progress, "ProgressPanel", {1, 0}).initial.visible = false;
+    ui::Add(t, "CancelBtP", Kind::Button, "ProgressPanel", {2, 0}, msg::kCancel).initial.visible = false;
     // Where the selected station's running program is, and the curve kept as a picture.
     ui::Add(t, "RunInfo", Kind::Label, "ProgressPanel", {0, 1, 2, 1});
     ui::Add(t, "SaveCurveBt", Kind::Button, "ProgressPanel", {2, 1}, "另存图档 (PNG)");
@@ -88,10 +89,13 @@ RampSoakLogic::RampSoakLogic(monitor::MonitorEngine& engine, files::FileHost& ho
                      // Out-of-range header values were brought into range; the user is told.
                      if (problem) host_.showMessage(std::string(msg::kDataErrorText) + " (" + *problem + ")", msg::kDataErrorCaption);
                  },
-                 [this] { transferEnded(); },
                  [this] {
                      transferEnded();
-                     host_.showMessage(kTransferStoppedText, kTransferStoppedCaption);
+                     host_.showMessage(monitor::OutcomeText(transfer_.outcome()), kRampSoakCaption);
+                 },
+                 [this](const monitor::TransferOutcome& outcome) {
+                     transferEnded();
+                     host_.showMessage(monitor::OutcomeText(outcome), kTransferStoppedCaption);
                  }}) {
     for (auto& s : sets_) s.family = &s == &sets_[0] ? ProgramFamily::Large : ProgramFamily::Small;
     engine_.setWork(monitor::WorkKind::ProgramUpload, &transfer_);
@@ -238,28 +242,28 @@ bool RampSoakLogic::stationReady() {
 void RampSoakLogic::startTransfer(const char* caption) {
     view_.setText("UpLoadLabelP", caption);
     view_.setPosition("UpLoadBarP", 0);
-    view_.setVisible("UpLoadBarP", true);
-    view_.setVisible("UpLoadLabelP", true);
+    for (const char* name : {"UpLoadBarP", "UpLoadLabelP", "CancelBtP"}) view_.setVisible(name, true);
     applyEnabling();
     redrawCurve();
 }
 
 void RampSoakLogic::transferEnded() {
-    view_.setVisible("UpLoadBarP", false);
-    view_.setVisible("UpLoadLabelP", false);
+    for (const char* name : {"UpLoadBarP", "UpLoadLabelP", "CancelBtP"}) view_.setVisible(name, false);
     applyEnabling();
     redrawCurve();
 }
 
 void RampSoakLogic::ReadSBtClick() {
     if (busy() || !stationReady()) return;
-    transfer_.startRead(family_);
+    transfer_.startRead(*monitor::SelectedTarget(engine_.state()), family_, engine_.transferRetries());
     startTransfer(msg::kReading);
 }
 
+void RampSoakLogic::CancelBtPClick() { transfer_.cancel(); }
+
 void RampSoakLogic::WrBtClick() {
     if (busy() || !loaded() || !stationReady() || !loaded()) return;
-    if (!transfer_.startWrite(set())) return;
+    if (!transfer_.startWrite(*monitor::SelectedTarget(engine_.state()), set(), engine_.transferRetries())) return;
     startTransfer(msg::kWriting);
 }
 

@@ -22,8 +22,7 @@
 namespace korvan::rampsoak {
 
 inline constexpr const char* kRampSoakCaption = "程序规划";
-// A transfer stopped because its station was deselected, dropped or disconnected.
-inline constexpr const char* kTransferStoppedText = "传输中断: 监控机台已变更或离线, 其余资料未传送";
+// The caption of a transfer that ended before its end (failed, cancelled, abandoned).
 inline constexpr const char* kTransferStoppedCaption = "传输中断";
 // Read or write asked for with no identified station selected.
 inline constexpr const char* kNoStationText = "请先连接并选取监控机台";
@@ -66,6 +65,8 @@ public:
     void FormShow();
     void ReadSBtClick();
     void WrBtClick();
+    // "取消" beside the bar: the transfer stops between two items.
+    void CancelBtPClick();
     // ProgStart or ProgStartStep changed: their item indexes.
     void ProgStartChange(int startProgram, int startStep);
     void EditPBtClick();
