@@ -220,16 +220,18 @@ TEST(EngineRtu, ShortExceptionReplyIsHandledAfterTheGracePeriod) {
     ASSERT_EQ(rig.port.requests.back().reg, 0x4728);
     const std::int64_t sent = rig.port.requests.back().atMs;
     ASSERT_TRUE(rig.clock.runUntil([&] { return !rig.observer.events.empty(); }, 2000));
-    // One period from the last byte received, then the second one.
-    EXPECT_EQ(rig.clock.nowMs() - sent, rig.port.latencyMs + 2 * serial::kTickMs);
+    // One period from the last byte received, then the second one, then the settle window. The
+    // port answers once the request has ended on the wire.
+    const std::int64_t request = serial::Exchange::WireMs(rig.port.lineSettings(), 8) + 1;
+    const std::int64_t silence = serial::Exchange::RtuSilenceMs(rig.port.lineSettings());
+    EXPECT_EQ(rig.clock.nowMs() - sent, request + rig.port.latencyMs + 2 * serial::kTickMs + silence);
     EXPECT_EQ(rig.observer.events[0].text, "读取错误 : 非法功能地址 !!!");
     // A complete reply of the announced length ends at once; the next request follows after the
-    // frame silence of 3.5 characters.
+    // frame silence of 3.5 characters, the reply's settle window at the same time.
     rig.port.fault = nullptr;
     ASSERT_TRUE(rig.runRequests(2));
     const auto& r = rig.port.requests;
-    EXPECT_EQ(r[r.size() - 1].atMs - r[r.size() - 2].atMs,
-              rig.port.latencyMs + serial::Exchange::RtuSilenceMs(rig.port.lineSettings()));
+    EXPECT_EQ(r[r.size() - 1].atMs - r[r.size() - 2].atMs, request + rig.port.latencyMs + silence);
 }
 
 TEST(EngineExceptions, FourthReadExceptionInARowMovesThePollOn) {

@@ -7,12 +7,10 @@
 #include <string>
 
 #include "cli/port.hpp"
+#include "cli/command.hpp"
 #include "monitor/transfer_runner.hpp"
 
 namespace korvan::cli {
-
-// The exit status after SIGINT or SIGTERM, as a shell reports a process ended by SIGINT.
-inline constexpr int kExitInterrupted = 130;
 
 // Runs the rig until `transfer` (started already) ends. kExitOk when it completed; otherwise the
 // outcome is on `err` after `prefix`, and the status is kExitInterrupted after a signal, else
