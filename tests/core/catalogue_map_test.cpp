@@ -184,7 +184,7 @@ TEST(ParameterRegister, WriteRegisterByControlAndFamily) {
         {"Coeff", A, kNone},        {"DeadBand2", B, 0x4712},  {"Hyst1", A, 0x470B},
         {"Hyst2", A, kNone},        {"Hyst2", C, 0x4714},      {"CurrLo", A, 0x470D},
         // Manual outputs: RX1 writes output 1 elsewhere than it reads it, RX7 has its own pair.
-        {"OUTQ1", A, 0x471B},       {"OUTQ1", B, 0x4702},      {"OUTQ1", C, 0x4702},
+        {"OUTQ1", A, 0x472A},       {"OUTQ1", B, 0x4702},      {"OUTQ1", C, 0x4702},
         {"OUTQ1", G, 0x4715},       {"OUTQ2", A, kNone},       {"OUTQ2", B, 0x4703},
         {"OUTQ2", G, 0x4716},
         {"HCPeriod1", B, 0x471B},   {"HCPeriodPID1", A, 0x4712}, {"HCPeriodPID2", G, 0x471C},

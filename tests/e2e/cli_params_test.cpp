@@ -80,6 +80,7 @@ TEST(CliParams, TypedTextIsReadBackAsTypedAtTwoDecimals) {
         {4, "WaitTemper", "25.0", 2500, "25.00", false}, {4, "FuzzyDeadband", "2.5", 250, "2.50", false},
         {4, "SVSlope", "- 1.5", 0xFF6A, "- 1.50", false}, {2, "SV", "0.15", 15, "0.15", true},
     };
+    ASSERT_EQ(set(2, "InputB", "电流4~20mA").exitCode, 0);  // the RX2 takes two decimals for linear inputs
     for (const int addr : {2, 4}) {
         ASSERT_EQ(set(addr, "Unit", "电压电流").exitCode, 0) << addr;
         ASSERT_EQ(set(addr, "Pointer", "二位小数").exitCode, 0) << addr;

@@ -129,12 +129,12 @@ TEST(ParameterSets, TheSetAsCsvAndAsAReport) {
     ASSERT_TRUE(rig.sets.exportTable(rig.file("set.csv"), false, ""));
     const std::string csv = read(rig.file("set.csv"));
     EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_NE(csv.find("\r\nSV,0x4701,456,"), std::string::npos);
+    EXPECT_NE(csv.find("\r\n设定值,45.6,SV,0x4701,456\r\n"), std::string::npos) << csv;
     ASSERT_TRUE(rig.sets.exportTable(rig.file("set.html"), true, "2026-12-16"));
     const std::string html = read(rig.file("set.html"));
     EXPECT_NE(html.find("RXB V"), std::string::npos);
     EXPECT_NE(html.find("2026-12-16"), std::string::npos);
-    EXPECT_NE(html.find("<td>SV</td><td>0x4701</td><td>456</td>"), std::string::npos);
+    EXPECT_NE(html.find("<td>设定值</td><td>45.6</td>"), std::string::npos) << html;
     EXPECT_FALSE(rig.sets.exportTable(rig.dir.string(), false, ""));
     EXPECT_EQ(rig.host.last(), "储存档案失败");
 }
@@ -287,6 +287,7 @@ TEST(ParameterSets, BroadcastThenReadBackShowsEveryStationEqual) {
     EXPECT_TRUE(result[0].differences.empty());
     ASSERT_EQ(result[1].differences.size(), 1u);
     EXPECT_EQ(result[1].differences[0].name, "SV");
+    EXPECT_EQ(result[1].differences[0].caption, "设定值");
     EXPECT_EQ(result[1].differences[0].written, 321);
     EXPECT_EQ(result[1].differences[0].read, 111);
 }

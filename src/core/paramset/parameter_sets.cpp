@@ -60,7 +60,7 @@ std::string checkReport(const std::vector<StationCheck>& checks) {
         else {
             text += kDiffering;
             for (const ItemDifference& d : c.differences)
-                text += "\n    " + d.name + ": " + kWritten + std::to_string(d.written) + kReadBack + std::to_string(d.read);
+                text += "\n    " + d.caption + ": " + kWritten + d.writtenShown + kReadBack + d.readShown;
         }
         text += "\n";
     }
