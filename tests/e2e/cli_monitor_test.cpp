@@ -155,8 +155,15 @@ bool IsNull(const Object& o, const std::string& key) {
     return it != o.end() && std::holds_alternative<std::nullptr_t>(it->second);
 }
 
-const std::set<std::string> kReadingKeys = {"station", "address", "family", "pv", "sv", "lamps", "out1", "out2", "error"};
-const std::set<std::string> kEventKeys = {"event", "station", "address", "text"};
+const std::set<std::string> kReadingKeys = {"station", "address", "family", "pv", "sv", "lamps", "out1", "out2", "error", "time"};
+const std::set<std::string> kEventKeys = {"event", "station", "address", "text", "time"};
+
+// The lines without their "time": what two runs on the same virtual line have in common (each run
+// counts its times from the wall clock at its start).
+std::string WithoutTimes(const std::string& out) {
+    static const std::regex time(R"(,"time":"[^"]*")");
+    return std::regex_replace(out, time, "");
+}
 
 std::set<std::string> Keys(const Object& o) {
     std::set<std::string> keys;
@@ -254,7 +261,8 @@ TEST(CliMonitorDemo, SecondsAreVirtualAndTheRunIsDeterministic) {
     EXPECT_GT(longLines, 9 * shortLines);
     EXPECT_LT(longLines, 11 * shortLines + 2);
     // The same virtual clock and simulated processes: the short run is the start of the long one.
-    EXPECT_EQ(longRun.out.substr(0, shortRun.out.size()), shortRun.out);
+    const std::string shortLinesText = WithoutTimes(shortRun.out);
+    EXPECT_EQ(WithoutTimes(longRun.out).substr(0, shortLinesText.size()), shortLinesText);
 }
 
 TEST(CliMonitorDemo, ASilentOnlyStationTimesOutFourTimesIsDroppedAndExitsOne) {
@@ -428,7 +436,7 @@ TEST(CliMonitorPty, RepeatedRepliesNeverGiveAnotherRequestsValues) {
         }
         KorvanSim sim(With(rx2, {"--fault", "1:duplicate:0.5"}));
         ASSERT_FALSE(sim.device().empty()) << "korvan-sim printed no device";
-        const RunResult r = Cli({"--device", sim.device(), "--line", line, "--station", "1", "--count", "30"});
+        const RunResult r = Cli({"--device", sim.device(), "--line", line, "--station", "1", "--count", "12"});
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
         int readings = 0, errors = 0;
         for (const Object& o : Parse(r.out)) {

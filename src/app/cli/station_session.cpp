@@ -1,11 +1,19 @@
 #include "cli/station_session.hpp"
 
 namespace korvan::cli {
+namespace {
+
+// The world of the engine, complete before the engine is made: it takes the traffic log then.
+shell::AppState OnLine(const serial::LineConfig& line, Rig& rig) {
+    shell::AppState app;
+    UseLine(app, line, rig);
+    return app;
+}
+
+}  // namespace
 
 StationSession::StationSession(Rig& rig, const serial::LineConfig& line, std::ostream& err, const std::string& command)
-    : rig_(rig), host_(err, command), engine_(app_, rig.scheduler(), rig.port(), host_) {
-    UseLine(app_, line, rig);
-}
+    : rig_(rig), app_(OnLine(line, rig)), host_(err, command), engine_(app_, rig.scheduler(), rig.port(), host_) {}
 
 StationSession::~StationSession() { stop(); }
 
