@@ -316,6 +316,23 @@ TEST(UpdateWindow, ClosingDuringAnUpdateAsksAndOnYesAbortsCleanlySoThatTheNextUp
     EXPECT_EQ(c.reg(0x472A), 0x0207);
 }
 
+// Closed while the controller is still being identified: nothing has entered its loader, and the
+// user is told that it runs its own program (not that it waits in its loader).
+TEST(UpdateWindowClose, AnAbortBeforeTheLoaderSaysTheControllerKeepsItsProgram) {
+    UpdateRig f;
+    f.add(sim::Family::RX5, 1);
+    f.openWindow();
+    f.open(f.writeKu(MakeKu(12, ImageWithVersion(8192, 2, 0x07), {}, {}, {}, {2, 0, 7})));
+    f.window->UpDateBtClick();
+    ASSERT_TRUE(f.window->updating());
+    f.window->CloseBtClick();
+    f.user.answer(true);
+    EXPECT_FALSE(f.window->updating());
+    const std::string told = std::string(msg::kUpdateStopped) + msg::kHeldOwnProgram;
+    EXPECT_EQ(f.host.messages, std::vector<std::string>{told});
+    EXPECT_EQ(f.view()["ErrMess"].text, told);
+}
+
 TEST(UpdateWindow, LineTakenElsewhereOrPortMissingStopsBeforeAnythingIsSent) {
     UpdateRig f;
     f.add(sim::Family::RX2, 1);

@@ -224,11 +224,17 @@ void UpdateWindow::ended() {
     releasePort();
 }
 
-void UpdateWindow::abortUpdate() {
+std::string UpdateWindow::abortUpdate() {
+    // Before the loader is entered (the identification, the start writes) the controller still
+    // runs its own program; from then on it waits in its loader.
+    const std::string told = download_.held() == Held::OwnProgram
+                                 ? std::string(msg::kUpdateStopped) + msg::kHeldOwnProgram
+                                 : std::string(msg::kUpdateAborted);
     download_.abort();
     view_.setColor("ErrMess", ui::colors::kRed);
-    view_.setText("ErrMess", msg::kUpdateAborted);
+    view_.setText("ErrMess", told);
     ended();
+    return told;
 }
 
 void UpdateWindow::port1Failed(const std::string& message) {
@@ -251,10 +257,7 @@ void UpdateWindow::CloseBtClick() {
         busy_ = false;
         if (!yes) return;
         // The update may have ended while the question was open; then there is nothing to abort.
-        if (download_.running()) {
-            abortUpdate();
-            app_.showMessage(msg::kUpdateAborted);
-        }
+        if (download_.running()) app_.showMessage(abortUpdate());
         host_.closeWindow();
     });
 }

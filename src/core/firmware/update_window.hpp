@@ -84,7 +84,8 @@ private:
     bool openPort();
     void releasePort();
     void ended();
-    void abortUpdate();
+    // Stops the update and says on ErrMess what the controller holds; returns that text.
+    std::string abortUpdate();
     int address() const;
     serial::LineConfig pcLine() const;
 
