@@ -15,7 +15,7 @@ bool StatusGood(std::uint8_t status) { return status < 0x10; }
 
 std::uint8_t FamilyOf(Model model) { return model == Model::RX5 ? parameters::kModelRx5 : parameters::kModelRx2; }
 
-// The percentage of the bar: the spec's step formula, but 100 only once the update is done, so
+// The percentage of the bar: one record's share per step, but 100 only once the update is done, so
 // that the last figure shown after a failure is never more than what happened.
 int Percent(int step, int records) {
     if (step == kStepDone) return 100;
