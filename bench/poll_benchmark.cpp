@@ -39,7 +39,7 @@
 #include "monitor/monitor_engine.hpp"
 #include "parameters/parameter_panels.hpp"
 #include "protocol/comm_settings.hpp"
-#include "serial/line_settings.hpp"
+#include "protocol/line_settings.hpp"
 #include "shell/app_state.hpp"
 #include "sim/bus.hpp"
 #include "virtual/virtual_line.hpp"
@@ -76,7 +76,7 @@ protected:
 };
 
 struct Rig {
-    Rig(const serial::LineConfig& config, int stations, std::int64_t rtuPauseMs, bool listen)
+    Rig(const protocol::LineConfig& config, int stations, std::int64_t rtuPauseMs, bool listen)
         : line(clock, std::make_unique<sim::Bus>(config), platform::VirtualLineOptions{true, 1}), port(line) {
         line.bus().setReplyLatencyMs(kLatencyMs);
         for (int i = 0; i < stations; ++i) line.bus().add({kFamilies[i], i + 1, std::nullopt});
@@ -134,7 +134,7 @@ const Setup kSetups[] = {
 
 void PollCycle(benchmark::State& state) {
     const Setup& setup = kSetups[state.range(0)];
-    const serial::LineConfig config = *serial::parseLineConfig(setup.line);
+    const protocol::LineConfig config = *protocol::parseLineConfig(setup.line);
     state.SetLabel(std::string(setup.line) + ", " + std::to_string(setup.stations) +
                    (setup.stations == 1 ? " station" : " stations") +
                    (setup.rtuPauseMs != shell::AppState{}.rtuPauseMs ? ", pause " + std::to_string(setup.rtuPauseMs) + " ms" : ""));
@@ -174,8 +174,8 @@ void PollCycle(benchmark::State& state) {
                                 .c_str());
         return;
     }
-    const double charMs = serial::characterTimeMs(config.line);
-    const bool rtu = config.framing == serial::Framing::Rtu;
+    const double charMs = protocol::characterTimeMs(config.line);
+    const bool rtu = config.framing == protocol::Framing::Rtu;
     const double n = static_cast<double>(requests);
     const double gapsMs = rtu ? 2 * 3.5 * charMs : 0.0;
     const double pausesMs = kLatencyMs + (rtu && setup.stations > 1 ? static_cast<double>(setup.rtuPauseMs) : 0.0);
@@ -213,7 +213,7 @@ private:
 };
 
 void PanelRefresh(benchmark::State& state) {
-    const serial::LineConfig config = *serial::parseLineConfig("9600,7,E,1,ASCII");
+    const protocol::LineConfig config = *protocol::parseLineConfig("9600,7,E,1,ASCII");
     state.SetLabel("RX7, steps 15 to 32, 9600,7,E,1,ASCII");
     Rig rig(config, 0, 0, true);
     rig.line.bus().add({sim::Family::RX7, 1, std::nullopt});
@@ -245,7 +245,7 @@ void PanelRefresh(benchmark::State& state) {
     double lineMs = 0;
     std::chrono::steady_clock::duration decoding{};
     std::size_t wireChars = 0, refreshRequests = 0;
-    const double charMs = serial::characterTimeMs(config.line);
+    const double charMs = protocol::characterTimeMs(config.line);
     for (auto _ : state) {
         begin = end = Mark{};
         rig.engine->decoderState().panelRefresh = true;  // as after every write

@@ -20,7 +20,7 @@
 
 #include "monitor/monitor_engine.hpp"
 #include "paramset/transfer_work.hpp"
-#include "serial/line_settings.hpp"
+#include "protocol/line_settings.hpp"
 #include "shell/app_state.hpp"
 #include "sim/bus.hpp"
 #include "virtual/virtual_line.hpp"
@@ -31,7 +31,7 @@
 namespace {
 
 using namespace korvan;
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 
 // The transfer's own work, which starts the count when it gives its first request: a poll request
 // chosen before the transfer began (in RTU it waits for the line's silence) is not counted.
@@ -50,7 +50,7 @@ struct Counted : Work {
 };
 
 struct Rig {
-    Rig(const serial::LineConfig& config, sim::Family family)
+    Rig(const protocol::LineConfig& config, sim::Family family)
         : line(config, family, [this](monitor::MonitorEngine& engine) {
               upload.rig = download.rig = &line;
               engine.setWork(monitor::WorkKind::ParameterUpload, &upload);
@@ -76,7 +76,7 @@ const Setup kSetups[] = {
 
 void SetTransfer(benchmark::State& state) {
     const Setup& setup = kSetups[state.range(0)];
-    const serial::LineConfig config = *serial::parseLineConfig(setup.line);
+    const protocol::LineConfig config = *protocol::parseLineConfig(setup.line);
     state.SetLabel(std::string(setup.rx2Upload ? "RX2 upload, " : "RX7 download, ") + setup.line);
     Rig rig(config, setup.rx2Upload ? sim::Family::RX2 : sim::Family::RX7);
     const std::uint8_t model = rig.line.engine->state().stations[0].modelCode;

@@ -12,7 +12,7 @@
 
 #include "monitor/monitor_engine.hpp"
 #include "protocol/comm_settings.hpp"
-#include "serial/line_settings.hpp"
+#include "protocol/line_settings.hpp"
 #include "shell/app_state.hpp"
 #include "sim/bus.hpp"
 #include "virtual/virtual_line.hpp"
@@ -23,13 +23,13 @@ namespace korvan::bench {
 inline constexpr int kLatencyMs = 5;  // the simulated controllers' reply latency (the bus default)
 
 // The PC settings of COM1 at `config`, as a settings file gives them.
-inline void UseLine(protocol::CommSettings& comm, const serial::LineConfig& config) {
+inline void UseLine(protocol::CommSettings& comm, const protocol::LineConfig& config) {
     comm.comNumber = 1;
     comm.baudRate = config.line.baudRate;
     comm.dataBits = config.line.dataBits;
     comm.stopBits = config.line.stopBits;
-    comm.parityIndex = config.line.parity == serial::Parity::None ? 0 : config.line.parity == serial::Parity::Even ? 1 : 2;
-    comm.rtuMode = config.framing == serial::Framing::Rtu;
+    comm.parityIndex = config.line.parity == protocol::Parity::None ? 0 : config.line.parity == protocol::Parity::Even ? 1 : 2;
+    comm.rtuMode = config.framing == protocol::Framing::Rtu;
     comm.settingsLoaded = true;
 }
 
@@ -60,7 +60,7 @@ protected:
 struct TransferRig {
     // `prepare` gets the engine before its window opens (to hand it pending work); the station is
     // connected and identified when the constructor returns.
-    TransferRig(const serial::LineConfig& lineConfig, sim::Family family,
+    TransferRig(const protocol::LineConfig& lineConfig, sim::Family family,
                 const std::function<void(monitor::MonitorEngine&)>& prepare = {})
         : config(lineConfig), line(clock, std::make_unique<sim::Bus>(config), platform::VirtualLineOptions{true, 1}),
           port(line) {
@@ -92,13 +92,13 @@ struct TransferRig {
     // rate, in RTU the 3.5 characters of silence that end each frame, and the reply latency (one
     // station: no pause between requests).
     double limitMs() const {
-        const double charMs = serial::characterTimeMs(config.line);
-        const bool rtu = config.framing == serial::Framing::Rtu;
+        const double charMs = protocol::characterTimeMs(config.line);
+        const bool rtu = config.framing == protocol::Framing::Rtu;
         return static_cast<double>(port.bytes + replyBytes) * charMs +
                static_cast<double>(port.requests) * ((rtu ? 2 * 3.5 * charMs : 0.0) + kLatencyMs);
     }
 
-    serial::LineConfig config;
+    protocol::LineConfig config;
     platform::VirtualScheduler clock;
     platform::VirtualLine line;
     CountingPort port;

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint16_t count = static_cast<std::uint16_t>(1 + (data[1] & 0x0F));
     const auto asked = protocol::Request::OfCode(1, function, 0x4700, count);
     const std::span<const std::uint8_t> rest(data + 2, size - 2);
-    const auto framing = rtu ? serial::Framing::Rtu : serial::Framing::Ascii;
+    const auto framing = rtu ? protocol::Framing::Rtu : protocol::Framing::Ascii;
 
     serial::Exchange::Judge(asked, framing, rest, false);
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "protocol/display_text.hpp"
+#include "text/display_text.hpp"
 #include "protocol/frame.hpp"
 #include "serial/exchange.hpp"
 
@@ -26,13 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     if (size >= 6) {
-        for (const auto framing : {serial::Framing::Ascii, serial::Framing::Rtu})
+        for (const auto framing : {protocol::Framing::Ascii, protocol::Framing::Rtu})
             serial::Exchange::Judge(protocol::Request::OfCode(bytes[0], bytes[1], static_cast<std::uint16_t>(bytes[2] << 8 | bytes[3]),
                                                               static_cast<std::uint16_t>(bytes[4] << 8 | bytes[5])),
                                     framing, bytes.subspan(6), size % 2 == 0);
     }
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    for (const std::string& shown : {protocol::EscapeLineBytes(text), protocol::EscapeText(text)}) {
+    for (const std::string& shown : {text::EscapeLineBytes(text), text::EscapeText(text)}) {
         for (const char c : shown) {
             const auto b = static_cast<unsigned char>(c);
             if (b < 0x20 || b == 0x7f) __builtin_trap();  // a control byte got through

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "parameters/panel_settings.hpp"
+#include "shell/panel_settings.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const korvan::parameters::SettingsRead read = korvan::parameters::ParsePanelSettings(text);
-    if (!read.warning.empty() && read.settings.engineeringCode != korvan::parameters::PanelSettings{}.engineeringCode)
+    const korvan::shell::SettingsRead read = korvan::shell::ParsePanelSettings(text);
+    if (!read.warning.empty() && read.settings.engineeringCode != korvan::shell::PanelSettings{}.engineeringCode)
         __builtin_trap();
     return 0;
 }

@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (rows.empty()) std::abort();
     (void)paramset::setCsv(rows);
     (void)paramset::setHtml(*image, "", "");
-    (void)paramset::diffSets(*image, parameters::ParameterImage{});
+    (void)paramset::diffSets(*image, family::ParameterImage{});
     return 0;
 }

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     const std::span<const std::uint8_t> reply(data + 1, size - 1);
     const int address = data[0];
-    (void)korvan::comset::ProbeAnswered(reply, korvan::serial::Framing::Ascii, address);
-    (void)korvan::comset::ProbeAnswered(reply, korvan::serial::Framing::Rtu, address);
+    (void)korvan::comset::ProbeAnswered(reply, korvan::protocol::Framing::Ascii, address);
+    (void)korvan::comset::ProbeAnswered(reply, korvan::protocol::Framing::Rtu, address);
     return 0;
 }

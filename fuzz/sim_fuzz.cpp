@@ -13,8 +13,8 @@ using namespace korvan;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input input(data, size);
     const bool rtu = input.byte() & 1;
-    const serial::LineConfig line{{9600, rtu ? 8 : 7, rtu ? serial::Parity::None : serial::Parity::Even, 1},
-                                  rtu ? serial::Framing::Rtu : serial::Framing::Ascii};
+    const protocol::LineConfig line{{9600, rtu ? 8 : 7, rtu ? protocol::Parity::None : protocol::Parity::Even, 1},
+                                  rtu ? protocol::Framing::Rtu : protocol::Framing::Ascii};
     sim::Bus bus(line);
     int address = 1;
     for (const auto family : {sim::Family::RX1, sim::Family::RX2, sim::Family::RX5, sim::Family::RX7})

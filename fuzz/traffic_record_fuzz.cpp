@@ -14,7 +14,7 @@ using namespace korvan;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 8) return 0;
     serial::ExchangeRequest request;
-    request.framing = data[0] & 1 ? serial::Framing::Rtu : serial::Framing::Ascii;
+    request.framing = data[0] & 1 ? protocol::Framing::Rtu : protocol::Framing::Ascii;
     const bool raw = (data[0] & 2) != 0;
     const std::size_t bodySize = raw ? data[1] % 24 : 6;
     if (size < 2 + bodySize) return 0;

@@ -33,7 +33,7 @@
 #include "monitor/monitor_engine.hpp"
 #include "rampsoak/program_curve.hpp"
 #include "rampsoak/program_transfer.hpp"
-#include "serial/line_settings.hpp"
+#include "protocol/line_settings.hpp"
 #include "shell/app_state.hpp"
 #include "sim/bus.hpp"
 #include "virtual/virtual_line.hpp"
@@ -75,7 +75,7 @@ private:
 };
 
 struct Rig {
-    explicit Rig(const serial::LineConfig& config) : line(config, sim::Family::RX7) {}
+    explicit Rig(const protocol::LineConfig& config) : line(config, sim::Family::RX7) {}
 
     // The station the transfers go to.
     monitor::WorkTarget target() const { return *monitor::SelectedTarget(line.engine->state()); }
@@ -132,7 +132,7 @@ rampsoak::ProgramSet LargestSet() {
 
 void ProgramWrite(benchmark::State& state, const char* lineText) {
     state.SetLabel(std::string("RX7 program write, ") + lineText);
-    Rig rig(*serial::parseLineConfig(lineText));
+    Rig rig(*protocol::parseLineConfig(lineText));
     rampsoak::ProgramTransfer transfer({{}, {}, [&] { rig.finished(); }, {}});
     const rampsoak::ProgramSet set = LargestSet();
     for (auto _ : state) {
@@ -148,7 +148,7 @@ BENCHMARK_CAPTURE(ProgramWrite, rtu_19200_8N1, "19200,8,N,1,RTU")->Unit(benchmar
 
 void MenuReadAll(benchmark::State& state, const char* lineText) {
     state.SetLabel(std::string("RX7 menu read-all, ") + lineText);
-    Rig rig(*serial::parseLineConfig(lineText));
+    Rig rig(*protocol::parseLineConfig(lineText));
     menusetup::MenuTransfer transfer({{}, {}, {}, [&](const menusetup::MenuSet&) { rig.finished(); }, {}, {}});
     for (auto _ : state) {
         if (!rig.run(monitor::WorkKind::MenuTransfer, transfer, [&] { transfer.startReadAll(rig.target(), 3); })) {

@@ -26,7 +26,7 @@
 #include "gui/recorder_window.hpp"
 #include "protocol/comm_settings.hpp"
 #include "recorder/recorder_window.hpp"
-#include "serial/line_settings.hpp"
+#include "protocol/line_settings.hpp"
 #include "shell/app_state.hpp"
 #include "sim/bus.hpp"
 #include "virtual/virtual_line.hpp"
@@ -72,7 +72,7 @@ private:
 };
 
 void BM_SampleTime(benchmark::State& state, const char* lineText) {
-    const serial::LineConfig config = serial::parseLineConfig(lineText).value();
+    const protocol::LineConfig config = protocol::parseLineConfig(lineText).value();
     platform::VirtualScheduler clock;
     auto bus = std::make_unique<sim::Bus>(config);
     for (int a = 1; a <= kControllers; ++a) bus->add({sim::Family::RX2, a, std::nullopt});
@@ -81,8 +81,8 @@ void BM_SampleTime(benchmark::State& state, const char* lineText) {
     app.comm.baudRate = config.line.baudRate;
     app.comm.dataBits = config.line.dataBits;
     app.comm.stopBits = config.line.stopBits;
-    app.comm.parityIndex = config.line.parity == serial::Parity::None ? 0 : config.line.parity == serial::Parity::Even ? 1 : 2;
-    app.comm.rtuMode = config.framing == serial::Framing::Rtu;
+    app.comm.parityIndex = config.line.parity == protocol::Parity::None ? 0 : config.line.parity == protocol::Parity::Even ? 1 : 2;
+    app.comm.rtuMode = config.framing == protocol::Framing::Rtu;
     Timing timing;
     timing.clock = &clock;
     TimedPort port(line, timing);
@@ -102,7 +102,7 @@ void BM_SampleTime(benchmark::State& state, const char* lineText) {
         totalMs += static_cast<double>(timing.lastSampleMs);
     }
     const bool rtu = app.comm.rtuMode;
-    const double charMs = serial::characterTimeMs(config.line);
+    const double charMs = protocol::characterTimeMs(config.line);
     const int requestChars = rtu ? 8 : 17, replyChars = rtu ? 9 : 19;
     const double limit = kControllers * ((requestChars + replyChars) * charMs + kLatencyMs) +
                          (rtu ? (kControllers - 1) * static_cast<double>(app.rtuPauseMs) : 0.0);

@@ -17,7 +17,7 @@
 #include "ports.hpp"
 #include "settings_file.hpp"
 #include "protocol/comm_settings.hpp"
-#include "protocol/display_text.hpp"
+#include "text/display_text.hpp"
 #include "qt/qt_scheduler.hpp"
 #include "qt/qt_serial_port.hpp"
 #include "serial/com_port_table.hpp"
@@ -83,7 +83,7 @@ Ports makeRealPorts(serial::Scheduler& scheduler, shell::AppState& state, const 
     if (!portMap.isEmpty()) qputenv("KORVAN_PORTS", portMap.toUtf8());
     ports.table = platform::LoadComPortTable(&rejected, &problems);
     for (const auto& entry : rejected)
-        std::fprintf(stderr, "korvan: ignoring port mapping \"%s\"\n", protocol::EscapeText(entry).c_str());
+        std::fprintf(stderr, "korvan: ignoring port mapping \"%s\"\n", text::EscapeText(entry).c_str());
     for (const auto& problem : problems) std::fprintf(stderr, "korvan: %s\n", problem.c_str());
     state.portPresent = protocol::PortPresentFromNames(ports.table.portNames());
     auto resolve = [table = ports.table](int n) { return table.device(n).value_or(std::string()); };
@@ -152,7 +152,7 @@ int main(int argc, char* argv[]) {
     state.demoLine = parser.isSet(demo);
     {
         // The settings file: a missing or malformed one leaves the built-in values, with a warning.
-        const parameters::SettingsRead settings = platform::ReadSettingsFile(platform::SettingsFilePath());
+        const shell::SettingsRead settings = platform::ReadSettingsFile(platform::SettingsFilePath());
         if (!settings.warning.empty()) std::fprintf(stderr, "korvan: %s\n", settings.warning.c_str());
         state.panelSettings = settings.settings;
     }

@@ -23,7 +23,7 @@
 #include "posix/event_loop.hpp"
 #include "posix/pty.hpp"
 #include "posix/termios_serial_port.hpp"
-#include "serial/line_settings.hpp"
+#include "protocol/line_settings.hpp"
 #include "sim/bus.hpp"
 #include "sim/controller.hpp"
 #include "sim/demo.hpp"
@@ -56,7 +56,7 @@ constexpr const char* kExitStatus =
 struct Options {
     bool pty = false;
     std::optional<std::string> device;  // none: a pseudo-terminal
-    serial::LineConfig line = sim::DefaultControllerLine();
+    protocol::LineConfig line = sim::DefaultControllerLine();
     std::vector<sim::ControllerEntry> controllers;
     std::optional<int> latencyMs;
     bool lineTiming = false;
@@ -166,8 +166,8 @@ public:
     // A request reaches the controllers only when it would have ended on the wire, with or
     // without line timing: a pseudo-terminal hands it over at once, and an answer before its
     // end is one no controller could give (the PC rightly drops it).
-    void feed(std::span<const std::uint8_t> bytes, const serial::LineSettings& pc) {
-        paced(bytes, serial::characterTimeMs(pc), rxFreeAtUs_, [this, pc](std::vector<std::uint8_t> piece, std::int64_t endedAtUs) {
+    void feed(std::span<const std::uint8_t> bytes, const protocol::LineSettings& pc) {
+        paced(bytes, protocol::characterTimeMs(pc), rxFreeAtUs_, [this, pc](std::vector<std::uint8_t> piece, std::int64_t endedAtUs) {
             // The bus takes this loop's stamps by the whole ms (its default stamp step): a request
             // has ended by the next one, never before.
             bus_.receive(piece, pc, (endedAtUs + 999) / 1000 * 1000);
@@ -193,7 +193,7 @@ private:
             transmit_(tx.bytes);
             return;
         }
-        paced(tx.bytes, serial::characterTimeMs(tx.line), txFreeAtUs_,
+        paced(tx.bytes, protocol::characterTimeMs(tx.line), txFreeAtUs_,
               [this](std::vector<std::uint8_t> piece, std::int64_t) { transmit_(piece); });
     }
 
@@ -275,7 +275,7 @@ int servePty(platform::PosixEventLoop& loop, sim::Bus& bus, bool lineTiming) {
 }
 
 int serveDevice(platform::PosixEventLoop& loop, sim::Bus& bus, const std::string& path,
-                const serial::LineSettings& line) {
+                const protocol::LineSettings& line) {
     platform::TermiosSerialPort port(loop, path);
     port.setLineSettings(line);
     if (const auto opened = port.open(); !opened.ok) {

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "firmware/notice.hpp"
+#include "shell/notice.hpp"
 #include "gui/view_binder.hpp"
 
 namespace korvan::gui {
@@ -12,11 +12,11 @@ namespace korvan::gui {
 class NoticeWindow : public QDialog {
     Q_OBJECT
 public:
-    NoticeWindow(firmware::NoticeMode mode, QWidget* parent);
+    NoticeWindow(shell::NoticeMode mode, QWidget* parent);
     ~NoticeWindow() override;
 
     // Opens a notice that deletes itself when closed.
-    static NoticeWindow* openNotice(firmware::NoticeMode mode, QWidget* parent);
+    static NoticeWindow* openNotice(shell::NoticeMode mode, QWidget* parent);
 
 private:
     ui::ViewModel view_;

@@ -61,7 +61,7 @@ ProtocolDialog::ProtocolDialog(shell::AppState& state, shell::MessageHost& host,
                 [&logic, edit](const QString& text) { logic.BeforeAddrChange(edit, text.toStdString()); });
     }
     connect(build.get<QCheckBox>("SyncChk"), &QCheckBox::clicked, this, [&logic](bool on) { logic.SyncChkClick(on); });
-    logic.setOnNotice([this](firmware::NoticeMode mode) { NoticeWindow::openNotice(mode, this); });
+    logic.setOnNotice([this](shell::NoticeMode mode) { NoticeWindow::openNotice(mode, this); });
     const std::pair<const char*, void (comset::ProtocolDialogLogic::*)()> buttons[] = {
         {"OKBt", &comset::ProtocolDialogLogic::OKBtClick},
         {"CancelBt", &comset::ProtocolDialogLogic::CancelBtClick},

@@ -65,6 +65,6 @@ void UpdateDialog::closeWindow() {
 
 void UpdateDialog::askKey(std::function<void(int key)> confirmed) { KeyDialog::ask(std::move(confirmed), this); }
 
-void UpdateDialog::showNotice(firmware::NoticeMode mode) { NoticeWindow::openNotice(mode, this); }
+void UpdateDialog::showNotice(shell::NoticeMode mode) { NoticeWindow::openNotice(mode, this); }
 
 }  // namespace korvan::gui

@@ -30,7 +30,7 @@ public:
     }
     void showMessage(const std::string& text, const std::string& caption) override { files_.showMessage(text, caption); }
     void askKey(std::function<void(int key)> confirmed) override;
-    void showNotice(firmware::NoticeMode mode) override;
+    void showNotice(shell::NoticeMode mode) override;
     void closeWindow() override;
 
 public slots:

@@ -52,25 +52,25 @@ bool hasProperty(const QObject* object, const char* name) { return object->metaO
 
 }  // namespace
 
-void ViewBinder::bind(const std::string& name, QObject* object, ui::Use use) {
+void ViewBinder::bind(const std::string& name, QObject* object) {
     if (!model_.has(name)) {
         ui::ReportUnknownName(name);
         return;
     }
-    bound_[name] = {object, use};
+    bound_[name] = object;
 }
 
 std::set<std::string> ViewBinder::boundNames() const {
     std::set<std::string> names;
     for (const auto& [name, bound] : bound_)
-        if (!bound.object.isNull()) names.insert(name);
+        if (!bound.isNull()) names.insert(name);
     return names;
 }
 
 std::set<std::string> ViewBinder::unboundNames() const {
     std::set<std::string> names;
     for (const auto& [name, state] : model_.all())
-        if (!bound_.count(name) || bound_.at(name).object.isNull()) names.insert(name);
+        if (!bound_.count(name) || bound_.at(name).isNull()) names.insert(name);
     return names;
 }
 
@@ -85,15 +85,10 @@ void ViewBinder::render() {
 
 void ViewBinder::apply(const std::string& name, const ui::ControlState& modelState) {
     auto it = bound_.find(name);
-    if (it == bound_.end() || it->second.object.isNull()) return;
-    QObject* object = it->second.object.data();
+    if (it == bound_.end() || it->second.isNull()) return;
+    QObject* object = it->second.data();
     const QSignalBlocker blocker(object);  // rendering is not a user event
-    ui::ControlState state = modelState;
-    if (it->second.use == ui::Use::Disabled) {
-        state.enabled = false;
-        state.checked = false;  // it stands for nothing yet
-    }
-    if (it->second.use == ui::Use::Hidden) state.visible = false;
+    const ui::ControlState& state = modelState;
 
     if (auto* action = qobject_cast<QAction*>(object)) {
         action->setText(qs(state.text));

@@ -30,8 +30,8 @@ public:
 
     explicit ViewBinder(ui::ViewModel& model) : model_(model) {}
 
-    // `use` keeps a control of a part not built yet out of the user's hands (ui::Use).
-    void bind(const std::string& name, QObject* object, ui::Use use = ui::Use::Live);
+    // The widget that shows the model control `name`; an unknown name is reported, not bound.
+    void bind(const std::string& name, QObject* object);
     // The names with a widget, and the model's names without one.
     std::set<std::string> boundNames() const;
     std::set<std::string> unboundNames() const;
@@ -50,11 +50,7 @@ public:
 private:
     void apply(const std::string& name, const ui::ControlState& state);
     ui::ViewModel& model_;
-    struct Bound {
-        QPointer<QObject> object;
-        ui::Use use = ui::Use::Live;
-    };
-    std::map<std::string, Bound> bound_;
+    std::map<std::string, QPointer<QObject>> bound_;
     double scale_ = 1.0;
     bool renderQueued_ = false;
 };

@@ -73,8 +73,8 @@ void WindowBuilder::build(const ui::ControlTable& table) {
         object->setObjectName(QString::fromStdString(def.name));
         objects_[def.name] = object;
         // A menu is rendered through the action that shows it in its menu bar or menu.
-        if (auto* menu = qobject_cast<QMenu*>(object)) binder_.bind(def.name, menu->menuAction(), def.use);
-        else binder_.bind(def.name, object, def.use);
+        if (auto* menu = qobject_cast<QMenu*>(object)) binder_.bind(def.name, menu->menuAction());
+        else binder_.bind(def.name, object);
         if (auto* widget = qobject_cast<QWidget*>(object); widget && parent && SitsInAContainer(def.kind))
             place(def, widget, parent);
     }

@@ -20,8 +20,8 @@ std::string SettingsFilePath() {
 #endif
 }
 
-parameters::SettingsRead ReadSettingsFile(const std::string& path) {
-    parameters::SettingsRead read;
+shell::SettingsRead ReadSettingsFile(const std::string& path) {
+    shell::SettingsRead read;
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (error || !fs::exists(status)) {
@@ -37,14 +37,14 @@ parameters::SettingsRead ReadSettingsFile(const std::string& path) {
     if (in) {
         char buffer[512];
         // Bounded: a byte past the limit makes the file malformed.
-        while (text.size() <= parameters::kMaxSettingsFileBytes && in.read(buffer, sizeof buffer).gcount() > 0)
+        while (text.size() <= shell::kMaxSettingsFileBytes && in.read(buffer, sizeof buffer).gcount() > 0)
             text.append(buffer, static_cast<std::size_t>(in.gcount()));
     }
     if (!in && !in.eof()) {
         read.warning = path + ": cannot be read, the built-in settings apply";
         return read;
     }
-    read = parameters::ParsePanelSettings(text);
+    read = shell::ParsePanelSettings(text);
     if (!read.warning.empty()) read.warning = path + ": " + read.warning + ", the built-in settings apply";
     return read;
 }

@@ -4,7 +4,7 @@
 // but the user; read once at start.
 #include <string>
 
-#include "parameters/panel_settings.hpp"
+#include "shell/panel_settings.hpp"
 
 namespace korvan::platform {
 
@@ -12,6 +12,6 @@ std::string SettingsFilePath();
 
 // The settings of the file at `path`. A missing, unreadable, non-regular, oversized or malformed
 // file gives the defaults and one warning that names the file (and never a value of it).
-parameters::SettingsRead ReadSettingsFile(const std::string& path);
+shell::SettingsRead ReadSettingsFile(const std::string& path);
 
 }  // namespace korvan::platform

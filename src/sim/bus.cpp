@@ -51,7 +51,7 @@ std::optional<ControllerEntry> ParseControllerEntry(std::string_view text) {
     controller.address = address;
 
     if (colon != std::string_view::npos) {
-        controller.ownLine = serial::parseLineConfig(rest.substr(colon + 1));
+        controller.ownLine = protocol::parseLineConfig(rest.substr(colon + 1));
         if (!controller.ownLine) return std::nullopt;
     }
     return controller;
@@ -65,7 +65,7 @@ constexpr std::size_t kMaxAsciiFrame = 2 * kMaxRtuFrame + 3;
 
 bool IsUpperHex(std::uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
-std::uint8_t DataMask(const serial::LineSettings& line) {
+std::uint8_t DataMask(const protocol::LineSettings& line) {
     return line.dataBits >= 8 ? 0xFF : static_cast<std::uint8_t>((1u << line.dataBits) - 1);
 }
 
@@ -89,12 +89,12 @@ std::optional<std::vector<std::uint8_t>> RtuBody(const std::vector<std::uint8_t>
     return decoded.bytes;
 }
 
-double CharacterUs(const serial::LineSettings& line) { return 1000.0 * serial::characterTimeMs(line); }
+double CharacterUs(const protocol::LineSettings& line) { return 1000.0 * protocol::characterTimeMs(line); }
 
 // When the first of `count` bytes, the last ending at nowUs, began (µs, rounded so that bytes
 // that follow each other without a pause never begin at or after the frame end of the bytes
 // before them).
-std::int64_t ChunkStart(std::size_t count, const serial::LineSettings& line, std::int64_t nowUs) {
+std::int64_t ChunkStart(std::size_t count, const protocol::LineSettings& line, std::int64_t nowUs) {
     return nowUs - static_cast<std::int64_t>(std::floor(static_cast<double>(count) * CharacterUs(line)));
 }
 
@@ -103,7 +103,7 @@ std::int64_t WholeMs(std::int64_t us) { return (us + 999) / 1000; }
 
 }  // namespace
 
-std::int64_t FrameSilenceUs(const serial::LineSettings& line, std::int64_t stampStepUs) {
+std::int64_t FrameSilenceUs(const protocol::LineSettings& line, std::int64_t stampStepUs) {
     const auto exact = static_cast<std::int64_t>(std::ceil(3.5 * CharacterUs(line) - 1e-6));
     return std::max(2 * std::max<std::int64_t>(stampStepUs, 1), exact);
 }
@@ -119,10 +119,10 @@ struct Bus::Impl {
         std::int64_t txFreeUs = 0;  // a controller sends one frame at a time: when its last one has left
     };
 
-    serial::LineConfig defaultLine;
+    protocol::LineConfig defaultLine;
     std::vector<Station> stations;
-    std::function<bool(const serial::LineSettings&, const serial::LineSettings&)> compare =
-        [](const serial::LineSettings& pc, const serial::LineSettings& controller) { return pc == controller; };
+    std::function<bool(const protocol::LineSettings&, const protocol::LineSettings&)> compare =
+        [](const protocol::LineSettings& pc, const protocol::LineSettings& controller) { return pc == controller; };
     int latencyMs = 5;
     std::int64_t stampStepUs = 1000;
     std::optional<double> speed;          // process speed of every controller; none: each its own
@@ -138,8 +138,8 @@ struct Bus::Impl {
         Controller& c = *s.controller;
         // The reply goes out under the settings the request came in with, even when the request
         // changes them (0x470B): the new ones take effect once the echo has left.
-        const serial::LineConfig line = c.line();
-        const bool ascii = line.framing == serial::Framing::Ascii;
+        const protocol::LineConfig line = c.line();
+        const bool ascii = line.framing == protocol::Framing::Ascii;
         const auto body = ascii ? AsciiBody(s.rx) : (s.rtuOverflow ? std::nullopt : RtuBody(s.rx));
         dropModbusFrame(s);
         if (!body) return;  // a frame that does not check out is not answered
@@ -224,7 +224,7 @@ struct Bus::Impl {
     }
 };
 
-Bus::Bus(serial::LineConfig defaultLine) : impl_(std::make_unique<Impl>()) { impl_->defaultLine = defaultLine; }
+Bus::Bus(protocol::LineConfig defaultLine) : impl_(std::make_unique<Impl>()) { impl_->defaultLine = defaultLine; }
 
 Bus::~Bus() = default;
 
@@ -249,7 +249,7 @@ Controller* Bus::find(int address) {
 }
 
 void Bus::setLineComparison(
-    std::function<bool(const serial::LineSettings& pc, const serial::LineSettings& controller)> cmp) {
+    std::function<bool(const protocol::LineSettings& pc, const protocol::LineSettings& controller)> cmp) {
     impl_->compare = std::move(cmp);
 }
 
@@ -267,11 +267,11 @@ void Bus::setSeed(std::uint64_t seed) {
     for (auto& s : impl_->stations) impl_->configure(*s.controller);
 }
 
-void Bus::receive(std::span<const std::uint8_t> bytes, const serial::LineSettings& pc, std::int64_t nowUs) {
+void Bus::receive(std::span<const std::uint8_t> bytes, const protocol::LineSettings& pc, std::int64_t nowUs) {
     if (bytes.empty()) return;
     for (auto& s : impl_->stations) {
         Controller& c = *s.controller;
-        const serial::LineConfig& own = c.line();
+        const protocol::LineConfig& own = c.line();
         const bool modbus = c.modbusListening() && impl_->compare(pc, own.line);
         // Where the loader's line and the controller's own coincide, Modbus keeps the bytes: a
         // request is not to be taken for a loader frame.
@@ -284,7 +284,7 @@ void Bus::receive(std::span<const std::uint8_t> bytes, const serial::LineSetting
             continue;
         }
         const std::uint8_t mask = DataMask(own.line);
-        if (own.framing == serial::Framing::Ascii) {
+        if (own.framing == protocol::Framing::Ascii) {
             for (std::uint8_t raw : bytes) {
                 const std::uint8_t b = raw & mask;
                 if (b == ':') {

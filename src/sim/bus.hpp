@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "serial/line_settings.hpp"
+#include "protocol/line_settings.hpp"
 
 namespace korvan::sim {
 
@@ -24,12 +24,12 @@ const char* FamilyName(Family family);                      // "RX1".. "RX7"
 // The silence that ends an RTU frame on `line`, in µs: 3.5 characters, and never under two steps
 // of the clock that stamps the bytes (the gap between two stamps is known only to within a step
 // either way, and a frame running on across a step boundary must not look like two).
-std::int64_t FrameSilenceUs(const serial::LineSettings& line, std::int64_t stampStepUs);
+std::int64_t FrameSilenceUs(const protocol::LineSettings& line, std::int64_t stampStepUs);
 
 struct ControllerEntry {
     Family family = Family::RX2;
     int address = 1;
-    std::optional<serial::LineConfig> ownLine;  // none: the bus's default line
+    std::optional<protocol::LineConfig> ownLine;  // none: the bus's default line
 };
 // "rx7@4" or "rx7@4:19200,8,N,1,RTU"
 std::optional<ControllerEntry> ParseControllerEntry(std::string_view text);
@@ -38,14 +38,14 @@ std::optional<ControllerEntry> ParseControllerEntry(std::string_view text);
 struct Transmission {
     std::int64_t atUs = 0;          // when the first byte starts (µs on the bus clock)
     std::vector<std::uint8_t> bytes;
-    serial::LineSettings line;      // the settings the controller sends with
+    protocol::LineSettings line;      // the settings the controller sends with
 };
 
 class Controller;  // one simulated controller (register table, process model)
 
 class Bus {
 public:
-    explicit Bus(serial::LineConfig defaultLine);
+    explicit Bus(protocol::LineConfig defaultLine);
     ~Bus();
     Bus(const Bus&) = delete;
     Bus& operator=(const Bus&) = delete;
@@ -57,7 +57,7 @@ public:
     // Whether a controller set to `controller` decodes what the PC sends with `pc`. Default: equal
     // settings. A pseudo-terminal only carries the baud rate and the odd-parity flag, so
     // korvan-sim compares just those.
-    void setLineComparison(std::function<bool(const serial::LineSettings& pc, const serial::LineSettings& controller)> cmp);
+    void setLineComparison(std::function<bool(const protocol::LineSettings& pc, const protocol::LineSettings& controller)> cmp);
 
     // The bus clock counts µs. The step of the clock that stamps the bytes: 1000 (the default)
     // when they come stamped by the whole ms (korvan-sim's event loop), 1 when every byte is
@@ -65,7 +65,7 @@ public:
     void setStampStepUs(std::int64_t stepUs);
 
     // Bytes from the PC, sent with `pc`, the last of them arriving at nowUs.
-    void receive(std::span<const std::uint8_t> bytes, const serial::LineSettings& pc, std::int64_t nowUs);
+    void receive(std::span<const std::uint8_t> bytes, const protocol::LineSettings& pc, std::int64_t nowUs);
     // When the bus next has something to do (an RTU frame ended by silence, a reply due); none: idle.
     std::optional<std::int64_t> nextDeadlineUs() const;
     // Does everything due by nowUs; returns what goes on the line toward the PC, in time order.

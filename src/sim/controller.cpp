@@ -50,32 +50,32 @@ std::uint64_t DefaultSeed(Family family, int address) {
 
 int ModelNumber(Family family) { return Traits(family).modelNumber; }
 
-std::uint8_t EncodeLineSettings(const serial::LineConfig& line) {
+std::uint8_t EncodeLineSettings(const protocol::LineConfig& line) {
     int baudCode = 2;
     for (int i = 0; i < 5; ++i)
         if (kBaudByCode[i] == line.line.baudRate) baudCode = i;
-    const int parity = line.line.parity == serial::Parity::None ? 0 : line.line.parity == serial::Parity::Even ? 1 : 2;
+    const int parity = line.line.parity == protocol::Parity::None ? 0 : line.line.parity == protocol::Parity::Even ? 1 : 2;
     return static_cast<std::uint8_t>((line.line.dataBits == 7 ? 0x80 : 0) | baudCode << 4 | parity << 2 |
-                                     (line.framing == serial::Framing::Rtu ? 0x02 : 0) |
+                                     (line.framing == protocol::Framing::Rtu ? 0x02 : 0) |
                                      (line.line.stopBits == 1 ? 0x01 : 0));
 }
 
-std::optional<serial::LineConfig> DecodeLineSettings(std::uint8_t settings) {
+std::optional<protocol::LineConfig> DecodeLineSettings(std::uint8_t settings) {
     const int baudCode = (settings >> 4) & 0x07;
     const int parity = (settings >> 2) & 0x03;
     if (baudCode > 4 || parity > 2) return std::nullopt;
-    serial::LineConfig line;
+    protocol::LineConfig line;
     line.line.baudRate = kBaudByCode[baudCode];
     line.line.dataBits = (settings & 0x80) ? 7 : 8;
-    line.line.parity = parity == 0 ? serial::Parity::None : parity == 1 ? serial::Parity::Even : serial::Parity::Odd;
+    line.line.parity = parity == 0 ? protocol::Parity::None : parity == 1 ? protocol::Parity::Even : protocol::Parity::Odd;
     line.line.stopBits = (settings & 0x01) ? 1 : 2;
-    line.framing = (settings & 0x02) ? serial::Framing::Rtu : serial::Framing::Ascii;
+    line.framing = (settings & 0x02) ? protocol::Framing::Rtu : protocol::Framing::Ascii;
     // RTU frames are bytes: a controller cannot take them with 7 data bits.
-    if (line.framing == serial::Framing::Rtu && line.line.dataBits == 7) return std::nullopt;
+    if (line.framing == protocol::Framing::Rtu && line.line.dataBits == 7) return std::nullopt;
     return line;
 }
 
-Controller::Controller(Family family, int address, const serial::LineConfig& line)
+Controller::Controller(Family family, int address, const protocol::LineConfig& line)
     : family_(family), address_(address), line_(line), traits_(Traits(family)), map_(RegisterMap(family)) {
     bytes_ = InitialParameterBytes(family);
     for (const RegisterDef& d : map_)
@@ -513,7 +513,7 @@ std::vector<std::uint8_t> Controller::loaderReceive(std::span<const std::uint8_t
         loader_->leave();
         // The new program shows the version its image carries.
         const auto& image = loader_->image();
-        const std::size_t at = firmware::kVersionImageAddress;
+        const std::size_t at = shell::kVersionImageAddress;
         const auto version = static_cast<std::uint16_t>(image[at] << 8 | image[at + 1]);
         if (version != 0xFFFF) {
             setReg(kRegIdentification + 2, version);

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "serial/line_settings.hpp"
+#include "protocol/line_settings.hpp"
 #include "sim/bus.hpp"
 #include "sim/faults.hpp"
 #include "sim/loader.hpp"
@@ -43,7 +43,7 @@ inline constexpr std::array<std::uint16_t, 3> kRx5FactoryPasswords = {0x1111, 0x
 
 class Controller {
 public:
-    Controller(Family family, int address, const serial::LineConfig& line);
+    Controller(Family family, int address, const protocol::LineConfig& line);
     ~Controller();
     Controller(const Controller&) = delete;
     Controller& operator=(const Controller&) = delete;
@@ -51,8 +51,8 @@ public:
     Family family() const { return family_; }
     int address() const { return address_; }
     void setAddress(int address) { address_ = address; }
-    const serial::LineConfig& line() const { return line_; }
-    void setLine(const serial::LineConfig& line) { line_ = line; }
+    const protocol::LineConfig& line() const { return line_; }
+    void setLine(const protocol::LineConfig& line) { line_ = line; }
 
     bool hasReg(std::uint16_t r) const;
     // The word a read would give, without the read's side effects (the dump does not move on);
@@ -183,7 +183,7 @@ private:
 
     Family family_;
     int address_;
-    serial::LineConfig line_;
+    protocol::LineConfig line_;
     const FamilyTraits& traits_;
     std::vector<RegisterDef> map_;  // sorted by register
     std::array<std::uint8_t, 256> bytes_{};
@@ -202,7 +202,7 @@ private:
     bool synchronisation_ = false;
     struct Settings {
         int address;
-        serial::LineConfig line;
+        protocol::LineConfig line;
     };
     std::optional<Settings> pendingSettings_;
 
@@ -217,7 +217,7 @@ private:
 };
 
 // RX5 settings byte of register 0x470B (low byte; the high byte is the address).
-std::uint8_t EncodeLineSettings(const serial::LineConfig& line);
-std::optional<serial::LineConfig> DecodeLineSettings(std::uint8_t settings);
+std::uint8_t EncodeLineSettings(const protocol::LineConfig& line);
+std::optional<protocol::LineConfig> DecodeLineSettings(std::uint8_t settings);
 
 }  // namespace korvan::sim

@@ -6,7 +6,7 @@
 
 namespace korvan::sim {
 
-serial::LineConfig DefaultControllerLine() { return serial::LineConfig{}; }
+protocol::LineConfig DefaultControllerLine() { return protocol::LineConfig{}; }
 
 std::vector<ControllerEntry> DemoControllers() {
     const Family families[] = {Family::RX1, Family::RX2, Family::RX5, Family::RX7, Family::RX2, Family::RX7};

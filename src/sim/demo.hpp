@@ -9,7 +9,7 @@
 namespace korvan::sim {
 
 // 9600 baud, 7 data bits, even parity, 1 stop bit, ASCII: what a controller leaves the factory with.
-serial::LineConfig DefaultControllerLine();
+protocol::LineConfig DefaultControllerLine();
 
 // RX1, RX2, RX5, RX7, RX2, RX7 at addresses 1 to 6.
 std::vector<ControllerEntry> DemoControllers();

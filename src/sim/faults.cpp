@@ -125,10 +125,10 @@ FaultHits RollFaults(const std::vector<Fault>& faults, Random& random, std::int6
     return hits;
 }
 
-std::vector<std::uint8_t> FrameReply(const std::vector<std::uint8_t>& body, serial::Framing framing, FaultHits hits,
+std::vector<std::uint8_t> FrameReply(const std::vector<std::uint8_t>& body, protocol::Framing framing, FaultHits hits,
                                      Random& random) {
     std::vector<std::uint8_t> frame;
-    if (framing == serial::Framing::Ascii) {
+    if (framing == protocol::Framing::Ascii) {
         std::string text = protocol::BuildAsciiRequest(body);
         if (hits.has(FaultKind::BadCheck) && text.size() >= 5) {
             // The LRC pair sits before CR LF; one more than the right value never checks out.
@@ -150,7 +150,7 @@ std::vector<std::uint8_t> FrameReply(const std::vector<std::uint8_t>& body, seri
         std::vector<std::uint8_t> noise(3);
         for (auto& b : noise) {
             const auto r = random.next();
-            b = framing == serial::Framing::Ascii ? static_cast<std::uint8_t>(kNoise[r % 8])
+            b = framing == protocol::Framing::Ascii ? static_cast<std::uint8_t>(kNoise[r % 8])
                                                   : static_cast<std::uint8_t>(r & 0xFF);
         }
         frame.insert(frame.begin(), noise.begin(), noise.end());

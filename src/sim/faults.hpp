@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "serial/line_settings.hpp"
+#include "protocol/line_settings.hpp"
 #include "sim/random.hpp"
 
 namespace korvan::sim {
@@ -62,7 +62,7 @@ FaultHits RollFaults(const std::vector<Fault>& faults, Random& random, std::int6
 // The reply as it goes on the line: `body` framed for `framing`, damaged by `hits`
 // (bad check, truncation, garbage in front). The body itself (wrong address, exception) is the
 // caller's to change before.
-std::vector<std::uint8_t> FrameReply(const std::vector<std::uint8_t>& body, serial::Framing framing, FaultHits hits,
+std::vector<std::uint8_t> FrameReply(const std::vector<std::uint8_t>& body, protocol::Framing framing, FaultHits hits,
                                      Random& random);
 
 }  // namespace korvan::sim

@@ -21,22 +21,22 @@
 #include <span>
 #include <vector>
 
-#include "firmware/loader_settings.hpp"
-#include "serial/line_settings.hpp"
+#include "shell/loader_settings.hpp"
+#include "protocol/line_settings.hpp"
 
 namespace korvan::sim {
 
-inline const serial::LineSettings kLoaderLine{38400, 8, serial::Parity::None, 1};
+inline const protocol::LineSettings kLoaderLine{38400, 8, protocol::Parity::None, 1};
 
 // Defaults the PC's update must use as well. The start values must differ from the factory unlock
 // word, which goes to the same register: an unlock followed by a factory clear must not start an
 // update.
 // (The program's own update reads the same values from firmware/loader_settings.hpp.)
-inline constexpr std::array<std::uint8_t, 2> kDefaultLoaderOptionBytes = firmware::LoaderSettings{}.optionBytes;
-inline constexpr std::uint16_t kRx5UpdateStartRegister = firmware::LoaderSettings{}.startRegister;
-inline constexpr std::uint16_t kRx5UpdateConfirmRegister = firmware::LoaderSettings{}.confirmRegister;
-inline constexpr std::uint16_t kDefaultRx5UpdateStartValue = firmware::LoaderSettings{}.startValue;
-inline constexpr std::uint16_t kDefaultRx5UpdateConfirmValue = firmware::LoaderSettings{}.confirmValue;
+inline constexpr std::array<std::uint8_t, 2> kDefaultLoaderOptionBytes = shell::LoaderSettings{}.optionBytes;
+inline constexpr std::uint16_t kRx5UpdateStartRegister = shell::LoaderSettings{}.startRegister;
+inline constexpr std::uint16_t kRx5UpdateConfirmRegister = shell::LoaderSettings{}.confirmRegister;
+inline constexpr std::uint16_t kDefaultRx5UpdateStartValue = shell::LoaderSettings{}.startValue;
+inline constexpr std::uint16_t kDefaultRx5UpdateConfirmValue = shell::LoaderSettings{}.confirmValue;
 
 struct LoaderSettings {
     std::array<std::uint8_t, 2> optionBytes = kDefaultLoaderOptionBytes;

@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "parameters/catalogue.hpp"
+#include "family/catalogue.hpp"
 
 namespace korvan::parameters {
 namespace {
 
-constexpr std::uint8_t A = kModelRx1, B = kModelRx2, C = kModelRx5, G = kModelRx7;
+constexpr std::uint8_t A = family::kModelRx1, B = family::kModelRx2, C = family::kModelRx5, G = family::kModelRx7;
 constexpr std::optional<std::uint16_t> kNone = std::nullopt;
 
 std::string modelName(std::uint8_t m) { return m >= 'A' && m <= 'Z' ? std::string(1, static_cast<char>(m)) : std::to_string(m); }
@@ -40,9 +40,9 @@ TEST(IdentifyModel, FunctionCodeAndWords) {
         {0x67, {}, 0xFF},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(identifyModel(c.function, c.words), c.model) << "function " << c.function;
-    EXPECT_EQ(familyOf('J'), Family::Other);
-    EXPECT_EQ(familyOf(0), Family::Other);
+        EXPECT_EQ(family::identifyModel(c.function, c.words), c.model) << "function " << c.function;
+    EXPECT_EQ(family::familyOf('J'), family::Family::Other);
+    EXPECT_EQ(family::familyOf(0), family::Family::Other);
 }
 
 // Every family's read block of every step, restated from the controllers' read-block table;
@@ -89,14 +89,14 @@ constexpr StepCase kStepTable[] = {
 };
 
 void expectBlock(std::uint8_t model, int step, bool restricted, Cell cell) {
-    const auto block = readBlock(model, step, restricted);
+    const auto block = family::readBlock(model, step, restricted);
     const auto where = "model " + modelName(model) + " step " + std::to_string(step) + (restricted ? " restricted" : "");
     if (cell.count == 0) {
         EXPECT_FALSE(block.has_value()) << where;
         return;
     }
     ASSERT_TRUE(block.has_value()) << where;
-    EXPECT_EQ(*block, (ReadBlock{3, cell.first, cell.count})) << where << " got " << std::hex << block->first << " x " << block->count;
+    EXPECT_EQ(*block, (family::ReadBlock{3, cell.first, cell.count})) << where << " got " << std::hex << block->first << " x " << block->count;
 }
 
 TEST(ReadBlock, EveryStepOfEveryFamily) {
@@ -115,21 +115,21 @@ TEST(ReadBlock, EveryStepOfEveryFamily) {
 
 TEST(ReadBlock, IdentificationStepUsesTheControllersOwnFunction) {
     for (const std::uint8_t m : {A, B, C, G, std::uint8_t{0xFF}, std::uint8_t{0}})
-        EXPECT_EQ(readBlock(m, 0, false), (ReadBlock{0x67, 0x0012, 3})) << modelName(m);
+        EXPECT_EQ(family::readBlock(m, 0, false), (family::ReadBlock{0x67, 0x0012, 3})) << modelName(m);
 }
 
 TEST(ReadBlock, UnknownFamilyAndStepsOutsideTheCycle) {
     // A station of no known family reads nothing at steps 1..7 and 24..32 ...
     for (const std::uint8_t m : {std::uint8_t{0xFF}, std::uint8_t{'J'}, std::uint8_t{0}}) {
-        for (int step = 1; step <= 7; ++step) EXPECT_FALSE(readBlock(m, step, false)) << modelName(m) << " step " << step;
-        for (int step = 24; step <= 32; ++step) EXPECT_FALSE(readBlock(m, step, false)) << modelName(m) << " step " << step;
+        for (int step = 1; step <= 7; ++step) EXPECT_FALSE(family::readBlock(m, step, false)) << modelName(m) << " step " << step;
+        for (int step = 24; step <= 32; ++step) EXPECT_FALSE(family::readBlock(m, step, false)) << modelName(m) << " step " << step;
         // ... and the shared blocks at the steps in between.
-        EXPECT_EQ(readBlock(m, 8, false), (ReadBlock{3, 0x4762, 6}));
-        EXPECT_EQ(readBlock(m, 15, false), (ReadBlock{3, 0x4720, 8}));
-        EXPECT_EQ(readBlock(m, 19, false), (ReadBlock{3, 0x4701, 7}));
+        EXPECT_EQ(family::readBlock(m, 8, false), (family::ReadBlock{3, 0x4762, 6}));
+        EXPECT_EQ(family::readBlock(m, 15, false), (family::ReadBlock{3, 0x4720, 8}));
+        EXPECT_EQ(family::readBlock(m, 19, false), (family::ReadBlock{3, 0x4701, 7}));
     }
     for (const int step : {-1, 13, 33, 255, 65535})
-        for (const std::uint8_t m : {A, B, C, G}) EXPECT_FALSE(readBlock(m, step, false)) << "step " << step;
+        for (const std::uint8_t m : {A, B, C, G}) EXPECT_FALSE(family::readBlock(m, step, false)) << "step " << step;
 }
 
 TEST(Rx5Protection, AccessCodeAndRestriction) {
@@ -138,15 +138,15 @@ TEST(Rx5Protection, AccessCodeAndRestriction) {
         int accessCode, passwordFlags;
     } words[] = {{0x0040, 8, 0}, {0x0027, 4, 7}, {0x0012, 2, 2}, {0x0009, 1, 1}, {0xFF80, 0, 0}, {0x007F, 15, 7}};
     for (const auto& w : words) {
-        EXPECT_EQ(rx5AccessCodeOf(w.word), w.accessCode) << std::hex << w.word;
-        EXPECT_EQ(rx5PasswordFlagsOf(w.word), w.passwordFlags) << std::hex << w.word;
+        EXPECT_EQ(family::rx5AccessCodeOf(w.word), w.accessCode) << std::hex << w.word;
+        EXPECT_EQ(family::rx5PasswordFlagsOf(w.word), w.passwordFlags) << std::hex << w.word;
     }
-    EXPECT_TRUE(isRestricted(C, 0));
-    EXPECT_TRUE(isRestricted(C, 3));
-    EXPECT_FALSE(isRestricted(C, 4));
-    EXPECT_FALSE(isRestricted(C, 8));
-    EXPECT_FALSE(isRestricted(B, 0));  // only RX5 has protection levels
-    EXPECT_FALSE(isRestricted(G, 1));
+    EXPECT_TRUE(family::isRestricted(C, 0));
+    EXPECT_TRUE(family::isRestricted(C, 3));
+    EXPECT_FALSE(family::isRestricted(C, 4));
+    EXPECT_FALSE(family::isRestricted(C, 8));
+    EXPECT_FALSE(family::isRestricted(B, 0));  // only RX5 has protection levels
+    EXPECT_FALSE(family::isRestricted(G, 1));
 }
 
 TEST(SpecialRegisters, UnlockDumpAndFactoryCommandsByFamily) {
@@ -162,10 +162,10 @@ TEST(SpecialRegisters, UnlockDumpAndFactoryCommandsByFamily) {
         {'J', kNone, kNone, kNone, kNone},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(unlockRegister(c.model), c.unlock) << modelName(c.model);
-        EXPECT_EQ(dumpRegister(c.model), c.dump) << modelName(c.model);
-        EXPECT_EQ(factoryResetRegister(c.model), c.reset) << modelName(c.model);
-        EXPECT_EQ(clearAdjustRegister(c.model), c.clear) << modelName(c.model);
+        EXPECT_EQ(family::unlockRegister(c.model), c.unlock) << modelName(c.model);
+        EXPECT_EQ(family::dumpRegister(c.model), c.dump) << modelName(c.model);
+        EXPECT_EQ(family::factoryResetRegister(c.model), c.reset) << modelName(c.model);
+        EXPECT_EQ(family::clearAdjustRegister(c.model), c.clear) << modelName(c.model);
     }
 }
 
@@ -219,18 +219,18 @@ TEST(ParameterRegister, WriteRegisterByControlAndFamily) {
         {"NoSuchControl", B, kNone}, {"", B, kNone},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(parameterRegister(c.model, c.control), c.reg) << c.control << " on " << modelName(c.model);
+        EXPECT_EQ(family::parameterRegister(c.model, c.control), c.reg) << c.control << " on " << modelName(c.model);
 }
 
 TEST(ParameterRegister, ReadRegisterDiffersOnlyWhereTheControllerSaysSo) {
-    EXPECT_EQ(parameterReadRegister(A, Param::OUTQ1), 0x471E);
-    EXPECT_EQ(parameterReadRegister(G, Param::PeakHX1), 0x11B0);  // shown, though never written
-    EXPECT_EQ(parameterReadRegister(C, Param::Pointer), 0x4725);
-    for (const auto& e : parameterMap())
+    EXPECT_EQ(family::parameterReadRegister(A, family::Param::OUTQ1), 0x471E);
+    EXPECT_EQ(family::parameterReadRegister(G, family::Param::PeakHX1), 0x11B0);  // shown, though never written
+    EXPECT_EQ(family::parameterReadRegister(C, family::Param::Pointer), 0x4725);
+    for (const auto& e : family::parameterMap())
         for (const std::uint8_t m : {A, B, C, G}) {
-            const auto write = parameterRegister(m, e.id);
-            if (write && !(m == A && e.id == Param::OUTQ1)) {
-                EXPECT_EQ(parameterReadRegister(m, e.id), write) << e.controls[0] << " on " << modelName(m);
+            const auto write = family::parameterRegister(m, e.id);
+            if (write && !(m == A && e.id == family::Param::OUTQ1)) {
+                EXPECT_EQ(family::parameterReadRegister(m, e.id), write) << e.controls[0] << " on " << modelName(m);
             }
         }
 }
@@ -240,50 +240,50 @@ TEST(ParameterRegister, ReadRegisterDiffersOnlyWhereTheControllerSaysSo) {
 // and the read blocks together.
 TEST(ParameterRegister, ReadAtStepWordHitsTheParametersRegister) {
     const struct {
-        Param id;
+        family::Param id;
         std::uint8_t model;
         int step, word;
     } cases[] = {
-        {Param::SV, B, 19, 0},          {Param::SV, A, 19, 0},         {Param::RangeHi, C, 19, 3},
-        {Param::RangeHi, A, 19, 5},     {Param::RangeLo, A, 19, 6},    {Param::UpLimit1, B, 19, 5},
-        {Param::UpLimit1, A, 19, 1},    {Param::DnLimit1, A, 19, 2},   {Param::UpLimit2, G, 18, 0},
-        {Param::UpLimit2, A, 19, 3},    {Param::DnLimit2, A, 19, 4},   {Param::DnLimit3, G, 18, 3},
-        {Param::Pb, B, 18, 4},          {Param::Pb, A, 18, 0},         {Param::Td, A, 18, 2},
-        {Param::IOffset, C, 18, 7},     {Param::IOffset, A, 18, 6},    {Param::PDOffset, B, 16, 0},
-        {Param::PDOffset, A, 16, 3},    {Param::Coeff, G, 16, 1},      {Param::DeadBand, B, 16, 2},
-        {Param::Hyst1, B, 16, 3},       {Param::Hyst1, A, 18, 3},      {Param::Hyst2, G, 16, 4},
-        {Param::CurrHi, B, 16, 5},      {Param::CurrHi, A, 18, 4},     {Param::CurrLo, A, 18, 5},
-        {Param::OUTQ1, G, 16, 5},       {Param::OUTQ1, B, 3, 2},       {Param::OUTQ1, A, 4, 6},
-        {Param::OUTQ2, G, 16, 6},       {Param::OUTQ2, C, 3, 3},       {Param::HCPeriod1, G, 17, 3},
-        {Param::HCPeriod1, A, 16, 2},   {Param::HCPeriod2, B, 17, 4},  {Param::PVTune, G, 17, 5},
-        {Param::PVTune, A, 16, 4},      {Param::RTDOfs, B, 25, 2},     {Param::RTDOfs, A, 25, 1},
-        {Param::RTDGain, A, 25, 2},     {Param::TCOfs, A, 25, 7},      {Param::TCGain, A, 25, 6},
-        {Param::ColdJ, C, 25, 6},       {Param::ColdJ, A, 25, 3},      {Param::mVOfs, B, 26, 0},
-        {Param::mVGain, G, 26, 1},      {Param::PVGainX, G, 23, 0},    {Param::PVFilter, G, 23, 2},
-        {Param::SVSlope, G, 23, 4},     {Param::DLSetX1, G, 20, 3},    {Param::DLSetX3, G, 20, 5},
-        {Param::Out1LimitH, G, 31, 0},  {Param::Out2LimitL, G, 31, 3}, {Param::WaitTemper, G, 31, 4},
-        {Param::ProgStartSlope, G, 31, 6}, {Param::CurrX1Hi, G, 21, 0}, {Param::CurrX3Lo, G, 21, 5},
-        {Param::RemoteOfs, G, 22, 1},   {Param::FuzzyGain, G, 22, 7},  {Param::FuzzyDeadband, G, 27, 0},
-        {Param::RemoteTop, G, 27, 6},   {Param::RemoteBottom, G, 27, 7}, {Param::PidSV, G, 32, 0},
-        {Param::PeakHX1, G, 7, 0},      {Param::PeakLX3, G, 7, 5},
-        {Param::InputType, B, 17, 0},   {Param::InputType, A, 16, 0},  {Param::Unit, G, 15, 4},
-        {Param::Unit, A, 16, 7},        {Param::Unit, B, 1, 0},        {Param::Pointer, B, 15, 5},
-        {Param::Pointer, G, 1, 1},      {Param::CtrlSet, C, 17, 1},    {Param::CtrlSet, A, 16, 1},
-        {Param::HeatCool, B, 17, 2},    {Param::HeatCool, A, 17, 0},   {Param::Out2Sel, C, 17, 7},
-        {Param::ComWrite, B, 15, 6},    {Param::ComWrite, A, 17, 2},   {Param::LockStatus, G, 17, 6},
-        {Param::LockStatus, A, 15, 0},  {Param::ALM1Mode, G, 15, 0},   {Param::ALM1Mode, A, 16, 5},
-        {Param::ALM2Mode, A, 16, 6},    {Param::ALM3Mode, B, 15, 2},   {Param::OutputType1, A, 25, 0},
-        {Param::OutputType1, C, 25, 0}, {Param::OutputType2, B, 25, 1}, {Param::ProgDisp, G, 8, 0},
-        {Param::CtrlSVSetX, G, 22, 0},  {Param::RemoteTypeX, G, 23, 5}, {Param::TuneModeX, G, 23, 6},
-        {Param::Evt1MX, G, 30, 0},      {Param::Evt3MX, G, 30, 2},     {Param::CT1MX, G, 27, 4},
-        {Param::CT2MX, G, 27, 5},       {Param::PIDitemX, G, 24, 0},   {Param::StartStepX, G, 28, 0},
-        {Param::StartPatternX, G, 28, 7},
+        {family::Param::SV, B, 19, 0},          {family::Param::SV, A, 19, 0},         {family::Param::RangeHi, C, 19, 3},
+        {family::Param::RangeHi, A, 19, 5},     {family::Param::RangeLo, A, 19, 6},    {family::Param::UpLimit1, B, 19, 5},
+        {family::Param::UpLimit1, A, 19, 1},    {family::Param::DnLimit1, A, 19, 2},   {family::Param::UpLimit2, G, 18, 0},
+        {family::Param::UpLimit2, A, 19, 3},    {family::Param::DnLimit2, A, 19, 4},   {family::Param::DnLimit3, G, 18, 3},
+        {family::Param::Pb, B, 18, 4},          {family::Param::Pb, A, 18, 0},         {family::Param::Td, A, 18, 2},
+        {family::Param::IOffset, C, 18, 7},     {family::Param::IOffset, A, 18, 6},    {family::Param::PDOffset, B, 16, 0},
+        {family::Param::PDOffset, A, 16, 3},    {family::Param::Coeff, G, 16, 1},      {family::Param::DeadBand, B, 16, 2},
+        {family::Param::Hyst1, B, 16, 3},       {family::Param::Hyst1, A, 18, 3},      {family::Param::Hyst2, G, 16, 4},
+        {family::Param::CurrHi, B, 16, 5},      {family::Param::CurrHi, A, 18, 4},     {family::Param::CurrLo, A, 18, 5},
+        {family::Param::OUTQ1, G, 16, 5},       {family::Param::OUTQ1, B, 3, 2},       {family::Param::OUTQ1, A, 4, 6},
+        {family::Param::OUTQ2, G, 16, 6},       {family::Param::OUTQ2, C, 3, 3},       {family::Param::HCPeriod1, G, 17, 3},
+        {family::Param::HCPeriod1, A, 16, 2},   {family::Param::HCPeriod2, B, 17, 4},  {family::Param::PVTune, G, 17, 5},
+        {family::Param::PVTune, A, 16, 4},      {family::Param::RTDOfs, B, 25, 2},     {family::Param::RTDOfs, A, 25, 1},
+        {family::Param::RTDGain, A, 25, 2},     {family::Param::TCOfs, A, 25, 7},      {family::Param::TCGain, A, 25, 6},
+        {family::Param::ColdJ, C, 25, 6},       {family::Param::ColdJ, A, 25, 3},      {family::Param::mVOfs, B, 26, 0},
+        {family::Param::mVGain, G, 26, 1},      {family::Param::PVGainX, G, 23, 0},    {family::Param::PVFilter, G, 23, 2},
+        {family::Param::SVSlope, G, 23, 4},     {family::Param::DLSetX1, G, 20, 3},    {family::Param::DLSetX3, G, 20, 5},
+        {family::Param::Out1LimitH, G, 31, 0},  {family::Param::Out2LimitL, G, 31, 3}, {family::Param::WaitTemper, G, 31, 4},
+        {family::Param::ProgStartSlope, G, 31, 6}, {family::Param::CurrX1Hi, G, 21, 0}, {family::Param::CurrX3Lo, G, 21, 5},
+        {family::Param::RemoteOfs, G, 22, 1},   {family::Param::FuzzyGain, G, 22, 7},  {family::Param::FuzzyDeadband, G, 27, 0},
+        {family::Param::RemoteTop, G, 27, 6},   {family::Param::RemoteBottom, G, 27, 7}, {family::Param::PidSV, G, 32, 0},
+        {family::Param::PeakHX1, G, 7, 0},      {family::Param::PeakLX3, G, 7, 5},
+        {family::Param::InputType, B, 17, 0},   {family::Param::InputType, A, 16, 0},  {family::Param::Unit, G, 15, 4},
+        {family::Param::Unit, A, 16, 7},        {family::Param::Unit, B, 1, 0},        {family::Param::Pointer, B, 15, 5},
+        {family::Param::Pointer, G, 1, 1},      {family::Param::CtrlSet, C, 17, 1},    {family::Param::CtrlSet, A, 16, 1},
+        {family::Param::HeatCool, B, 17, 2},    {family::Param::HeatCool, A, 17, 0},   {family::Param::Out2Sel, C, 17, 7},
+        {family::Param::ComWrite, B, 15, 6},    {family::Param::ComWrite, A, 17, 2},   {family::Param::LockStatus, G, 17, 6},
+        {family::Param::LockStatus, A, 15, 0},  {family::Param::ALM1Mode, G, 15, 0},   {family::Param::ALM1Mode, A, 16, 5},
+        {family::Param::ALM2Mode, A, 16, 6},    {family::Param::ALM3Mode, B, 15, 2},   {family::Param::OutputType1, A, 25, 0},
+        {family::Param::OutputType1, C, 25, 0}, {family::Param::OutputType2, B, 25, 1}, {family::Param::ProgDisp, G, 8, 0},
+        {family::Param::CtrlSVSetX, G, 22, 0},  {family::Param::RemoteTypeX, G, 23, 5}, {family::Param::TuneModeX, G, 23, 6},
+        {family::Param::Evt1MX, G, 30, 0},      {family::Param::Evt3MX, G, 30, 2},     {family::Param::CT1MX, G, 27, 4},
+        {family::Param::CT2MX, G, 27, 5},       {family::Param::PIDitemX, G, 24, 0},   {family::Param::StartStepX, G, 28, 0},
+        {family::Param::StartPatternX, G, 28, 7},
     };
     for (const auto& c : cases) {
-        const auto& entry = parameterEntry(c.id);
+        const auto& entry = family::parameterEntry(c.id);
         const auto where = std::string(entry.controls[0]) + " on " + modelName(c.model);
-        const auto block = readBlock(c.model, c.step, false);
-        const auto reg = parameterReadRegister(c.model, c.id);
+        const auto block = family::readBlock(c.model, c.step, false);
+        const auto reg = family::parameterReadRegister(c.model, c.id);
         ASSERT_TRUE(block && reg) << where;
         EXPECT_LT(c.word, block->count) << where;
         EXPECT_EQ(block->first + c.word, *reg) << where;
@@ -294,82 +294,82 @@ TEST(ParameterRegister, ReadAtStepWordHitsTheParametersRegister) {
 // units where an RX1 register holds them.
 TEST(NumberEntry, ByParameterAndFamily) {
     const struct {
-        Param id;
+        family::Param id;
         std::uint8_t model;
         int station;  // the station's decimals code
         const char* text;
         std::uint16_t word;
     } cases[] = {
-        {Param::Ti, B, 1, "12.7", 12},           {Param::Ti, B, 1, "-3.5", 0xFFFD},     {Param::Pb, B, 2, "12.7", 127},
-        {Param::Pb, A, 255, "12.7", 127},
+        {family::Param::Ti, B, 1, "12.7", 12},           {family::Param::Ti, B, 1, "-3.5", 0xFFFD},     {family::Param::Pb, B, 2, "12.7", 127},
+        {family::Param::Pb, A, 255, "12.7", 127},
         // Shown with the station's decimals: typed with them, on every family.
-        {Param::SV, G, 2, "1.5", 150},           {Param::SV, B, 2, "1.5", 150},         {Param::SV, B, 2, "0.15", 15},
-        {Param::SV, A, 1, "1.5", 15},            {Param::SV, B, 255, "123", 1230},      {Param::SV, C, 0, "15", 15},
-        {Param::DnLimit2, G, 3, "1.5", 1500},    {Param::UpLimit3, C, 1, "1.5", 15},    {Param::RemoteTop, G, 2, "1.5", 150},
-        {Param::PidSV, G, 0, "15", 15},          {Param::RangeLo, G, 255, "- 5", 0xFFCE},
-        {Param::Hyst1, A, 1, "1.5", 15},         {Param::Hyst1, G, 2, "1.5", 150},      {Param::Hyst2, B, 2, "1.5", 150},
-        {Param::WaitTemper, G, 2, "25.0", 2500}, {Param::WaitTemper, G, 1, "25.0", 250},
-        {Param::FuzzyDeadband, G, 2, "2.5", 250}, {Param::SVSlope, G, 2, "1.5", 150},  {Param::ProgStartSlope, G, 1, "1.5", 15},
+        {family::Param::SV, G, 2, "1.5", 150},           {family::Param::SV, B, 2, "1.5", 150},         {family::Param::SV, B, 2, "0.15", 15},
+        {family::Param::SV, A, 1, "1.5", 15},            {family::Param::SV, B, 255, "123", 1230},      {family::Param::SV, C, 0, "15", 15},
+        {family::Param::DnLimit2, G, 3, "1.5", 1500},    {family::Param::UpLimit3, C, 1, "1.5", 15},    {family::Param::RemoteTop, G, 2, "1.5", 150},
+        {family::Param::PidSV, G, 0, "15", 15},          {family::Param::RangeLo, G, 255, "- 5", 0xFFCE},
+        {family::Param::Hyst1, A, 1, "1.5", 15},         {family::Param::Hyst1, G, 2, "1.5", 150},      {family::Param::Hyst2, B, 2, "1.5", 150},
+        {family::Param::WaitTemper, G, 2, "25.0", 2500}, {family::Param::WaitTemper, G, 1, "25.0", 250},
+        {family::Param::FuzzyDeadband, G, 2, "2.5", 250}, {family::Param::SVSlope, G, 2, "1.5", 150},  {family::Param::ProgStartSlope, G, 1, "1.5", 15},
         // An RX1 holds whole units of these tenths.
-        {Param::IOffset, A, 1, "12.7", 12},      {Param::IOffset, B, 1, "12.7", 127},   {Param::PDOffset, A, 1, "12.7", 12},
-        {Param::PVTune, A, 1, "5.0", 5},         {Param::PVTune, G, 1, "0.5", 5},       {Param::RTDOfs, A, 1, "3.0", 3},
-        {Param::ColdJ, A, 1, "3", 3},            {Param::ColdJ, C, 1, "1.5", 15},       {Param::OUTQ1, A, 1, "50", 50},
-        {Param::OUTQ1, B, 1, "50.5", 505},       {Param::OUTQ1, G, 1, "50.5", 505},
+        {family::Param::IOffset, A, 1, "12.7", 12},      {family::Param::IOffset, B, 1, "12.7", 127},   {family::Param::PDOffset, A, 1, "12.7", 12},
+        {family::Param::PVTune, A, 1, "5.0", 5},         {family::Param::PVTune, G, 1, "0.5", 5},       {family::Param::RTDOfs, A, 1, "3.0", 3},
+        {family::Param::ColdJ, A, 1, "3", 3},            {family::Param::ColdJ, C, 1, "1.5", 15},       {family::Param::OUTQ1, A, 1, "50", 50},
+        {family::Param::OUTQ1, B, 1, "50.5", 505},       {family::Param::OUTQ1, G, 1, "50.5", 505},
         // Control periods: one decimal on RX7 only.
-        {Param::HCPeriod1, G, 1, "2.5", 25},     {Param::HCPeriod1, C, 1, "2.5", 2},    {Param::HCPeriod1, A, 1, "20", 20},
-        {Param::HCPeriod2, G, 0, "2.5", 25},     {Param::HCPeriod2, B, 3, "2.5", 2},
-        {Param::Coeff, B, 0, "1.25", 125},       {Param::PVFilterRange, G, 0, "1.25", 125}, {Param::PVGainX, G, 0, "1.2", 1200},
-        {Param::DeadBand, B, 2, "1.5", 15},      {Param::CurrHi, A, 1, "12.7", 12},     {Param::TCGain, B, 1, "7", 7},
-        {Param::mVOfs, B, 1, "-3.5", 0xFFFD},    {Param::WaitTime, G, 2, "30", 30},     {Param::Out1LimitL, G, 2, "1.5", 15},
-        {Param::DLSetX2, G, 1, "12.7", 12},      {Param::CurrX2Hi, G, 1, "12", 12},     {Param::RemoteOfs, G, 1, "-4", 0xFFFC},
+        {family::Param::HCPeriod1, G, 1, "2.5", 25},     {family::Param::HCPeriod1, C, 1, "2.5", 2},    {family::Param::HCPeriod1, A, 1, "20", 20},
+        {family::Param::HCPeriod2, G, 0, "2.5", 25},     {family::Param::HCPeriod2, B, 3, "2.5", 2},
+        {family::Param::Coeff, B, 0, "1.25", 125},       {family::Param::PVFilterRange, G, 0, "1.25", 125}, {family::Param::PVGainX, G, 0, "1.2", 1200},
+        {family::Param::DeadBand, B, 2, "1.5", 15},      {family::Param::CurrHi, A, 1, "12.7", 12},     {family::Param::TCGain, B, 1, "7", 7},
+        {family::Param::mVOfs, B, 1, "-3.5", 0xFFFD},    {family::Param::WaitTime, G, 2, "30", 30},     {family::Param::Out1LimitL, G, 2, "1.5", 15},
+        {family::Param::DLSetX2, G, 1, "12.7", 12},      {family::Param::CurrX2Hi, G, 1, "12", 12},     {family::Param::RemoteOfs, G, 1, "-4", 0xFFFC},
         // The ends of the signed range, in the panel's own negative form too; -32761 is a word like any other.
-        {Param::SV, B, 1, "3276.7", 0x7FFF},     {Param::SV, B, 1, "- 3276.8", 0x8000}, {Param::SV, B, 1, "-3276.1", 0x8007},
-        {Param::SV, B, 255, "3277", 0x7FFF},     {Param::SV, B, 255, "- 3277", 0x8000}, {Param::OUTQ1, B, 1, "100.0", 1000},
-        {Param::OUTQ1, A, 255, "100", 100},      {Param::OUTQ2, C, 1, "0", 0},
+        {family::Param::SV, B, 1, "3276.7", 0x7FFF},     {family::Param::SV, B, 1, "- 3276.8", 0x8000}, {family::Param::SV, B, 1, "-3276.1", 0x8007},
+        {family::Param::SV, B, 255, "3277", 0x7FFF},     {family::Param::SV, B, 255, "- 3277", 0x8000}, {family::Param::OUTQ1, B, 1, "100.0", 1000},
+        {family::Param::OUTQ1, A, 255, "100", 100},      {family::Param::OUTQ2, C, 1, "0", 0},
     };
     for (const auto& c : cases) {
-        const auto where = std::string(parameterEntry(c.id).controls[0]) + " on " + modelName(c.model) + " typed " + c.text;
-        const auto format = numberFormat(c.model, c.id, c.station);
+        const auto where = std::string(family::parameterEntry(c.id).controls[0]) + " on " + modelName(c.model) + " typed " + c.text;
+        const auto format = family::numberFormat(c.model, c.id, c.station);
         ASSERT_TRUE(format) << where;
-        const Entry entry = readEntry(*format, c.text);
-        EXPECT_EQ(entry.outcome, EntryOutcome::Word) << where;
+        const family::Entry entry = family::readEntry(*format, c.text);
+        EXPECT_EQ(entry.outcome, family::EntryOutcome::Word) << where;
         EXPECT_EQ(entry.word, c.word) << where;
     }
-    for (const auto& [id, model] : {std::pair{Param::LockStatus, A}, {Param::InputType, G}, {Param::PIDitemX, G}})
-        EXPECT_FALSE(numberFormat(model, id, 1)) << "a choice is no number";
+    for (const auto& [id, model] : {std::pair{family::Param::LockStatus, A}, {family::Param::InputType, G}, {family::Param::PIDitemX, G}})
+        EXPECT_FALSE(family::numberFormat(model, id, 1)) << "a choice is no number";
 }
 
 // Entries no register of the parameter can take are refused (never wrapped), and so are texts
 // that are no number; the refusal names the range as the panel shows its ends.
 TEST(NumberEntry, OutOfRangeAndMalformed) {
     const struct {
-        Param id;
+        family::Param id;
         std::uint8_t model;
         int station;
         const char* text;
-        EntryOutcome outcome;
+        family::EntryOutcome outcome;
     } cases[] = {
-        {Param::SV, B, 1, "4000", EntryOutcome::OutOfRange},     {Param::SV, B, 1, "3276.8", EntryOutcome::OutOfRange},
-        {Param::SV, B, 1, "-3276.9", EntryOutcome::OutOfRange},  {Param::SV, B, 255, "3278", EntryOutcome::OutOfRange},
-        {Param::Pb, B, 1, "7000.0", EntryOutcome::OutOfRange},   {Param::Ti, B, 1, "65535", EntryOutcome::OutOfRange},
-        {Param::SV, G, 3, "40", EntryOutcome::OutOfRange},       {Param::PVGainX, G, 0, "32.768", EntryOutcome::OutOfRange},
-        {Param::OUTQ1, B, 1, "100.1", EntryOutcome::OutOfRange}, {Param::OUTQ1, B, 1, "-0.1", EntryOutcome::OutOfRange},
-        {Param::OUTQ2, G, 1, "150", EntryOutcome::OutOfRange},   {Param::OUTQ1, A, 255, "101", EntryOutcome::OutOfRange},
-        {Param::IOffset, A, 1, "3276.8", EntryOutcome::Word},    {Param::IOffset, A, 1, "32768", EntryOutcome::OutOfRange},
-        {Param::SV, B, 1, "99999999999999", EntryOutcome::OutOfRange},
-        {Param::SV, B, 1, "", EntryOutcome::Malformed},          {Param::SV, B, 1, "-", EntryOutcome::Malformed},
-        {Param::SV, B, 1, ".", EntryOutcome::Malformed},         {Param::SV, B, 1, "1a", EntryOutcome::Malformed},
-        {Param::SV, B, 1, "- -1", EntryOutcome::Malformed},      {Param::SV, B, 1, "+1", EntryOutcome::Malformed},
-        {Param::SV, B, 1, "1,5", EntryOutcome::Malformed},       {Param::SV, B, 7, "1", EntryOutcome::Malformed},
+        {family::Param::SV, B, 1, "4000", family::EntryOutcome::OutOfRange},     {family::Param::SV, B, 1, "3276.8", family::EntryOutcome::OutOfRange},
+        {family::Param::SV, B, 1, "-3276.9", family::EntryOutcome::OutOfRange},  {family::Param::SV, B, 255, "3278", family::EntryOutcome::OutOfRange},
+        {family::Param::Pb, B, 1, "7000.0", family::EntryOutcome::OutOfRange},   {family::Param::Ti, B, 1, "65535", family::EntryOutcome::OutOfRange},
+        {family::Param::SV, G, 3, "40", family::EntryOutcome::OutOfRange},       {family::Param::PVGainX, G, 0, "32.768", family::EntryOutcome::OutOfRange},
+        {family::Param::OUTQ1, B, 1, "100.1", family::EntryOutcome::OutOfRange}, {family::Param::OUTQ1, B, 1, "-0.1", family::EntryOutcome::OutOfRange},
+        {family::Param::OUTQ2, G, 1, "150", family::EntryOutcome::OutOfRange},   {family::Param::OUTQ1, A, 255, "101", family::EntryOutcome::OutOfRange},
+        {family::Param::IOffset, A, 1, "3276.8", family::EntryOutcome::Word},    {family::Param::IOffset, A, 1, "32768", family::EntryOutcome::OutOfRange},
+        {family::Param::SV, B, 1, "99999999999999", family::EntryOutcome::OutOfRange},
+        {family::Param::SV, B, 1, "", family::EntryOutcome::Malformed},          {family::Param::SV, B, 1, "-", family::EntryOutcome::Malformed},
+        {family::Param::SV, B, 1, ".", family::EntryOutcome::Malformed},         {family::Param::SV, B, 1, "1a", family::EntryOutcome::Malformed},
+        {family::Param::SV, B, 1, "- -1", family::EntryOutcome::Malformed},      {family::Param::SV, B, 1, "+1", family::EntryOutcome::Malformed},
+        {family::Param::SV, B, 1, "1,5", family::EntryOutcome::Malformed},       {family::Param::SV, B, 7, "1", family::EntryOutcome::Malformed},
     };
     for (const auto& c : cases) {
-        const auto where = std::string(parameterEntry(c.id).controls[0]) + " on " + modelName(c.model) + " typed " + c.text;
-        EXPECT_EQ(readEntry(*numberFormat(c.model, c.id, c.station), c.text).outcome, c.outcome) << where;
+        const auto where = std::string(family::parameterEntry(c.id).controls[0]) + " on " + modelName(c.model) + " typed " + c.text;
+        EXPECT_EQ(family::readEntry(*family::numberFormat(c.model, c.id, c.station), c.text).outcome, c.outcome) << where;
     }
-    EXPECT_EQ(entryRangeText(*numberFormat(B, Param::SV, 1)), "- 3276.8 ~ 3276.7");
-    EXPECT_EQ(entryRangeText(*numberFormat(B, Param::OUTQ1, 1)), "0.0 ~ 100.0");
-    EXPECT_EQ(entryRangeText(*numberFormat(A, Param::OUTQ1, 1)), "0 ~ 100");
-    EXPECT_EQ(entryRangeText(*numberFormat(G, Param::Ti, 2)), "- 32768 ~ 32767");
+    EXPECT_EQ(family::entryRangeText(*family::numberFormat(B, family::Param::SV, 1)), "- 3276.8 ~ 3276.7");
+    EXPECT_EQ(family::entryRangeText(*family::numberFormat(B, family::Param::OUTQ1, 1)), "0.0 ~ 100.0");
+    EXPECT_EQ(family::entryRangeText(*family::numberFormat(A, family::Param::OUTQ1, 1)), "0 ~ 100");
+    EXPECT_EQ(family::entryRangeText(*family::numberFormat(G, family::Param::Ti, 2)), "- 32768 ~ 32767");
 }
 
 // Every number parameter of the four families, at every decimals code a station can have: the
@@ -383,22 +383,22 @@ TEST(NumberEntry, EveryShownTextTypedBackWritesItsWord) {
         words.push_back(w);
     std::size_t checked = 0;
     for (const std::uint8_t model : {A, B, C, G})
-        for (const auto& e : parameterMap())
-            for (const int station : {0, 1, 2, 3, kDecimalsRoundedTenths}) {
-                const auto format = numberFormat(model, e.id, station);
-                if (!format || !parameterReadRegister(model, e.id)) continue;
-                const bool rounded = format->decimals == kDecimalsRoundedTenths && format->unitsPerWord == 1;
+        for (const auto& e : family::parameterMap())
+            for (const int station : {0, 1, 2, 3, family::kDecimalsRoundedTenths}) {
+                const auto format = family::numberFormat(model, e.id, station);
+                if (!format || !family::parameterReadRegister(model, e.id)) continue;
+                const bool rounded = format->decimals == family::kDecimalsRoundedTenths && format->unitsPerWord == 1;
                 for (const std::uint16_t word : words) {
-                    const std::string text = numberText(*format, word);
-                    const Entry entry = readEntry(*format, text);
+                    const std::string text = family::numberText(*format, word);
+                    const family::Entry entry = family::readEntry(*format, text);
                     const auto where = std::string(e.controls[0]) + " on " + modelName(model) + " decimals " +
                                        std::to_string(station) + " word " + std::to_string(word) + " shown " + text;
                     const std::int16_t value = static_cast<std::int16_t>(word);
                     if (value < format->lowestWord || value > format->highestWord) {
-                        EXPECT_EQ(entry.outcome, EntryOutcome::OutOfRange) << where;
+                        EXPECT_EQ(entry.outcome, family::EntryOutcome::OutOfRange) << where;
                         continue;
                     }
-                    ASSERT_EQ(entry.outcome, EntryOutcome::Word) << where;
+                    ASSERT_EQ(entry.outcome, family::EntryOutcome::Word) << where;
                     // A rounded text is within half a unit of every word it stands for ("- 0" is -0.4..-0.1).
                     if (rounded) EXPECT_LE(std::abs(static_cast<std::int16_t>(entry.word) - value), 5) << where;
                     else EXPECT_EQ(entry.word, word) << where;
@@ -412,50 +412,50 @@ TEST(NeedsUnlock, ExactlyTheFactoryAdjustments) {
     const std::set<std::string_view> unlocked = {"PVTune", "PVTuneX", "RTDOfs", "RTDGain", "TCOfs",     "TCGain",      "ColdJ",
                                                  "mVOfs",  "mVGain",  "RemoteOfs", "RemoteGain", "OutputType1", "OutputType2"};
     std::size_t seen = 0;
-    for (const auto& e : parameterMap())
+    for (const auto& e : family::parameterMap())
         for (const auto control : e.controls) {
             if (control.empty()) continue;
-            EXPECT_EQ(needsUnlock(control), unlocked.contains(control)) << control;
+            EXPECT_EQ(family::needsUnlock(control), unlocked.contains(control)) << control;
             seen += unlocked.contains(control) ? 1 : 0;
         }
     EXPECT_EQ(seen, unlocked.size()) << "every unlocked control is in the map";
-    EXPECT_TRUE(needsUnlock(Param::OutputType2));
-    EXPECT_FALSE(needsUnlock(Param::SV));
-    EXPECT_FALSE(needsUnlock("NoSuchControl"));
+    EXPECT_TRUE(family::needsUnlock(family::Param::OutputType2));
+    EXPECT_FALSE(family::needsUnlock(family::Param::SV));
+    EXPECT_FALSE(family::needsUnlock("NoSuchControl"));
 }
 
 TEST(ShownDecimals, FixedOrStationDecimals) {
     const struct {
-        Param id;
+        family::Param id;
         std::uint8_t model;
         int station, shown;
     } cases[] = {
-        {Param::SV, B, 255, 255},      {Param::SV, G, 3, 3},        {Param::Hyst2, C, 1, 1},
-        {Param::SVSlope, G, 2, 2},     {Param::WaitTemper, G, 0, 0}, {Param::Pb, B, 255, 1},
-        {Param::Ti, B, 1, 0},          {Param::Coeff, B, 0, 2},     {Param::PVGainX, G, 0, 3},
-        {Param::OUTQ1, A, 1, 255},     {Param::OUTQ1, B, 0, 1},     {Param::HCPeriod1, G, 0, 1},
-        {Param::HCPeriod1, B, 1, 0},   {Param::PeakLX2, G, 3, 1},   {Param::RTDGain, A, 1, 0},
+        {family::Param::SV, B, 255, 255},      {family::Param::SV, G, 3, 3},        {family::Param::Hyst2, C, 1, 1},
+        {family::Param::SVSlope, G, 2, 2},     {family::Param::WaitTemper, G, 0, 0}, {family::Param::Pb, B, 255, 1},
+        {family::Param::Ti, B, 1, 0},          {family::Param::Coeff, B, 0, 2},     {family::Param::PVGainX, G, 0, 3},
+        {family::Param::OUTQ1, A, 1, 255},     {family::Param::OUTQ1, B, 0, 1},     {family::Param::HCPeriod1, G, 0, 1},
+        {family::Param::HCPeriod1, B, 1, 0},   {family::Param::PeakLX2, G, 3, 1},   {family::Param::RTDGain, A, 1, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(shownDecimals(c.model, c.id, c.station), c.shown) << parameterEntry(c.id).controls[0] << " on " << modelName(c.model);
+        EXPECT_EQ(family::shownDecimals(c.model, c.id, c.station), c.shown) << family::parameterEntry(c.id).controls[0] << " on " << modelName(c.model);
 }
 
 TEST(ParameterMap, EveryControlNamesOneParameter) {
     std::set<std::string_view> names;
-    for (const auto& e : parameterMap()) {
+    for (const auto& e : family::parameterMap()) {
         ASSERT_FALSE(e.controls[0].empty());
         for (const auto control : e.controls) {
             if (control.empty()) continue;
             EXPECT_TRUE(names.insert(control).second) << control << " appears twice";
-            EXPECT_EQ(findParameter(control), e.id) << control;
+            EXPECT_EQ(family::findParameter(control), e.id) << control;
         }
     }
-    EXPECT_EQ(findParameter("UpLimitX2"), Param::UpLimit2);
-    EXPECT_EQ(findParameter("Out1Sel"), Param::HeatCool);
-    EXPECT_EQ(findParameter("SALMode"), Param::Out2Sel);
-    EXPECT_EQ(findParameter("InputG"), Param::InputType);
-    EXPECT_FALSE(findParameter(""));
-    EXPECT_FALSE(findParameter("sv"));  // names are case-sensitive
+    EXPECT_EQ(family::findParameter("UpLimitX2"), family::Param::UpLimit2);
+    EXPECT_EQ(family::findParameter("Out1Sel"), family::Param::HeatCool);
+    EXPECT_EQ(family::findParameter("SALMode"), family::Param::Out2Sel);
+    EXPECT_EQ(family::findParameter("InputG"), family::Param::InputType);
+    EXPECT_FALSE(family::findParameter(""));
+    EXPECT_FALSE(family::findParameter("sv"));  // names are case-sensitive
 }
 
 }  // namespace

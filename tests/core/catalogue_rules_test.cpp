@@ -7,15 +7,15 @@
 #include <string_view>
 #include <vector>
 
-#include "parameters/catalogue.hpp"
+#include "family/catalogue.hpp"
 
 namespace korvan::parameters {
 namespace {
 
-constexpr std::uint8_t A = kModelRx1, B = kModelRx2, C = kModelRx5, G = kModelRx7;
+constexpr std::uint8_t A = family::kModelRx1, B = family::kModelRx2, C = family::kModelRx5, G = family::kModelRx7;
 
 void expectItems(std::string_view control, const std::vector<std::string_view>& expected) {
-    const auto items = valueItems(control);
+    const auto items = family::valueItems(control);
     ASSERT_EQ(items.size(), expected.size()) << control;
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(items[i], expected[i]) << control << " item " << i;
 }
@@ -72,26 +72,26 @@ TEST(ValueItems, DerivedAndNumberedTables) {
     expectItems("InputG", {"热电偶K", "热电偶J", "热电偶T", "热电偶E", "热电偶N", "热电偶R", "热电偶S", "热电偶B", "热电偶L",
                            "热电偶U", "热电偶TXK", "JPt100", "Pt100", "Ni120", "Cu50", "电压0~5V", "电压0~10V", "电流0~20mA",
                            "电流4~20mA", "电压0~50mV"});
-    EXPECT_EQ(valueItems("InputG")[15], "电压0~5V");
-    const auto patterns = valueItems("StartPatternX");
-    const auto steps = valueItems("StartStepX");
+    EXPECT_EQ(family::valueItems("InputG")[15], "电压0~5V");
+    const auto patterns = family::valueItems("StartPatternX");
+    const auto steps = family::valueItems("StartStepX");
     ASSERT_EQ(patterns.size(), 16u);
     ASSERT_EQ(steps.size(), 16u);
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(patterns[i], std::to_string(i));
         EXPECT_EQ(steps[i], "-" + std::to_string(i));
     }
-    EXPECT_TRUE(valueItems("SV").empty());
-    EXPECT_TRUE(valueItems("").empty());
-    EXPECT_TRUE(valueItems("NoSuchControl").empty());
+    EXPECT_TRUE(family::valueItems("SV").empty());
+    EXPECT_TRUE(family::valueItems("").empty());
+    EXPECT_TRUE(family::valueItems("NoSuchControl").empty());
 }
 
 TEST(ValueItems, EveryEnumeratedParameterHasItemsForEachOfItsControls) {
-    for (const auto& e : parameterMap()) {
-        if (e.shown != ShownAs::Item) continue;
+    for (const auto& e : family::parameterMap()) {
+        if (e.shown != family::ShownAs::Item) continue;
         for (const auto control : e.controls) {
             if (control.empty()) continue;
-            EXPECT_FALSE(valueItems(control).empty()) << control;
+            EXPECT_FALSE(family::valueItems(control).empty()) << control;
         }
     }
 }
@@ -99,8 +99,8 @@ TEST(ValueItems, EveryEnumeratedParameterHasItemsForEachOfItsControls) {
 TEST(DecimalsRules, Rx1InputType) {
     // One decimal for K2, J2, T2, JPt100-1, JPt100-2, Pt100-2 and Pt100-3 only.
     const int expected[19] = {255, 1, 255, 1, 255, 1, 255, 255, 255, 255, 255, 1, 1, 255, 1, 1, 255, 255, 255};
-    for (std::uint32_t type = 0; type < 19; ++type) EXPECT_EQ(rx1Decimals(type), expected[type]) << "input type " << type;
-    EXPECT_EQ(rx1Decimals(0xFFFF), 255);
+    for (std::uint32_t type = 0; type < 19; ++type) EXPECT_EQ(family::rx1Decimals(type), expected[type]) << "input type " << type;
+    EXPECT_EQ(family::rx1Decimals(0xFFFF), 255);
 }
 
 TEST(DecimalsRules, PointerAndUnit) {
@@ -112,11 +112,11 @@ TEST(DecimalsRules, PointerAndUnit) {
         {0, 2, 0},                 // no decimals on a voltage/current input: a plain integer
         {1, 1, 1},   {2, 0, 2},    {3, 2, 3}, {1, 2, 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(pointerDecimals(c.pointer, c.unit), c.decimals) << c.pointer << "/" << c.unit;
-    EXPECT_EQ(rx7SetValueMaxLength(3), 6);
-    EXPECT_EQ(rx7SetValueMaxLength(2), 5);
-    EXPECT_EQ(rx7SetValueMaxLength(0), 5);
-    EXPECT_EQ(kRx5Decimals, 1);
+    for (const auto& c : cases) EXPECT_EQ(family::pointerDecimals(c.pointer, c.unit), c.decimals) << c.pointer << "/" << c.unit;
+    EXPECT_EQ(family::rx7SetValueMaxLength(3), 6);
+    EXPECT_EQ(family::rx7SetValueMaxLength(2), 5);
+    EXPECT_EQ(family::rx7SetValueMaxLength(0), 5);
+    EXPECT_EQ(family::kRx5Decimals, 1);
 }
 
 TEST(HeatCoolRules, Rx5FromOutputFunctionsAndRx1FromStatusWord) {
@@ -129,11 +129,11 @@ TEST(HeatCoolRules, Rx5FromOutputFunctionsAndRx1FromStatusWord) {
         {3, 0, 0},  // proportional output 1 adds nothing
         {1, 2, 1}, {2, 2, 0}, {0xFFFF, 1, 2},
     };
-    for (const auto& c : cases) EXPECT_EQ(rx5HeatCoolMode(c.out1, c.out2), c.mode) << c.out1 << "/" << c.out2;
-    EXPECT_EQ(rx1HeatCoolMode(0x0004), 1);
-    EXPECT_EQ(rx1HeatCoolMode(0xFFFF), 1);
-    EXPECT_EQ(rx1HeatCoolMode(0x0003), 0);
-    EXPECT_EQ(rx1HeatCoolMode(0xFFFB), 0);
+    for (const auto& c : cases) EXPECT_EQ(family::rx5HeatCoolMode(c.out1, c.out2), c.mode) << c.out1 << "/" << c.out2;
+    EXPECT_EQ(family::rx1HeatCoolMode(0x0004), 1);
+    EXPECT_EQ(family::rx1HeatCoolMode(0xFFFF), 1);
+    EXPECT_EQ(family::rx1HeatCoolMode(0x0003), 0);
+    EXPECT_EQ(family::rx1HeatCoolMode(0xFFFB), 0);
 }
 
 TEST(KeyLockRules, IndexFromLockWord) {
@@ -151,8 +151,8 @@ TEST(KeyLockRules, IndexFromLockWord) {
         {C, 8, 0},  {C, 1, 1},  {C, 3, 1},  {C, 2, 2},  {C, 4, 2},  {C, 0, 0},
         {0xFF, 0, none},
     };
-    for (const auto& c : cases) EXPECT_EQ(keyLockIndex(c.model, c.value), c.index) << c.model << " word " << c.value;
-    EXPECT_EQ(valueItems("LockStatus")[*keyLockIndex(B, 11)], "SV可设");
+    for (const auto& c : cases) EXPECT_EQ(family::keyLockIndex(c.model, c.value), c.index) << c.model << " word " << c.value;
+    EXPECT_EQ(family::valueItems("LockStatus")[*family::keyLockIndex(B, 11)], "SV可设");
 }
 
 TEST(KeyLockRules, WordWrittenForItem) {
@@ -163,7 +163,7 @@ TEST(KeyLockRules, WordWrittenForItem) {
         {B, 2, 11}, {A, 2, 11}, {C, 2, 11}, {G, 2, 2},  // "SV可设" is 11 everywhere but on RX7
         {B, 0, 0},  {B, 1, 1},  {G, 1, 1},  {A, 0, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(keyLockWriteValue(c.model, c.index), c.word) << c.model << " item " << c.index;
+    for (const auto& c : cases) EXPECT_EQ(family::keyLockWriteValue(c.model, c.index), c.word) << c.model << " item " << c.index;
 }
 
 TEST(Rx5Protection, LevelFromAccessCode) {
@@ -171,7 +171,7 @@ TEST(Rx5Protection, LevelFromAccessCode) {
         std::uint32_t code;
         int level;
     } cases[] = {{8, 0}, {0, 0}, {4, 1}, {2, 2}, {6, 2}, {1, 3}, {7, 3}, {15, 3}};
-    for (const auto& c : cases) EXPECT_EQ(rx5ProtectionLevel(c.code), c.level) << "code " << c.code;
+    for (const auto& c : cases) EXPECT_EQ(family::rx5ProtectionLevel(c.code), c.level) << "code " << c.code;
 }
 
 TEST(RefreshTriggers, StatusBitsByFamily) {
@@ -186,31 +186,31 @@ TEST(RefreshTriggers, StatusBitsByFamily) {
         {C, 0x00, false}, {C, 0xFF, false},  // RX5 never asks from its status bits
         {0xFF, 0x00, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(statusBitsRequestRefresh(c.model, c.bits), c.refresh) << c.model << " bits " << c.bits;
+    for (const auto& c : cases) EXPECT_EQ(family::statusBitsRequestRefresh(c.model, c.bits), c.refresh) << c.model << " bits " << c.bits;
 }
 
 TEST(BitFields, Rx7OptionRegistersAndTexts) {
-    EXPECT_EQ(alarmOptionRegister(1), 0x1108);
-    EXPECT_EQ(alarmOptionRegister(2), 0x1109);
-    EXPECT_EQ(alarmOptionRegister(3), 0x110A);
-    EXPECT_FALSE(alarmOptionRegister(0));
-    EXPECT_FALSE(alarmOptionRegister(4));
-    EXPECT_EQ(kOutputInversionRegister, 0x1103);
-    EXPECT_EQ(kExtraFunctionRegister, 0x4717);
-    EXPECT_EQ(kOutputConfigRegister, 0x471F);
-    EXPECT_EQ(kAlarmOptionTexts[3], "峰值");
-    EXPECT_EQ(kOutputInversionTexts[1], "输出二反向");
-    EXPECT_EQ(kExtraFunctionTexts[kSlopeUnitBit - kFirstExtraFunctionBit], "Prog.单位");
-    EXPECT_EQ(kExtraFunctionTexts[11 - kFirstExtraFunctionBit], "固定冷椄点");
+    EXPECT_EQ(family::alarmOptionRegister(1), 0x1108);
+    EXPECT_EQ(family::alarmOptionRegister(2), 0x1109);
+    EXPECT_EQ(family::alarmOptionRegister(3), 0x110A);
+    EXPECT_FALSE(family::alarmOptionRegister(0));
+    EXPECT_FALSE(family::alarmOptionRegister(4));
+    EXPECT_EQ(family::kOutputInversionRegister, 0x1103);
+    EXPECT_EQ(family::kExtraFunctionRegister, 0x4717);
+    EXPECT_EQ(family::kOutputConfigRegister, 0x471F);
+    EXPECT_EQ(family::kAlarmOptionTexts[3], "峰值");
+    EXPECT_EQ(family::kOutputInversionTexts[1], "输出二反向");
+    EXPECT_EQ(family::kExtraFunctionTexts[family::kSlopeUnitBit - family::kFirstExtraFunctionBit], "Prog.单位");
+    EXPECT_EQ(family::kExtraFunctionTexts[11 - family::kFirstExtraFunctionBit], "固定冷椄点");
 }
 
 // ---- bulk parameter image ----------------------------------------------------------------------
 
 TEST(ImageLayout, ByFamily) {
     for (const std::uint8_t m : {A, B, C}) {
-        const auto layout = imageLayout(m);
+        const auto layout = family::imageLayout(m);
         ASSERT_TRUE(layout);
-        EXPECT_EQ(layout->kind, ImageKind::ByteSlots);
+        EXPECT_EQ(layout->kind, family::ImageKind::ByteSlots);
         EXPECT_EQ(layout->entries, 256u);
         EXPECT_EQ(layout->entrySize, 4u);
         EXPECT_EQ(layout->modelOffset, 1024u);
@@ -219,9 +219,9 @@ TEST(ImageLayout, ByFamily) {
         EXPECT_EQ(layout->sumOffset, 1036u);
         EXPECT_EQ(layout->trailerFieldSize, 4u);
     }
-    const auto rx7 = imageLayout(G);
+    const auto rx7 = family::imageLayout(G);
     ASSERT_TRUE(rx7);
-    EXPECT_EQ(rx7->kind, ImageKind::WordPairs);
+    EXPECT_EQ(rx7->kind, family::ImageKind::WordPairs);
     EXPECT_EQ(rx7->entries, 108u);
     EXPECT_EQ(rx7->entrySize, 2u);
     EXPECT_EQ(rx7->modelOffset, 256u);
@@ -229,8 +229,8 @@ TEST(ImageLayout, ByFamily) {
     EXPECT_EQ(rx7->versionLowOffset, 258u);
     EXPECT_EQ(rx7->sumOffset, 259u);
     EXPECT_EQ(rx7->trailerFieldSize, 1u);
-    EXPECT_FALSE(imageLayout(0xFF));
-    EXPECT_FALSE(imageLayout('J'));
+    EXPECT_FALSE(family::imageLayout(0xFF));
+    EXPECT_FALSE(family::imageLayout('J'));
 }
 
 TEST(ImageLayout, Rx7WordRegisters) {
@@ -238,77 +238,77 @@ TEST(ImageLayout, Rx7WordRegisters) {
         std::size_t k;
         std::optional<std::uint16_t> reg;
     } cases[] = {{0, 0x1001}, {4, 0x1005}, {59, 0x103C}, {60, 0x1100}, {63, 0x1103}, {107, 0x112F}, {108, std::nullopt}};
-    for (const auto& c : cases) EXPECT_EQ(imageWordRegister(c.k), c.reg) << "word " << c.k;
+    for (const auto& c : cases) EXPECT_EQ(family::imageWordRegister(c.k), c.reg) << "word " << c.k;
 }
 
 TEST(ParameterImageAccess, SlotsAndWordsStayInTheirBytes) {
-    ParameterImage image{};
+    family::ParameterImage image{};
     image.fill(0xEE);
-    setImageSlot(image, 5, 0xAB);
+    family::setImageSlot(image, 5, 0xAB);
     EXPECT_EQ(image[20], 0xAB);
     EXPECT_EQ(image[21], 0);  // the upper bytes of a slot are 0
     EXPECT_EQ(image[22], 0);
     EXPECT_EQ(image[23], 0);
     EXPECT_EQ(image[19], 0xEE);
     EXPECT_EQ(image[24], 0xEE);
-    EXPECT_EQ(imageSlot(image, 5), 0xAB);
-    setImageSlot(image, 255, 0x12);
+    EXPECT_EQ(family::imageSlot(image, 5), 0xAB);
+    family::setImageSlot(image, 255, 0x12);
     EXPECT_EQ(image[1020], 0x12);
     EXPECT_EQ(image[1024], 0xEE);  // the last slot ends before the trailer
 
-    ParameterImage words{};
-    setImageWord(words, 3, 0x1234);
+    family::ParameterImage words{};
+    family::setImageWord(words, 3, 0x1234);
     EXPECT_EQ(words[6], 0x34);  // low byte first
     EXPECT_EQ(words[7], 0x12);
-    EXPECT_EQ(imageWord(words, 3), 0x1234);
-    setImageWord(words, 107, 0xBEEF);
+    EXPECT_EQ(family::imageWord(words, 3), 0x1234);
+    family::setImageWord(words, 107, 0xBEEF);
     EXPECT_EQ(words[214], 0xEF);
     EXPECT_EQ(words[215], 0xBE);
 
     // Indexes past the layout read 0 and write nothing.
-    const ParameterImage before = image;
-    setImageSlot(image, 256, 0x55);
-    setImageWord(image, 108, 0x5555);
-    setImageWord(image, static_cast<std::size_t>(-1), 0x5555);
+    const family::ParameterImage before = image;
+    family::setImageSlot(image, 256, 0x55);
+    family::setImageWord(image, 108, 0x5555);
+    family::setImageWord(image, static_cast<std::size_t>(-1), 0x5555);
     EXPECT_EQ(image, before);
-    EXPECT_EQ(imageSlot(image, 256), 0);
-    EXPECT_EQ(imageWord(image, 108), 0);
+    EXPECT_EQ(family::imageSlot(image, 256), 0);
+    EXPECT_EQ(family::imageWord(image, 108), 0);
 }
 
 TEST(ParameterImageTrailer, ByteSlotsKeepA32BitSum) {
-    ParameterImage image{};
-    const auto layout = *imageLayout(C);
-    writeTrailer(image, layout, makeTrailer(layout.kind, C, 0x0120));
+    family::ParameterImage image{};
+    const auto layout = *family::imageLayout(C);
+    family::writeTrailer(image, layout, family::makeTrailer(layout.kind, C, 0x0120));
     const std::uint8_t expected[16] = {0x43, 0, 0, 0, 0x01, 0, 0, 0, 0x20, 0, 0, 0, 0x64, 0, 0, 0};
     for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(image[1024 + i], expected[i]) << "byte " << 1024 + i;
-    EXPECT_EQ(readTrailer(image, layout), (ImageTrailer{0x43, 0x01, 0x20, 0x64}));
+    EXPECT_EQ(family::readTrailer(image, layout), (family::ImageTrailer{0x43, 0x01, 0x20, 0x64}));
 
     // 'C' + 0xFF + 0xFF = 0x241: the full sum, not its low byte.
-    writeTrailer(image, layout, makeTrailer(layout.kind, C, 0xFFFF));
+    family::writeTrailer(image, layout, family::makeTrailer(layout.kind, C, 0xFFFF));
     EXPECT_EQ(image[1036], 0x41);
     EXPECT_EQ(image[1037], 0x02);
-    EXPECT_TRUE(trailerSumMatches(readTrailer(image, layout)));
+    EXPECT_TRUE(family::trailerSumMatches(family::readTrailer(image, layout)));
 }
 
 TEST(ParameterImageTrailer, WordPairsKeepAnEightBitSumAfterTheWords) {
-    ParameterImage image{};
-    const auto layout = *imageLayout(G);
-    for (std::size_t k = 0; k < kImageWords; ++k) setImageWord(image, k, 0xFFFF);
-    writeTrailer(image, layout, makeTrailer(layout.kind, G, 0x0170));
+    family::ParameterImage image{};
+    const auto layout = *family::imageLayout(G);
+    for (std::size_t k = 0; k < family::kImageWords; ++k) family::setImageWord(image, k, 0xFFFF);
+    family::writeTrailer(image, layout, family::makeTrailer(layout.kind, G, 0x0170));
     EXPECT_EQ(image[215], 0xFF);  // the words are untouched
     EXPECT_EQ(image[256], 0x47);
     EXPECT_EQ(image[257], 0x01);
     EXPECT_EQ(image[258], 0x70);
     EXPECT_EQ(image[259], 0xB8);  // (0x47 + 0x01 + 0x70) mod 256
     EXPECT_EQ(image[260], 0x00);
-    const auto trailer = readTrailer(image, layout);
-    EXPECT_EQ(trailer, (ImageTrailer{0x47, 0x01, 0x70, 0xB8}));
-    EXPECT_TRUE(trailerSumMatches(trailer));
+    const auto trailer = family::readTrailer(image, layout);
+    EXPECT_EQ(trailer, (family::ImageTrailer{0x47, 0x01, 0x70, 0xB8}));
+    EXPECT_TRUE(family::trailerSumMatches(trailer));
     image[259] ^= 0x01;
-    EXPECT_FALSE(trailerSumMatches(readTrailer(image, layout)));
+    EXPECT_FALSE(family::trailerSumMatches(family::readTrailer(image, layout)));
 
     // 'G' + 0xFF + 0xFF = 0x245 keeps only its low byte.
-    EXPECT_EQ(makeTrailer(ImageKind::WordPairs, G, 0xFFFF), (ImageTrailer{0x47, 0xFF, 0xFF, 0x45}));
+    EXPECT_EQ(family::makeTrailer(family::ImageKind::WordPairs, G, 0xFFFF), (family::ImageTrailer{0x47, 0xFF, 0xFF, 0x45}));
 }
 
 }  // namespace

@@ -93,24 +93,24 @@ TEST(DefaultCommWord, LowestPresentPort) {
 }
 
 TEST(PortLineSettings, ParityThreeKeepsThePortsParity) {
-    const serial::LineSettings previous{4800, 8, serial::Parity::Odd, 2};
+    const protocol::LineSettings previous{4800, 8, protocol::Parity::Odd, 2};
     const struct {
         int parityIndex;
-        serial::Parity parity;
-    } cases[] = {{0, serial::Parity::None}, {1, serial::Parity::Even}, {2, serial::Parity::Odd}, {3, serial::Parity::Odd}};
+        protocol::Parity parity;
+    } cases[] = {{0, protocol::Parity::None}, {1, protocol::Parity::Even}, {2, protocol::Parity::Odd}, {3, protocol::Parity::Odd}};
     for (const auto& c : cases) {
         CommSettings s;
         s.commSettings = ComposeCommWord(1, 3, c.parityIndex, 0, 0, 0);
         DecodeCommSettings(s);
-        const serial::LineSettings line = PortLineSettings(s, previous);
-        EXPECT_EQ(line, (serial::LineSettings{19200, 7, c.parity, 1})) << c.parityIndex;
+        const protocol::LineSettings line = PortLineSettings(s, previous);
+        EXPECT_EQ(line, (protocol::LineSettings{19200, 7, c.parity, 1})) << c.parityIndex;
     }
-    serial::LineSettings evenBefore = previous;
-    evenBefore.parity = serial::Parity::Even;
+    protocol::LineSettings evenBefore = previous;
+    evenBefore.parity = protocol::Parity::Even;
     CommSettings s;
     s.commSettings = ComposeCommWord(1, 2, 3, 1, 1, 0);
     DecodeCommSettings(s);
-    EXPECT_EQ(PortLineSettings(s, evenBefore).parity, serial::Parity::Even);
+    EXPECT_EQ(PortLineSettings(s, evenBefore).parity, protocol::Parity::Even);
 }
 
 TEST(ParseSettingsText, ReadsLikePercentD) {

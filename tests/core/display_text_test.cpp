@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "protocol/display_text.hpp"
+#include "text/display_text.hpp"
 
 namespace korvan::protocol {
 namespace {
@@ -22,8 +22,8 @@ TEST(DisplayText, ControlBytesAreEscapedAndTextStays) {
         {"\xed\xa0\x80", "\\xed\\xa0\\x80", "\\xed\\xa0\\x80"},              // surrogate
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(EscapeLineBytes(c.in), c.line) << c.line;
-        EXPECT_EQ(EscapeText(c.in), c.text) << c.text;
+        EXPECT_EQ(text::EscapeLineBytes(c.in), c.line) << c.line;
+        EXPECT_EQ(text::EscapeText(c.in), c.text) << c.text;
     }
 }
 
@@ -31,7 +31,7 @@ TEST(DisplayText, ControlBytesAreEscapedAndTextStays) {
 TEST(DisplayText, NoByteValueSurvivesAsAControl) {
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-    for (const std::string& out : {EscapeLineBytes(all), EscapeText(all), EscapeText("\xc2\x80\xc2\x9f")}) {
+    for (const std::string& out : {text::EscapeLineBytes(all), text::EscapeText(all), text::EscapeText("\xc2\x80\xc2\x9f")}) {
         for (std::size_t i = 0; i < out.size(); ++i) {
             const auto byte = static_cast<unsigned char>(out[i]);
             EXPECT_TRUE(byte >= 0x20 && byte != 0x7f) << i;

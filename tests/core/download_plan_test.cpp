@@ -12,7 +12,7 @@
 namespace korvan::paramset {
 namespace {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 
 ParameterImage Slots(std::initializer_list<std::pair<int, int>> slots) {
     ParameterImage image{};

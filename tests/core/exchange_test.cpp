@@ -18,7 +18,7 @@ namespace {
 
 using serial::Exchange;
 using serial::ExchangeResult;
-using serial::Framing;
+using protocol::Framing;
 using serial::Outcome;
 using Bytes = std::vector<std::uint8_t>;
 using protocol::Request;
@@ -29,7 +29,7 @@ Bytes Ascii(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 struct JudgeCase {
     const char* name;
-    Framing framing;
+    protocol::Framing framing;
     Request request;
     Bytes received;
     Outcome outcome;
@@ -44,28 +44,28 @@ const Request kWrite = Request::Write(1, 0x4701, 300);
 // Frames restated by hand: ":01030400FA0320DB" is the demo controller's reply (LRC 0xDB), and the
 // RTU frames carry CRC-16/MODBUS low byte first.
 const JudgeCase kJudgeCases[] = {
-    {"AsciiRead", Framing::Ascii, kRead2, Ascii(":01030400FA0320DB\r\n"), Outcome::Reply, {0x00FA, 0x0320}, 0x03, -1},
-    {"AsciiBadLrc", Framing::Ascii, kRead2, Ascii(":01030400FA0320DC\r\n"), Outcome::BadCheck, {}, 0x03, -1},
-    {"AsciiNoColon", Framing::Ascii, kRead2, Ascii("#01030400FA0320DB\r\n"), Outcome::Malformed, {}, 0, -1},
-    {"AsciiTooShort", Framing::Ascii, kRead2, Ascii(":01\r\n"), Outcome::Malformed, {}, 0, -1},
-    {"AsciiOtherAddress", Framing::Ascii, kRead2, Ascii(":02030400FA0320DA\r\n"), Outcome::WrongAddress, {}, 0x03, -1},
+    {"AsciiRead", protocol::Framing::Ascii, kRead2, Ascii(":01030400FA0320DB\r\n"), Outcome::Reply, {0x00FA, 0x0320}, 0x03, -1},
+    {"AsciiBadLrc", protocol::Framing::Ascii, kRead2, Ascii(":01030400FA0320DC\r\n"), Outcome::BadCheck, {}, 0x03, -1},
+    {"AsciiNoColon", protocol::Framing::Ascii, kRead2, Ascii("#01030400FA0320DB\r\n"), Outcome::Malformed, {}, 0, -1},
+    {"AsciiTooShort", protocol::Framing::Ascii, kRead2, Ascii(":01\r\n"), Outcome::Malformed, {}, 0, -1},
+    {"AsciiOtherAddress", protocol::Framing::Ascii, kRead2, Ascii(":02030400FA0320DA\r\n"), Outcome::WrongAddress, {}, 0x03, -1},
     // A well-formed reply announcing 2 bytes with one word, correct LRC, to a read of two words.
-    {"AsciiByteCountShort", Framing::Ascii, kRead2, Ascii(":0103020006F4\r\n"), Outcome::Malformed, {}, 0x03, -1},
-    {"AsciiReadException", Framing::Ascii, kRead2, Ascii(":0183027A\r\n"), Outcome::Exception, {}, 0x83, 2},
-    {"AsciiUnknownFunction", Framing::Ascii, kRead2, Ascii(":014500BA\r\n"), Outcome::OtherFunction, {}, 0x45, -1},
-    {"AsciiWriteEcho", Framing::Ascii, kWrite, Ascii(":01064701012C84\r\n"), Outcome::Reply, {}, 0x06, -1},
-    {"AsciiWriteEchoDiffers", Framing::Ascii, kWrite, Ascii(":01064701012D83\r\n"), Outcome::EchoMismatch, {}, 0x06, -1},
-    {"AsciiWriteRefused", Framing::Ascii, kWrite, Ascii(":01860376\r\n"), Outcome::Exception, {}, 0x86, 3},
+    {"AsciiByteCountShort", protocol::Framing::Ascii, kRead2, Ascii(":0103020006F4\r\n"), Outcome::Malformed, {}, 0x03, -1},
+    {"AsciiReadException", protocol::Framing::Ascii, kRead2, Ascii(":0183027A\r\n"), Outcome::Exception, {}, 0x83, 2},
+    {"AsciiUnknownFunction", protocol::Framing::Ascii, kRead2, Ascii(":014500BA\r\n"), Outcome::OtherFunction, {}, 0x45, -1},
+    {"AsciiWriteEcho", protocol::Framing::Ascii, kWrite, Ascii(":01064701012C84\r\n"), Outcome::Reply, {}, 0x06, -1},
+    {"AsciiWriteEchoDiffers", protocol::Framing::Ascii, kWrite, Ascii(":01064701012D83\r\n"), Outcome::EchoMismatch, {}, 0x06, -1},
+    {"AsciiWriteRefused", protocol::Framing::Ascii, kWrite, Ascii(":01860376\r\n"), Outcome::Exception, {}, 0x86, 3},
     // The RX1's own code answers identification without a valid LRC.
-    {"AsciiRx1OwnCodeUnchecked", Framing::Ascii, Request::Read(1, 0x0012, 3, protocol::Function::ControllerRead), Ascii(":017700\r\n"),
+    {"AsciiRx1OwnCodeUnchecked", protocol::Framing::Ascii, Request::Read(1, 0x0012, 3, protocol::Function::ControllerRead), Ascii(":017700\r\n"),
      Outcome::OtherFunction, {}, 0x77, -1},
-    {"RtuRead", Framing::Rtu, kRead2, {0x01, 0x03, 0x04, 0x00, 0xFA, 0x03, 0x20, 0xDB, 0x2A}, Outcome::Reply,
+    {"RtuRead", protocol::Framing::Rtu, kRead2, {0x01, 0x03, 0x04, 0x00, 0xFA, 0x03, 0x20, 0xDB, 0x2A}, Outcome::Reply,
      {0x00FA, 0x0320}, 0x03, -1},
-    {"RtuBadCrc", Framing::Rtu, kRead2, {0x01, 0x03, 0x04, 0x00, 0xFA, 0x03, 0x20, 0xDB, 0x2B}, Outcome::BadCheck, {},
+    {"RtuBadCrc", protocol::Framing::Rtu, kRead2, {0x01, 0x03, 0x04, 0x00, 0xFA, 0x03, 0x20, 0xDB, 0x2B}, Outcome::BadCheck, {},
      0x03, -1},
-    {"RtuTooShort", Framing::Rtu, kRead2, {0x01, 0x03, 0x00}, Outcome::Malformed, {}, 0, -1},
-    {"RtuReadException", Framing::Rtu, kRead2, {0x01, 0x83, 0x02, 0xC0, 0xF1}, Outcome::Exception, {}, 0x83, 2},
-    {"RtuWriteEcho", Framing::Rtu, kWrite, {0x01, 0x06, 0x47, 0x01, 0x01, 0x2C, 0xCC, 0xF3}, Outcome::Reply, {}, 0x06, -1},
+    {"RtuTooShort", protocol::Framing::Rtu, kRead2, {0x01, 0x03, 0x00}, Outcome::Malformed, {}, 0, -1},
+    {"RtuReadException", protocol::Framing::Rtu, kRead2, {0x01, 0x83, 0x02, 0xC0, 0xF1}, Outcome::Exception, {}, 0x83, 2},
+    {"RtuWriteEcho", protocol::Framing::Rtu, kWrite, {0x01, 0x06, 0x47, 0x01, 0x01, 0x2C, 0xCC, 0xF3}, Outcome::Reply, {}, 0x06, -1},
 };
 
 class JudgeTest : public ::testing::TestWithParam<JudgeCase> {};
@@ -87,13 +87,13 @@ INSTANTIATE_TEST_SUITE_P(Frames, JudgeTest, ::testing::ValuesIn(kJudgeCases),
 
 TEST(ExchangeJudge, AnOverflowingReplyIsMalformedWhateverItHolds) {
     const Bytes good = Ascii(":01030400FA0320DB\r\n");
-    EXPECT_EQ(Exchange::Judge(kRead2, Framing::Ascii, good, true).outcome, Outcome::Malformed);
+    EXPECT_EQ(Exchange::Judge(kRead2, protocol::Framing::Ascii, good, true).outcome, Outcome::Malformed);
 }
 
 TEST(ExchangeJudge, RtuSilenceIsThreeAndAHalfCharactersInWholeMilliseconds) {
-    EXPECT_EQ(Exchange::RtuSilenceMs({9600, 8, serial::Parity::None, 1}), 4);    // 3.65 ms
-    EXPECT_EQ(Exchange::RtuSilenceMs({2400, 8, serial::Parity::Even, 1}), 17);   // 16.04 ms
-    EXPECT_EQ(Exchange::RtuSilenceMs({38400, 8, serial::Parity::None, 1}), 1);   // 0.91 ms
+    EXPECT_EQ(Exchange::RtuSilenceMs({9600, 8, protocol::Parity::None, 1}), 4);    // 3.65 ms
+    EXPECT_EQ(Exchange::RtuSilenceMs({2400, 8, protocol::Parity::Even, 1}), 17);   // 16.04 ms
+    EXPECT_EQ(Exchange::RtuSilenceMs({38400, 8, protocol::Parity::None, 1}), 1);   // 0.91 ms
 }
 
 // ---- timing on a hand-driven port ----------------------------------------------------------------
@@ -154,8 +154,8 @@ private:
 };
 
 struct ExchangeRig {
-    explicit ExchangeRig(Framing framing) : port(clock), exchange(clock, port), framing(framing) {
-        port.setLineSettings({9600, 8, serial::Parity::None, 1});
+    explicit ExchangeRig(protocol::Framing framing) : port(clock), exchange(clock, port), framing(framing) {
+        port.setLineSettings({9600, 8, protocol::Parity::None, 1});
         port.setEvents({[this](std::size_t n) { exchange.onData(n); },
                         [this](serial::TriggerHandle h) { exchange.onTimer(h); }, {}});
         EXPECT_TRUE(port.open().ok);
@@ -165,17 +165,17 @@ struct ExchangeRig {
         serial::ExchangeRequest r;
         r.request = request;
         r.framing = framing;
-        r.completion = framing == Framing::Rtu ? serial::Completion::ReplyLength : serial::Completion::LineFeed;
+        r.completion = framing == protocol::Framing::Rtu ? serial::Completion::ReplyLength : serial::Completion::LineFeed;
         r.timeoutTicks = ticks;
         exchange.start(r, [this](const ExchangeResult& result) { results.push_back(result); });
     }
     // The held reply counts once the settle window has passed.
     void settle() { clock.advance(Exchange::SettleMs(port.lineSettings(), framing)); }
-    Bytes reply() const { return framing == Framing::Rtu ? kRtuReply : Ascii(":01030400FA0320DB\r\n"); }
+    Bytes reply() const { return framing == protocol::Framing::Rtu ? kRtuReply : Ascii(":01030400FA0320DB\r\n"); }
     ManualClock clock;
     HandPort port;
     Exchange exchange;
-    Framing framing;
+    protocol::Framing framing;
     std::vector<ExchangeResult> results;
     static inline const Bytes kRtuReply = {0x01, 0x03, 0x04, 0x00, 0xFA, 0x03, 0x20, 0xDB, 0x2A};
 };
@@ -183,7 +183,7 @@ struct ExchangeRig {
 const Bytes kRtuReply = ExchangeRig::kRtuReply;
 
 TEST(ExchangeTiming, RtuRequestWaitsForSilenceAndStrayBytesCountItAgain) {
-    ExchangeRig rig(Framing::Rtu);
+    ExchangeRig rig(protocol::Framing::Rtu);
     rig.port.arrive({0x55});  // noise while nothing is out
     rig.clock.advance(1);
     rig.start(kRead2);
@@ -195,7 +195,7 @@ TEST(ExchangeTiming, RtuRequestWaitsForSilenceAndStrayBytesCountItAgain) {
     rig.clock.advance(1);
     ASSERT_EQ(rig.port.sent.size(), 1u);
     EXPECT_EQ(rig.port.sent[0].first, 1000 + 1 + 2 + 4);
-    EXPECT_EQ(rig.port.sent[0].second, kRead2.frame(Framing::Rtu));
+    EXPECT_EQ(rig.port.sent[0].second, kRead2.frame(protocol::Framing::Rtu));
     // The reply completes by its announced length and counts after 3.5 characters of silence.
     rig.clock.advance(10);
     rig.port.arrive(kRtuReply);
@@ -208,7 +208,7 @@ TEST(ExchangeTiming, RtuRequestWaitsForSilenceAndStrayBytesCountItAgain) {
 }
 
 TEST(ExchangeTiming, AfterATimeOutTheLineStaysQuietAndALateReplyIsDropped) {
-    for (Framing framing : {Framing::Ascii, Framing::Rtu}) {
+    for (protocol::Framing framing : {protocol::Framing::Ascii, protocol::Framing::Rtu}) {
         ExchangeRig rig(framing);
         const Bytes reply = rig.reply();
         rig.start(kRead2, 2);
@@ -240,10 +240,10 @@ TEST(ExchangeTiming, AfterATimeOutTheLineStaysQuietAndALateReplyIsDropped) {
 }
 
 TEST(ExchangeTiming, AShortRtuReplyGetsOneMorePeriodAndACancelledRequestNeverReports) {
-    ExchangeRig rig(Framing::Rtu);
+    ExchangeRig rig(protocol::Framing::Rtu);
     serial::ExchangeRequest r;
     r.request = kRead2;  // a reply of 9 bytes is expected
-    r.framing = Framing::Rtu;
+    r.framing = protocol::Framing::Rtu;
     r.completion = serial::Completion::ReplyLength;
     r.timeoutTicks = 1;
     rig.exchange.start(r, [&](const ExchangeResult& result) { rig.results.push_back(result); });
@@ -266,7 +266,7 @@ TEST(ExchangeTiming, AShortRtuReplyGetsOneMorePeriodAndACancelledRequestNeverRep
 }
 
 TEST(ExchangeTiming, BroadcastEndsByItsPacingAndIgnoresWhatArrives) {
-    ExchangeRig rig(Framing::Ascii);
+    ExchangeRig rig(protocol::Framing::Ascii);
     rig.start(Request::Write(0, 0x4701, 0x10), 5);
     rig.clock.advance(10);
     rig.port.arrive(Ascii(":000647010010A2\r\n"));
@@ -283,18 +283,18 @@ TEST(ExchangeTiming, BroadcastEndsByItsPacingAndIgnoresWhatArrives) {
 // ---- stray replies: a repeated or late reply is never taken for the answer ----------------------
 
 TEST(ExchangeJudge, WireAndSettleTimesAtTheLinesSpeed) {
-    const serial::LineSettings line{9600, 8, serial::Parity::None, 1};  // 1.042 ms a character
+    const protocol::LineSettings line{9600, 8, protocol::Parity::None, 1};  // 1.042 ms a character
     EXPECT_EQ(Exchange::WireMs(line, 17), 17);                           // 17.7 ms, whole ones only
     EXPECT_EQ(Exchange::WireMs(line, 8), 8);                             // 8.3 ms
-    EXPECT_EQ(Exchange::WireMs({38400, 8, serial::Parity::None, 1}, 8), 2);  // 2.1 ms
-    EXPECT_EQ(Exchange::SettleMs(line, Framing::Rtu), 4);                // 3.5 characters
-    EXPECT_EQ(Exchange::SettleMs(line, Framing::Ascii), 2);              // 1.5 characters
+    EXPECT_EQ(Exchange::WireMs({38400, 8, protocol::Parity::None, 1}, 8), 2);  // 2.1 ms
+    EXPECT_EQ(Exchange::SettleMs(line, protocol::Framing::Rtu), 4);                // 3.5 characters
+    EXPECT_EQ(Exchange::SettleMs(line, protocol::Framing::Ascii), 2);              // 1.5 characters
 }
 
 // A complete reply with more bytes on its heels (a copy of it, another frame) is suspect, never a
 // value; bytes after the settle window leave it standing but make the next request wait for quiet.
 TEST(ExchangeStray, BytesOnAReplysHeelsMakeItSuspect) {
-    for (Framing framing : {Framing::Ascii, Framing::Rtu}) {
+    for (protocol::Framing framing : {protocol::Framing::Ascii, protocol::Framing::Rtu}) {
         ExchangeRig rig(framing);
         const std::int64_t settle = Exchange::SettleMs(rig.port.lineSettings(), framing);
         rig.start(kRead2);
@@ -330,9 +330,9 @@ TEST(ExchangeStray, BytesOnAReplysHeelsMakeItSuspect) {
 // What arrives before the request can have been answered (its own time on the wire) is dropped,
 // and the rest of the frame it began is no start of the reply; the real reply after it counts.
 TEST(ExchangeStray, WhatArrivesBeforeTheRequestCouldBeAnsweredIsDropped) {
-    for (Framing framing : {Framing::Ascii, Framing::Rtu}) {
+    for (protocol::Framing framing : {protocol::Framing::Ascii, protocol::Framing::Rtu}) {
         ExchangeRig rig(framing);
-        const Bytes other = framing == Framing::Rtu
+        const Bytes other = framing == protocol::Framing::Rtu
                                 ? Bytes{0x01, 0x03, 0x04, 0x01, 0x11, 0x02, 0x22, 0x00, 0x00}
                                 : Ascii(":01030401110222C2\r\n");
         const std::int64_t wire = Exchange::WireMs(rig.port.lineSettings(), kRead2.frame(framing).size());
@@ -347,7 +347,7 @@ TEST(ExchangeStray, WhatArrivesBeforeTheRequestCouldBeAnsweredIsDropped) {
         rig.clock.advance(1);
         rig.port.arrive(Bytes(other.begin() + static_cast<std::ptrdiff_t>(half), other.end()));
         rig.settle();
-        EXPECT_TRUE(rig.results.empty()) << (framing == Framing::Rtu ? "RTU" : "ASCII");
+        EXPECT_TRUE(rig.results.empty()) << (framing == protocol::Framing::Rtu ? "RTU" : "ASCII");
         rig.clock.advance(10);
         rig.port.arrive(rig.reply());
         rig.settle();
@@ -360,7 +360,7 @@ TEST(ExchangeStray, WhatArrivesBeforeTheRequestCouldBeAnsweredIsDropped) {
 
 // Only stray bytes in the window, then silence: a time-out, and the quiet after it stays.
 TEST(ExchangeStray, AWindowWithOnlyStrayBytesTimesOut) {
-    ExchangeRig rig(Framing::Rtu);
+    ExchangeRig rig(protocol::Framing::Rtu);
     rig.start(kRead2, 2);
     rig.clock.advance(3);
     rig.port.arrive(kRtuReply);
@@ -394,7 +394,7 @@ TEST(ExchangeTap, HearsAfterTheOwnerWithTheFrameAndItsTimes) {
             heard.push_back({Bytes(sent.begin(), sent.end()), r.outcome, sentAt, doneAt, exchange->busy()});
         }
     } tap;
-    ExchangeRig rig(Framing::Ascii);
+    ExchangeRig rig(protocol::Framing::Ascii);
     tap.exchange = &rig.exchange;
     rig.exchange.setTap(&tap);
     serial::ExchangeRequest next;
@@ -408,9 +408,9 @@ TEST(ExchangeTap, HearsAfterTheOwnerWithTheFrameAndItsTimes) {
     rig.port.arrive(Ascii(":01030400FA0320DB\r\n"));
     rig.settle();
     ASSERT_EQ(tap.heard.size(), 1u);  // the request abandoned by the second start is not heard of
-    EXPECT_EQ(tap.heard[0].sent, kRead2.frame(Framing::Ascii));
+    EXPECT_EQ(tap.heard[0].sent, kRead2.frame(protocol::Framing::Ascii));
     EXPECT_EQ(tap.heard[0].outcome, Outcome::Reply);
-    EXPECT_EQ(tap.heard[0].doneAt - tap.heard[0].sentAt, 20 + Exchange::SettleMs(rig.port.lineSettings(), Framing::Ascii));
+    EXPECT_EQ(tap.heard[0].doneAt - tap.heard[0].sentAt, 20 + Exchange::SettleMs(rig.port.lineSettings(), protocol::Framing::Ascii));
     EXPECT_TRUE(tap.heard[0].nextAlreadyOut);
 }
 

@@ -11,12 +11,12 @@
 
 #include "family/family.hpp"
 #include "monitor/station_values.hpp"
-#include "parameters/catalogue.hpp"
+#include "family/catalogue.hpp"
 
 namespace korvan::family {
 namespace {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 
 std::string TakeText(const Take& t) {
     if (t == kWord) return "";

@@ -2,28 +2,28 @@
 // built-in values with a warning that names the line but no value.
 #include <gtest/gtest.h>
 
-#include "parameters/panel_settings.hpp"
+#include "shell/panel_settings.hpp"
 
 namespace korvan::parameters {
 namespace {
 
 TEST(PanelSettings, KeysCommentsAndDefaults) {
-    const SettingsRead read = ParsePanelSettings(
+    const shell::SettingsRead read = shell::ParsePanelSettings(
         "# engineering\n  engineering_code = XYZ  \n\ndebug_on_code=on code # comment\r\nfactory_word = 1a2B\n");
     EXPECT_EQ(read.warning, "");
     EXPECT_EQ(read.settings.engineeringCode, "XYZ");
     EXPECT_EQ(read.settings.debugOnCode, "on code");
     EXPECT_EQ(read.settings.debugOffCode, "mivok dwn");
     EXPECT_EQ(read.settings.factoryWord, 0x1A2B);
-    EXPECT_EQ(ParsePanelSettings("").settings.engineeringCode, "KWR");
+    EXPECT_EQ(shell::ParsePanelSettings("").settings.engineeringCode, "KWR");
 
-    const SettingsRead loader = ParsePanelSettings(
+    const shell::SettingsRead loader = shell::ParsePanelSettings(
         "firmware_start_value = 1234\nfirmware_confirm_value = beef\nloader_option_bytes = 01F2\n");
     EXPECT_EQ(loader.warning, "");
     EXPECT_EQ(loader.settings.loader.startValue, 0x1234);
     EXPECT_EQ(loader.settings.loader.confirmValue, 0xBEEF);
     EXPECT_EQ(loader.settings.loader.optionBytes, (std::array<std::uint8_t, 2>{0x01, 0xF2}));
-    EXPECT_EQ(loader.settings.loader.startRegister, firmware::LoaderSettings{}.startRegister);  // not a setting
+    EXPECT_EQ(loader.settings.loader.startRegister, shell::LoaderSettings{}.startRegister);  // not a setting
 }
 
 TEST(PanelSettings, MalformedTextsGiveTheDefaults) {
@@ -38,10 +38,10 @@ TEST(PanelSettings, MalformedTextsGiveTheDefaults) {
         {"colour = red\n", "line 1: unknown key 'colour'"},
         {"engineering_code = SECRET\nfirmware_start_value = 5A5AA\n", "line 2: firmware_start_value wants 1 to 4 hexadecimal digits"},
         {"engineering_code = SECRET\nloader_option_bytes = 7F\n", "line 2: loader_option_bytes wants 4 hexadecimal digits"},
-        {std::string(kMaxSettingsFileBytes + 1, '#'), "longer than 4096 bytes"},
+        {std::string(shell::kMaxSettingsFileBytes + 1, '#'), "longer than 4096 bytes"},
     };
     for (const Case& c : cases) {
-        const SettingsRead read = ParsePanelSettings(c.text);
+        const shell::SettingsRead read = shell::ParsePanelSettings(c.text);
         EXPECT_EQ(read.warning, c.warning);
         EXPECT_EQ(read.settings.engineeringCode, "KWR") << c.warning;
         EXPECT_EQ(read.warning.find("SECRET"), std::string::npos);

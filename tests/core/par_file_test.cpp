@@ -21,7 +21,7 @@
 namespace korvan::paramset {
 namespace {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 namespace fs = std::filesystem;
 
 ParameterImage ByteSlotSet(std::uint8_t model, std::uint16_t version) {

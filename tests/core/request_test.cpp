@@ -11,7 +11,7 @@
 namespace korvan::protocol {
 namespace {
 
-using serial::Framing;
+using protocol::Framing;
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 

@@ -14,7 +14,7 @@ namespace {
 
 using serial::ExchangeRequest;
 using serial::ExchangeResult;
-using serial::Framing;
+using protocol::Framing;
 using serial::Outcome;
 using traffic::TrafficRecord;
 using traffic::Verdict;
@@ -23,7 +23,7 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes Ascii(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // A six-byte request as the program builds them.
-ExchangeRequest Request(const Bytes& body, Framing framing) {
+ExchangeRequest Request(const Bytes& body, protocol::Framing framing) {
     ExchangeRequest r;
     r.request = protocol::Request::OfCode(body[0], body[1], static_cast<std::uint16_t>(body[2] << 8 | body[3]),
                                           static_cast<std::uint16_t>(body[4] << 8 | body[5]));
@@ -53,7 +53,7 @@ std::string Everything(const TrafficRecord& r) {
 struct SecretCase {
     const char* name;
     Bytes body;
-    Framing framing;
+    protocol::Framing framing;
     bool secret;
     std::vector<std::string> hidden;  // what must appear nowhere (value and check, as text and hex)
 };
@@ -61,12 +61,12 @@ struct SecretCase {
 // 0x1234 written to the level-1 password, 0x5AA5 (the unlock word) to the unlock register, and
 // an ordinary set point write that stays readable.
 const SecretCase kSecretCases[] = {
-    {"AsciiPassword", {0x03, 0x06, 0x10, 0x6B, 0x12, 0x34}, Framing::Ascii, true, {"1234", "4660", "31 32 33 34"}},
-    {"AsciiPasswordSwitch", {0x03, 0x06, 0x10, 0x6F, 0xAB, 0xCD}, Framing::Ascii, true, {"ABCD", "43981"}},
-    {"RtuPassword", {0x03, 0x06, 0x10, 0x6B, 0x12, 0x34}, Framing::Rtu, true, {"12 34", "1234", "4660"}},
-    {"AsciiUnlock", {0x01, 0x06, 0x18, 0x8F, 0x5A, 0xA5}, Framing::Ascii, true, {"5AA5", "23205"}},
-    {"RtuUnlock", {0x01, 0x06, 0x18, 0x8F, 0x5A, 0xA5}, Framing::Rtu, true, {"5A A5", "5AA5"}},
-    {"AsciiSetPoint", {0x01, 0x06, 0x47, 0x01, 0x01, 0x2C}, Framing::Ascii, false, {}},
+    {"AsciiPassword", {0x03, 0x06, 0x10, 0x6B, 0x12, 0x34}, protocol::Framing::Ascii, true, {"1234", "4660", "31 32 33 34"}},
+    {"AsciiPasswordSwitch", {0x03, 0x06, 0x10, 0x6F, 0xAB, 0xCD}, protocol::Framing::Ascii, true, {"ABCD", "43981"}},
+    {"RtuPassword", {0x03, 0x06, 0x10, 0x6B, 0x12, 0x34}, protocol::Framing::Rtu, true, {"12 34", "1234", "4660"}},
+    {"AsciiUnlock", {0x01, 0x06, 0x18, 0x8F, 0x5A, 0xA5}, protocol::Framing::Ascii, true, {"5AA5", "23205"}},
+    {"RtuUnlock", {0x01, 0x06, 0x18, 0x8F, 0x5A, 0xA5}, protocol::Framing::Rtu, true, {"5A A5", "5AA5"}},
+    {"AsciiSetPoint", {0x01, 0x06, 0x47, 0x01, 0x01, 0x2C}, protocol::Framing::Ascii, false, {}},
 };
 
 class SecretTest : public ::testing::TestWithParam<SecretCase> {};
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Writes, SecretTest, ::testing::ValuesIn(kSecretCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrafficRecord, DescribesReadsTimeOutsAndRefusals) {
-    const ExchangeRequest read = Request({0x01, 0x03, 0x47, 0x00, 0x00, 0x02}, Framing::Ascii);
+    const ExchangeRequest read = Request({0x01, 0x03, 0x47, 0x00, 0x00, 0x02}, protocol::Framing::Ascii);
     ExchangeResult reply;
     reply.outcome = Outcome::Reply;
     reply.received = Ascii(":01030400FA0320DB\r\n");
@@ -117,7 +117,7 @@ TEST(TrafficRecord, DescribesReadsTimeOutsAndRefusals) {
     refused.outcome = Outcome::Exception;
     refused.exceptionCode = 2;
     refused.received = {0x01, 0x83, 0x02, 0xC0, 0xF1};
-    r = Describe(Request({0x01, 0x03, 0x47, 0x00, 0x00, 0x02}, Framing::Rtu), refused);
+    r = Describe(Request({0x01, 0x03, 0x47, 0x00, 0x00, 0x02}, protocol::Framing::Rtu), refused);
     EXPECT_EQ(r[0].hex, "01 03 47 00 00 02 D0 BF");
     EXPECT_EQ(r[0].text, "");
     EXPECT_EQ(r[1].meaning, "83 exception 02");
@@ -139,7 +139,7 @@ struct LogRig {
     explicit LogRig(std::size_t capacity = traffic::TrafficLog::kCapacity)
         : log(traffic::DefaultSecretRules(0x5AA5), [] { return std::int64_t{5'000'000}; }, capacity) {}
     void exchange(std::uint8_t station, Outcome outcome, std::int64_t replyMs) {
-        const ExchangeRequest r = Request({station, 0x03, 0x47, 0x00, 0x00, 0x01}, Framing::Rtu);
+        const ExchangeRequest r = Request({station, 0x03, 0x47, 0x00, 0x00, 0x01}, protocol::Framing::Rtu);
         ExchangeResult result;
         result.outcome = outcome;
         log.exchanged(r, Sent(r), result, now, now + replyMs);

@@ -22,7 +22,7 @@ struct ViewRig {
     void exchange(std::uint8_t station, Outcome outcome) {
         serial::ExchangeRequest r;
         r.request = protocol::Request::Read(station, 0x4700, 1);
-        r.framing = serial::Framing::Rtu;
+        r.framing = protocol::Framing::Rtu;
         serial::ExchangeResult result;
         result.outcome = outcome;
         log.exchanged(r, r.request.frame(r.framing), result, now, now + 30);

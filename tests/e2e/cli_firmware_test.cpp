@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "firmware/loader_settings.hpp"
+#include "shell/loader_settings.hpp"
 #include "protocol/messages.hpp"
 #include "support/cli.hpp"
 #include "support/ku_file.hpp"
@@ -38,7 +38,7 @@ struct KuDir {
 TEST(CliFirmware, A32KbUpdateCompletesAndTheControllerRunsTheNewVersion) {
     KuDir dir;
     std::vector<KuRecord> records = ImageRecords(32 * 1024, 16, 0x0000);
-    records.push_back({firmware::kVersionImageAddress, {3, 0x45}});
+    records.push_back({shell::kVersionImageAddress, {3, 0x45}});
     const std::string file = dir.file("test.ku", MakeKu(12, records, 2468));
 
     KorvanSim sim({"--pty", "--controller", "rx5@1"});

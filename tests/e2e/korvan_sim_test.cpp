@@ -108,7 +108,7 @@ TEST(KorvanSimWithTermiosPort, AsciiRequestIsAnsweredAndOddParityIsNot) {
                         received.insert(received.end(), bytes.begin(), bytes.end());
                     },
                     {}, {}});
-    port.setLineSettings({9600, 7, serial::Parity::Even, 1});
+    port.setLineSettings({9600, 7, protocol::Parity::Even, 1});
     const auto opened = port.open();
     ASSERT_TRUE(opened.ok) << opened.message;
 
@@ -123,7 +123,7 @@ TEST(KorvanSimWithTermiosPort, AsciiRequestIsAnsweredAndOddParityIsNot) {
     EXPECT_EQ(reply.bytes[2], 2);
 
     received.clear();
-    port.setLineSettings({9600, 7, serial::Parity::Odd, 1});
+    port.setLineSettings({9600, 7, protocol::Parity::Odd, 1});
     port.send(request);
     loop.runUntil([&] { return !received.empty(); }, 400);
     EXPECT_TRUE(received.empty());

@@ -39,7 +39,7 @@ TEST(UpdateWindow, UpdatesTheDemoRx5FromAProtectedFileAndGivesTheLineBack) {
     DemoWindows rig;
     TempDir dir;
     std::vector<KuRecord> records = ImageRecords(256, 16, 0x0100);
-    records.push_back({firmware::kVersionImageAddress, {5, 0x12}});
+    records.push_back({shell::kVersionImageAddress, {5, 0x12}});
     const std::string path = dir.file("rx5.ku").string();
     WriteFile(path, MakeKu(12, records, 4321, {}, {}, {5, 1, 2}));
 

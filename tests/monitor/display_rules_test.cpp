@@ -30,7 +30,7 @@ TEST(DisplayValueText, WordsAndDecimalsCodes) {
         {100, 4, ""},            // no such code
         {100, 254, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(DisplayValueText(c.word, c.decimals), c.text) << c.word << "/" << c.decimals;
+    for (const Case& c : cases) EXPECT_EQ(family::DisplayValueText(c.word, c.decimals), c.text) << c.word << "/" << c.decimals;
 }
 
 TEST(DisplayRules, PvErrorTextsByLowNibble) {

@@ -26,7 +26,7 @@ struct FaultRig : ScriptRig {
         connect(0, 1);
         EXPECT_TRUE(runRequests(20));
     }
-    serial::Framing framing() const { return config.framing; }
+    protocol::Framing framing() const { return config.framing; }
     // The next request to `reg` is answered by `reply(request, normal)`; the others normally.
     void onceAt(int reg, std::function<std::optional<Bytes>(const Request&, std::optional<Bytes>)> reply) {
         port.fault = [this, reg, reply, used = false](const Request& r, std::optional<Bytes> normal) mutable {
@@ -42,7 +42,7 @@ struct FaultRig : ScriptRig {
 struct FaultCase {
     const char* name;
     const char* line;
-    std::function<std::optional<Bytes>(const Request&, std::optional<Bytes>, serial::Framing)> reply;
+    std::function<std::optional<Bytes>(const Request&, std::optional<Bytes>, protocol::Framing)> reply;
     const char* text;
 };
 
@@ -52,8 +52,8 @@ Bytes Normal(const std::optional<Bytes>& reply) {
     return reply.value_or(Bytes(8, 0));
 }
 
-Bytes FlipCheck(Bytes frame, serial::Framing framing) {
-    if (framing == serial::Framing::Rtu) {
+Bytes FlipCheck(Bytes frame, protocol::Framing framing) {
+    if (framing == protocol::Framing::Rtu) {
         frame[frame.size() - 1] ^= 0x5A;
     } else {
         // the LRC's two hex characters sit before CR LF
@@ -135,7 +135,7 @@ TEST_P(FaultTest, IsReportedAndTheSameRequestIsSentAgain) {
     const std::int64_t replyAt = rig.faulted.atMs + rig.port.latencyMs;
     const std::int64_t silenceEnd = replyAt + serial::Exchange::RtuSilenceMs(rig.port.lineSettings());
     const std::int64_t pause = timedOut                            ? rig.state().timeoutTicks * serial::kTickMs
-                               : framing == serial::Framing::Rtu ? std::max<std::int64_t>(0, silenceEnd - eventAt)
+                               : framing == protocol::Framing::Rtu ? std::max<std::int64_t>(0, silenceEnd - eventAt)
                                                                  : 0;
     const auto& r = rig.port.requests;
     ASSERT_TRUE(rig.clock.runUntil([&] { return r.back().atMs > rig.faulted.atMs; }, 5000));
@@ -214,7 +214,7 @@ TEST(EngineRtu, ShortExceptionReplyIsHandledAfterTheGracePeriod) {
     rig.connect(0, 1);
     ASSERT_TRUE(rig.runRequests(1));  // identification (complete by time-out), step 1 sent
     rig.port.fault = [](const Request& r, std::optional<Bytes> normal) {
-        return r.reg == 0x4728 ? std::optional<Bytes>(Frame(serial::Framing::Rtu, {1, 0x83, 2})) : normal;
+        return r.reg == 0x4728 ? std::optional<Bytes>(Frame(protocol::Framing::Rtu, {1, 0x83, 2})) : normal;
     };
     ASSERT_TRUE(rig.runRequests(1));
     ASSERT_EQ(rig.port.requests.back().reg, 0x4728);
@@ -237,7 +237,7 @@ TEST(EngineRtu, ShortExceptionReplyIsHandledAfterTheGracePeriod) {
 TEST(EngineExceptions, FourthReadExceptionInARowMovesThePollOn) {
     FaultRig rig(kAscii);
     rig.port.fault = [](const Request& r, std::optional<Bytes> normal) {
-        return r.reg == 0x4728 ? std::optional<Bytes>(Frame(serial::Framing::Ascii, {1, 0x83, 2})) : normal;
+        return r.reg == 0x4728 ? std::optional<Bytes>(Frame(protocol::Framing::Ascii, {1, 0x83, 2})) : normal;
     };
     ASSERT_TRUE(rig.clock.runUntil([&] { return rig.port.requests.back().reg == 0x4728; }, 5000));
     const std::size_t first = rig.port.requests.size() - 1;
@@ -316,7 +316,7 @@ TEST(EngineWrites, EchoThatDiffersInTheLowByteIsAMismatchAndTheWriteIsDropped) {
 TEST(EngineWrites, WriteExceptionsAreRetriedUntilTheFourth) {
     FaultRig rig(kAscii);
     rig.port.fault = [](const Request& r, std::optional<Bytes> normal) {
-        return r.function == 6 ? std::optional<Bytes>(Frame(serial::Framing::Ascii, {1, 0xE8, 2})) : normal;
+        return r.function == 6 ? std::optional<Bytes>(Frame(protocol::Framing::Ascii, {1, 0xE8, 2})) : normal;
     };
     rig.engine->queueWrite(0x4701, 10);
     ASSERT_TRUE(rig.clock.runUntil([&] { return rig.observer.count(EventKind::Error) == 4; }, 20000));
@@ -419,7 +419,7 @@ TEST(EngineRx5, SecurityWriteReplyRestartsAtTheSelectedStationUncompared) {
     rig.connect(0, 1);
     ASSERT_TRUE(rig.runRequests(20));
     rig.port.fault = [](const Request& r, std::optional<Bytes> normal) {
-        return r.function == 6 ? std::optional<Bytes>(Frame(serial::Framing::Ascii, {1, 6, 0, 0, 0, 0})) : normal;
+        return r.function == 6 ? std::optional<Bytes>(Frame(protocol::Framing::Ascii, {1, 6, 0, 0, 0, 0})) : normal;
     };
     rig.engine->queueSecurityWrite(0x4751, 0x40);
     ASSERT_TRUE(rig.clock.runUntil([&] { return rig.port.requests.back().function == 6; }, 2000));

@@ -8,7 +8,7 @@ namespace korvan::monitortest {
 namespace {
 
 TEST(EngineStatistics, AStationCountsFromItsConnectionTheOthersGoOn) {
-    const serial::LineConfig config = Line("9600,7,E,1,ASCII");
+    const protocol::LineConfig config = Line("9600,7,E,1,ASCII");
     platform::VirtualScheduler clock;
     shell::AppState app;
     app.comm.commSettings = CommWordFor(config);

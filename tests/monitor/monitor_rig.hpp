@@ -31,8 +31,8 @@ using testing::Line;
 using testing::RecordingPort;
 using testing::Request;
 
-inline Bytes Frame(serial::Framing framing, const Bytes& body) {
-    if (framing == serial::Framing::Rtu) return protocol::BuildRtuRequest(body);
+inline Bytes Frame(protocol::Framing framing, const Bytes& body) {
+    if (framing == protocol::Framing::Rtu) return protocol::BuildRtuRequest(body);
     const std::string text = protocol::BuildAsciiRequest(body);
     return Bytes(text.begin(), text.end());
 }
@@ -55,13 +55,13 @@ public:
 // swallows the reply.
 class ScriptedPort : public serial::SerialPort {
 public:
-    ScriptedPort(platform::VirtualScheduler& clock, serial::Framing framing)
+    ScriptedPort(platform::VirtualScheduler& clock, protocol::Framing framing)
         : SerialPort(clock), clock_(clock), framing_(framing) {}
 
     std::string deviceName() const override { return "COM1 (scripted)"; }
 
     sim::Controller& add(sim::Family family, int address) {
-        controllers_.push_back(std::make_unique<sim::Controller>(family, address, serial::LineConfig{}));
+        controllers_.push_back(std::make_unique<sim::Controller>(family, address, protocol::LineConfig{}));
         return *controllers_.back();
     }
     // Gets the request and the frame the controller would answer with (none: it stays silent);
@@ -102,7 +102,7 @@ protected:
 
 private:
     platform::VirtualScheduler& clock_;
-    serial::Framing framing_;
+    protocol::Framing framing_;
     std::vector<std::unique_ptr<sim::Controller>> controllers_;
 };
 
@@ -154,7 +154,7 @@ struct ScriptRig {
     const monitor::MonitorState& state() const { return engine->state(); }
     const std::string& text(const std::string& name) const { return engine->view().text(name); }
 
-    serial::LineConfig config;
+    protocol::LineConfig config;
     platform::VirtualScheduler clock;
     shell::AppState app;
     ScriptedPort port;

@@ -9,14 +9,14 @@
 
 #include "monitor/display_rules.hpp"
 #include "monitor_rig.hpp"
-#include "parameters/panel_controls.hpp"
+#include "monitor/panel_controls.hpp"
 #include "parameters/parameter_panels.hpp"
 
 namespace korvan::monitortest {
 namespace {
 
-namespace cat = korvan::parameters;
-using cat::EditOutcome;
+namespace cat = korvan::family;
+using parameters::EditOutcome;
 using Words = std::vector<std::uint16_t>;
 constexpr const char* kAscii = "9600,7,E,1,ASCII";
 
@@ -35,7 +35,7 @@ struct DecoderRig : ScriptRig {
         panels.parameterStep(n, 0, words);
     }
     const ui::ControlState& c(const std::string& name) const { return engine->view()[name]; }
-    cat::ParameterPanels panels;
+    parameters::ParameterPanels panels;
 };
 
 TEST(PanelDecoding, ControlModeAndIntegralTimePickWhatIsInFront) {
@@ -155,8 +155,8 @@ TEST(PanelDecoding, StepRulesOfTheEdgeCases) {
         EXPECT_TRUE(rig.c("RTDOfs").visible);
         EXPECT_EQ(rig.c("mVGain").text, "4");
         rig.step(20, {0x09, 0, 0, 1, 2, 3});
-        EXPECT_EQ(rig.c("ALMX1PeakPL").color, cat::kOptionSet);
-        EXPECT_EQ(rig.c("ALMX1InvPL").color, cat::kOptionClear);
+        EXPECT_EQ(rig.c("ALMX1PeakPL").color, monitor::kOptionSet);
+        EXPECT_EQ(rig.c("ALMX1InvPL").color, monitor::kOptionClear);
         rig.step(24, {6});
         rig.step(32, {1234});
         EXPECT_EQ(rig.c("PidSVLb").text, "PID SV(auto)");
@@ -266,7 +266,7 @@ TEST(PanelEditing, NumberEntriesAreScaledAndAddressedByFamily) {
         rig.station().commWriteEnabled = 1;
         rig.step(15, {0, 0, 0, 0, 2, 2, 1, 0});  // unit "电压电流", decimal point 2
         rig.engine->view().setText(k.control, k.text);
-        const cat::EditResult r = rig.panels.RangeHiKeyPress(k.control);
+        const parameters::EditResult r = rig.panels.RangeHiKeyPress(k.control);
         EXPECT_EQ(r.outcome, k.outcome) << k.what;
         EXPECT_EQ(rig.state().writePending, k.outcome == EditOutcome::Queued) << k.what;
         if (k.outcome == EditOutcome::Queued) {
@@ -288,7 +288,7 @@ TEST(PanelEditing, ChoicesOptionsAndPermission) {
         EXPECT_FALSE(rig.state().writePending);
         rig.engine->view().setText("SV", "10");
         EXPECT_EQ(rig.panels.RangeHiKeyPress("SV").outcome, EditOutcome::Refused);
-        const cat::EditResult on = rig.panels.CtrlSetCloseUp("ComWrite", 1);  // writing can be switched on
+        const parameters::EditResult on = rig.panels.CtrlSetCloseUp("ComWrite", 1);  // writing can be switched on
         EXPECT_EQ(on.outcome, EditOutcome::Queued);
         EXPECT_EQ(rig.state().pendingRegister, 0x4726);
         EXPECT_EQ(rig.state().pendingValue, 1);
@@ -318,10 +318,10 @@ TEST(PanelEditing, ChoicesOptionsAndPermission) {
         DecoderRig rig('G');
         rig.station().commWriteEnabled = 1;
         rig.step(20, {0, 0x01, 0, 0, 0, 0});
-        const cat::EditResult r = rig.panels.OptionPanelClick("ALMX2PeakPL");
+        const parameters::EditResult r = rig.panels.OptionPanelClick("ALMX2PeakPL");
         EXPECT_EQ(r.reg, 0x1109);
         EXPECT_EQ(r.value, 0x09);
-        EXPECT_EQ(rig.c("ALMX2PeakPL").color, cat::kOptionSet);
+        EXPECT_EQ(rig.c("ALMX2PeakPL").color, monitor::kOptionSet);
         EXPECT_EQ(rig.panels.record(0).alarmOptionBits[1], 0x01);  // the stored word waits for the read
     }
 }
@@ -341,13 +341,13 @@ TEST(PanelEngine, EachFamilyShowsItsValuesAndTakesAnEdit) {
                           {sim::Family::RX7, "SV", "Pb", "ALMX1Mode"}};
     for (const Case& k : cases) {
         ScriptRig rig(kAscii);
-        cat::ParameterPanels panels(*rig.engine);
+        parameters::ParameterPanels panels(*rig.engine);
         rig.engine->setHooks(&panels);
         sim::Controller& c = rig.port.add(k.family, 1);
         rig.connect(0, 1);
         ASSERT_TRUE(rig.clock.runUntil([&] { return panels.completedReads() >= 1; }, 60000));
         const auto& x = rig.state().stations[0];
-        EXPECT_EQ(rig.text("SV"), monitor::DisplayValueText(c.reg(0x4701), x.decimals));
+        EXPECT_EQ(rig.text("SV"), family::DisplayValueText(c.reg(0x4701), x.decimals));
         EXPECT_TRUE(rig.engine->view()["ParaPL"].visible);
 
         rig.engine->view().setText("SV", "123.4");
@@ -362,7 +362,7 @@ TEST(PanelEngine, EachFamilyShowsItsValuesAndTakesAnEdit) {
             << k.alarm << " " << rig.text("ErrMessage");
         EXPECT_EQ(rig.text("Pb"), "12.5");
         EXPECT_EQ(rig.engine->view()[k.alarm].index, 3);
-        EXPECT_EQ(rig.text("SV"), monitor::DisplayValueText(c.reg(0x4701), x.decimals));
+        EXPECT_EQ(rig.text("SV"), family::DisplayValueText(c.reg(0x4701), x.decimals));
         EXPECT_NE(rig.text("SV"), "0");
     }
 }
@@ -371,7 +371,7 @@ TEST(PanelEngine, EachFamilyShowsItsValuesAndTakesAnEdit) {
 // them once its parameters are read, and another kind of controller at the address hides them.
 TEST(PanelEngine, TheStatusRowFollowsTheControllerAtTheAddress) {
     ScriptRig rig(kAscii);
-    cat::ParameterPanels panels(*rig.engine);
+    parameters::ParameterPanels panels(*rig.engine);
     rig.engine->setHooks(&panels);
     rig.port.add(sim::Family::RX7, 1);
     rig.port.add(sim::Family::RX1, 2);
@@ -394,7 +394,7 @@ TEST(PanelEngine, TheStatusRowFollowsTheControllerAtTheAddress) {
 
 TEST(PanelEngine, AnUnlockParameterIsWrittenAfterTheUnlockWord) {
     ScriptRig rig(kAscii);
-    cat::ParameterPanels panels(*rig.engine);
+    parameters::ParameterPanels panels(*rig.engine);
     rig.engine->setHooks(&panels);
     rig.port.add(sim::Family::RX7, 1);
     rig.connect(0, 1);
@@ -421,7 +421,7 @@ TEST(PanelEngine, OnlyTheProtectionWriteGoesUncompared) {
     rig.engine->queueWrite(0x4701, 300);
     rig.port.fault = [](const Request& r, std::optional<Bytes> normal) -> std::optional<Bytes> {
         if (r.function != 6) return normal;
-        return Frame(serial::Framing::Ascii, protocol::RequestBody(1, 6, 0x4701, 301));  // an echo that differs
+        return Frame(protocol::Framing::Ascii, protocol::RequestBody(1, 6, 0x4701, 301));  // an echo that differs
     };
     ASSERT_TRUE(rig.clock.runUntil([&] { return !rig.state().writePending; }, 60000));
     EXPECT_EQ(rig.observer.count(monitor::EventKind::Error), 1);

@@ -16,7 +16,7 @@
 namespace korvan::monitortest {
 namespace {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 namespace fs = std::filesystem;
 using paramset::ParameterSetsHost;
 

@@ -14,7 +14,7 @@
 namespace korvan::monitortest {
 namespace {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 using paramset::DownloadWork;
 using paramset::ParameterImage;
 using paramset::UploadWork;

@@ -8,7 +8,7 @@
 namespace korvan::monitortest {
 namespace {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 constexpr const char* kAscii = "9600,7,E,1,ASCII";
 
 // An RX5 (or another family) selected on an engine that nobody answers.
@@ -25,8 +25,8 @@ struct ProtectionRig : ScriptRig {
         panels.protection().setShowDialog([this] { ++dialogs; });
         panels.securityChanged(0);  // shows the state
     }
-    cat::Protection& p() { return panels.protection(); }
-    cat::ParameterPanels panels;
+    parameters::Protection& p() { return panels.protection(); }
+    parameters::ParameterPanels panels;
     int dialogs = 0;
 };
 
@@ -38,13 +38,13 @@ TEST(PasswordDialog, OnlyHexDigitsAndOkWithFour) {
     };
     const Case cases[] = {{"12", "12", false}, {"12g", "", false}, {"ab12", "AB12", true}, {"A-12", "", false}, {"", "", false}};
     for (const Case& c : cases) {
-        cat::PasswordDialog d;
+        parameters::PasswordDialog d;
         d.PassEdit1Change(c.typed);
         EXPECT_EQ(d.text(), c.text) << c.typed;
         EXPECT_EQ(d.okEnabled(), c.ok) << c.typed;
         EXPECT_EQ(d.enterCloses(), c.ok) << c.typed;  // Enter with fewer than four digits does nothing
     }
-    cat::PasswordDialog d;
+    parameters::PasswordDialog d;
     d.PassEdit1Change("AB12");
     EXPECT_EQ(d.value(), 0xAB12);
     d.cancel();
@@ -130,7 +130,7 @@ TEST(Protection, EngineeringCodeOnlyWhereAllowed) {
 
 TEST(Protection, APasswordOpensASimulatedRx5) {
     ScriptRig rig(kAscii);
-    cat::ParameterPanels panels(*rig.engine);
+    parameters::ParameterPanels panels(*rig.engine);
     rig.engine->setHooks(&panels);
     int dialogs = 0;
     panels.protection().setShowDialog([&dialogs] { ++dialogs; });

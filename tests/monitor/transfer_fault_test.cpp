@@ -18,7 +18,7 @@
 namespace korvan::monitortest {
 namespace {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 using monitor::TransferOutcome;
 using paramset::ParameterImage;
 

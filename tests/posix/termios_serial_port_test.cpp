@@ -80,14 +80,14 @@ TEST_F(PtyPortTest, BytesQueuedBeforeOpenAreNotTakenForAReply) {
 
 TEST_F(PtyPortTest, LineSettingsReachTheOtherSideAsFarAsAPtyCarriesThem) {
     // Even parity and 7 data bits are what a pty cannot carry; opening must work all the same.
-    port_->setLineSettings({9600, 7, serial::Parity::Even, 1});
+    port_->setLineSettings({9600, 7, protocol::Parity::Even, 1});
     ASSERT_TRUE(port_->open().ok);
     EXPECT_EQ(pty_->pcLineSettings().baudRate, 9600);
-    EXPECT_NE(pty_->pcLineSettings().parity, serial::Parity::Odd);
+    EXPECT_NE(pty_->pcLineSettings().parity, protocol::Parity::Odd);
 
-    port_->setLineSettings({19200, 8, serial::Parity::Odd, 1});  // applied while open
+    port_->setLineSettings({19200, 8, protocol::Parity::Odd, 1});  // applied while open
     EXPECT_EQ(pty_->pcLineSettings().baudRate, 19200);
-    EXPECT_EQ(pty_->pcLineSettings().parity, serial::Parity::Odd);
+    EXPECT_EQ(pty_->pcLineSettings().parity, protocol::Parity::Odd);
     EXPECT_TRUE(port_->lastError().empty());
 }
 
@@ -226,9 +226,9 @@ TEST(OpenErrorMessage, ByErrno) {
 }
 
 TEST(PtyLineMatches, ComparesOnlyBaudAndOddParity) {
-    using serial::Parity;
+    using protocol::Parity;
     struct Case {
-        serial::LineSettings pc, controller;
+        protocol::LineSettings pc, controller;
         bool matches;
     } cases[] = {
         {{9600, 8, Parity::None, 1}, {9600, 7, Parity::Even, 1}, true},   // what a pty cannot tell

@@ -37,7 +37,7 @@ TEST_P(SampleOfThree, AsksEachUsedPositionOnceAndCompletesTheSample) {
         EXPECT_EQ(requests[i].reg, 0x4700);
         EXPECT_EQ(requests[i].value, 2);
     }
-    const bool rtu = r.rig.config.framing == serial::Framing::Rtu;
+    const bool rtu = r.rig.config.framing == protocol::Framing::Rtu;
     for (std::size_t i : {1u, 2u}) {
         const std::int64_t gap = requests[i].atMs - requests[i - 1].atMs;
         if (rtu) {
@@ -158,7 +158,7 @@ TEST(RecorderEngine, AsciiTimeoutStaysFifteenTicksAfterAnRtuRecording) {
     r.rig.controller(1).addFault({sim::FaultKind::Silence, 1.0});
     r.engine = nullptr;
     r.port = nullptr;
-    auto port = std::make_unique<RecordingPort>(*r.rig.line, r.rig.clock, serial::Framing::Ascii);
+    auto port = std::make_unique<RecordingPort>(*r.rig.line, r.rig.clock, protocol::Framing::Ascii);
     recorder::RecorderEngine engine(r.rig.app, r.rig.clock, *port, r.rig.host,
                                     [&] { return VirtualTimeOfDay(r.rig.clock); });
     engine.takePortEvents();

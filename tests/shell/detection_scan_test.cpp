@@ -47,8 +47,8 @@ TEST(ScanPlan, CombinationsAndTheirOrderFollowThePresets) {
         EXPECT_EQ(order.back(), c.last);
         for (std::size_t k = 1; k < order.size(); ++k) EXPECT_LT(order[k - 1], order[k]);
         for (int i : order) {
-            const serial::LineConfig line = comset::CombinationLine(i);
-            EXPECT_FALSE(line.framing == serial::Framing::Rtu && line.line.dataBits == 7) << i;
+            const protocol::LineConfig line = comset::CombinationLine(i);
+            EXPECT_FALSE(line.framing == protocol::Framing::Rtu && line.line.dataBits == 7) << i;
         }
     }
     // The 19200 scan: ASCII at 7 and 8 bits, then RTU at 8 bits, all at 19200.
@@ -78,27 +78,27 @@ TEST(ScanPlan, AddressRangesTextsAndEstimate) {
 }
 
 TEST(ScanPlan, ProbeFramesAndTheMatchRule) {
-    const std::vector<std::uint8_t> ascii = comset::ProbeFrame(0x11, serial::Framing::Ascii);
+    const std::vector<std::uint8_t> ascii = comset::ProbeFrame(0x11, protocol::Framing::Ascii);
     EXPECT_EQ(std::string(ascii.begin(), ascii.end()), ":110347010001A3\r\n");
-    EXPECT_EQ(comset::ProbeFrame(1, serial::Framing::Rtu), (std::vector<std::uint8_t>{1, 3, 0x47, 1, 0, 1, 0xC1, 0x7E}));
+    EXPECT_EQ(comset::ProbeFrame(1, protocol::Framing::Rtu), (std::vector<std::uint8_t>{1, 3, 0x47, 1, 0, 1, 0xC1, 0x7E}));
 
     auto text = [](const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
     struct Case {
         std::vector<std::uint8_t> received;
-        serial::Framing framing;
+        protocol::Framing framing;
         int address;
         bool answered;
     };
     const Case cases[] = {
-        {text(":110302012CBD\r\n"), serial::Framing::Ascii, 0x11, true},
-        {text(":110302012C00\r\n"), serial::Framing::Ascii, 0x11, true},  // the LRC is not asked
-        {text(":120302012CBC\r\n"), serial::Framing::Ascii, 0x11, false},  // another address
-        {text(":1183020000\r\n"), serial::Framing::Ascii, 0x11, false},    // a refusal
-        {text(":1103"), serial::Framing::Ascii, 0x11, false},              // cut short
-        {text(":\x01\x10" "0302"), serial::Framing::Ascii, 0x11, false},   // not hexadecimal
-        {{0x11, 0x03, 0x02, 0x01, 0x2C, 0x00, 0x00}, serial::Framing::Rtu, 0x11, true},
-        {{0x11, 0x03, 0x04, 0, 0, 0, 0}, serial::Framing::Rtu, 0x11, false},
-        {{}, serial::Framing::Rtu, 0x11, false},
+        {text(":110302012CBD\r\n"), protocol::Framing::Ascii, 0x11, true},
+        {text(":110302012C00\r\n"), protocol::Framing::Ascii, 0x11, true},  // the LRC is not asked
+        {text(":120302012CBC\r\n"), protocol::Framing::Ascii, 0x11, false},  // another address
+        {text(":1183020000\r\n"), protocol::Framing::Ascii, 0x11, false},    // a refusal
+        {text(":1103"), protocol::Framing::Ascii, 0x11, false},              // cut short
+        {text(":\x01\x10" "0302"), protocol::Framing::Ascii, 0x11, false},   // not hexadecimal
+        {{0x11, 0x03, 0x02, 0x01, 0x2C, 0x00, 0x00}, protocol::Framing::Rtu, 0x11, true},
+        {{0x11, 0x03, 0x04, 0, 0, 0, 0}, protocol::Framing::Rtu, 0x11, false},
+        {{}, protocol::Framing::Rtu, 0x11, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(comset::ProbeAnswered(c.received, c.framing, c.address), c.answered)
@@ -113,7 +113,7 @@ public:
     ProbePort(platform::VirtualLine& line, serial::Scheduler& clock) : VirtualSerialPort(line), clock_(clock) {}
     struct Sent {
         std::int64_t atMs;
-        serial::LineSettings line;
+        protocol::LineSettings line;
         std::vector<std::uint8_t> bytes;
     };
     std::vector<Sent> sent;
@@ -181,7 +181,7 @@ TEST(DetectionScan, DemoLineAnswersUnderItsFactorySettingsOnly) {
     const std::vector<int> order = comset::ScanCombinations({1});
     for (std::size_t n = 0; n < f.port.sent.size(); ++n) {
         const int combination = order[n / 16];
-        const serial::LineConfig line = comset::CombinationLine(combination);
+        const protocol::LineConfig line = comset::CombinationLine(combination);
         EXPECT_EQ(f.port.sent[n].line, line.line) << n;
         EXPECT_EQ(f.port.sent[n].bytes, comset::ProbeFrame(static_cast<int>(n % 16) + 1, line.framing)) << n;
     }

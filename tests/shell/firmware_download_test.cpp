@@ -22,7 +22,7 @@ public:
     WirePort(platform::VirtualLine& line, serial::Scheduler& clock) : VirtualSerialPort(line), clock_(clock) {}
     struct Sent {
         std::int64_t atMs;
-        serial::LineSettings line;
+        protocol::LineSettings line;
         std::vector<std::uint8_t> bytes;
     };
     std::vector<Sent> sent;
@@ -41,7 +41,7 @@ private:
 
 std::vector<KuRecord> ImageWithVersion(std::size_t bytes, std::uint8_t major, std::uint8_t minor) {
     std::vector<KuRecord> records = ImageRecords(bytes, 16, 0x0100);
-    records.push_back({firmware::kVersionImageAddress, {major, minor}});
+    records.push_back({shell::kVersionImageAddress, {major, minor}});
     return records;
 }
 
@@ -56,7 +56,7 @@ struct DownloadRig {
         const bool started = download.start(image, {address, rig.config, recover}, {
             [this](const std::string& text, ui::Rgb color) { statuses.emplace_back(text, color); },
             [this](int percent) { progress.push_back(percent); },
-            [this](firmware::NoticeMode mode) { notices.push_back(mode); },
+            [this](shell::NoticeMode mode) { notices.push_back(mode); },
             [this](bool done) { ended = done; },
         });
         if (!started) return false;
@@ -72,7 +72,7 @@ struct DownloadRig {
     firmware::FirmwareDownload download{rig.clock, mainPort.exchange(), mainPort.port()};
     std::vector<std::pair<std::string, ui::Rgb>> statuses;
     std::vector<int> progress;
-    std::vector<firmware::NoticeMode> notices;
+    std::vector<shell::NoticeMode> notices;
     std::optional<bool> ended;
 };
 
@@ -88,7 +88,7 @@ TEST(FirmwareDownload, Rx5IsStartedLoadedVerifiedAndRunsTheNewVersion) {
     EXPECT_EQ(f.lastStatus(), "软件成功更新");
     EXPECT_EQ(f.statuses.back().second, ui::colors::kLime);
     EXPECT_EQ(f.progress.back(), 100);
-    EXPECT_EQ(f.notices, (std::vector{firmware::NoticeMode::UpdateStarts, firmware::NoticeMode::UpdateDoneRx5}));
+    EXPECT_EQ(f.notices, (std::vector{shell::NoticeMode::UpdateStarts, shell::NoticeMode::UpdateDoneRx5}));
 
     // The identification and two Modbus ASCII writes at the PC's settings, then the loader at 38400 8N1.
     const std::size_t n = image.records.size();
@@ -129,7 +129,7 @@ TEST(FirmwareDownload, Rx2GoesStraightToItsLoaderAndAWriteFrameIsAsSpecified) {
     EXPECT_EQ(f.port.sent[1].bytes, (Bytes{0x01, 0x05, 0x00, 0x06}));
     EXPECT_EQ(f.port.sent[1].line, firmware::kLoaderLine);
     EXPECT_EQ(f.port.sent[4].bytes, (Bytes{0x01, 0x01, 0x05, 0x02, 0x10, 0x00, 0xAA, 0x55, 0x18}));
-    EXPECT_EQ(f.notices, std::vector{firmware::NoticeMode::UpdateDoneRx2});
+    EXPECT_EQ(f.notices, std::vector{shell::NoticeMode::UpdateDoneRx2});
 }
 
 TEST(FirmwareDownload, FailuresEndItWithTheirTextAndNothingMoreIsSent) {

@@ -324,7 +324,7 @@ TEST(MainPortRouting, ProtocolWindowGetsAsciiRepliesAtLineFeedAndOthersAfterTwoT
 
         serial::ExchangeRequest probe;
         probe.request = protocol::Request::Raw({':', '0', '1', '\r', '\n'});
-        probe.framing = rtu ? serial::Framing::Rtu : serial::Framing::Ascii;
+        probe.framing = rtu ? protocol::Framing::Rtu : protocol::Framing::Ascii;
         probe.completion = rtu ? serial::Completion::Silence : serial::Completion::LineFeed;
         probe.timeoutTicks = 2;
         port.exchange().start(probe, [&](const serial::ExchangeResult& result) {

@@ -42,7 +42,7 @@ public:
     SentPort(platform::VirtualLine& line, serial::Scheduler& clock) : VirtualSerialPort(line), clock_(clock) {}
     struct Sent {
         std::int64_t atMs;
-        serial::LineSettings line;
+        protocol::LineSettings line;
         std::string bytes;
     };
     std::vector<Sent> sent;
@@ -64,7 +64,7 @@ struct ChangeRig {
         rig.app.portPresent.fill(true);
         rig.app.mainPortClient = shell::MainPortClient::ProtocolWindow;
         rig.app.controllerProtocolMode = true;
-        dialog.setOnNotice([this](firmware::NoticeMode mode) { notices.emplace_back(rig.clock.nowMs(), mode); });
+        dialog.setOnNotice([this](shell::NoticeMode mode) { notices.emplace_back(rig.clock.nowMs(), mode); });
         dialog.FormShow();
     }
     sim::Controller& rx5(int address, const char* line) { return rig.line->bus().add({sim::Family::RX5, address, Line(line)}); }
@@ -87,7 +87,7 @@ struct ChangeRig {
     SentPort port;
     shell::MainPort mainPort;
     comset::ProtocolDialogLogic dialog{rig.app, rig.host, mainPort};
-    std::vector<std::pair<std::int64_t, firmware::NoticeMode>> notices;
+    std::vector<std::pair<std::int64_t, shell::NoticeMode>> notices;
 };
 
 TEST(ProtocolChange, ShowsThePcSettingsAsTheControllersCurrentOnes) {
@@ -178,8 +178,8 @@ TEST(ProtocolChange, SynchronisationFollowsAtTheNewSettingsAfterTheSettlingNotic
     EXPECT_EQ(f.text("AutoDetectLb"), "RX5 通讯协议设定完成");
     ASSERT_EQ(f.port.sent.size(), 3u + 2);
     ASSERT_EQ(f.notices.size(), 2u);
-    EXPECT_EQ(f.notices[0].second, firmware::NoticeMode::SettingsChanging);
-    EXPECT_EQ(f.notices[1].second, firmware::NoticeMode::SynchronisationSet);
+    EXPECT_EQ(f.notices[0].second, shell::NoticeMode::SettingsChanging);
+    EXPECT_EQ(f.notices[1].second, shell::NoticeMode::SynchronisationSet);
     // Step 2 goes to the new address, in RTU at 19200, once the notice's time has passed.
     EXPECT_GE(f.port.sent[4].atMs - f.notices[0].first, comset::kSettingsSettleMs);
     EXPECT_EQ(f.port.sent[4].line, Line("19200,8,N,2,RTU").line);
@@ -197,7 +197,7 @@ TEST(ProtocolChange, SynchronisationFollowsAtTheNewSettingsAfterTheSettlingNotic
     EXPECT_EQ(f.port.sent[0].bytes.substr(0, 2), std::string("\x09\x67", 2));
     EXPECT_EQ(f.port.sent[1].bytes.substr(0, 2), std::string("\x09\x06", 2));
     ASSERT_EQ(f.notices.size(), 1u);
-    EXPECT_EQ(f.notices[0].second, firmware::NoticeMode::SynchronisationSet);
+    EXPECT_EQ(f.notices[0].second, shell::NoticeMode::SynchronisationSet);
     // And without synchronisation nothing is sent at all.
     f.port.sent.clear();
     f.dialog.SyncChkClick(false);

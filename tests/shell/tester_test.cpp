@@ -435,7 +435,7 @@ TEST(TesterOnVirtualLine, ReadsARegisterFromASimulatedController) {
         ASSERT_GE(reply.size(), 10u);
         protocol::Bytes received;
         protocol::DecodedReply decoded;
-        if (rig.config.framing == serial::Framing::Ascii) {
+        if (rig.config.framing == protocol::Framing::Ascii) {
             received.assign(reply.begin(), reply.end());
             received.push_back('\r');
             received.push_back('\n');

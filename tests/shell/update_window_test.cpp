@@ -20,7 +20,7 @@
 namespace korvan::testing {
 namespace {
 
-using firmware::NoticeMode;
+using shell::NoticeMode;
 
 // Every write that goes out on ApdComPort1, loader frames included.
 class WirePort : public RecordingPort {
@@ -74,7 +74,7 @@ public:
 
 std::vector<KuRecord> ImageWithVersion(std::size_t bytes, std::uint8_t major, std::uint8_t minor) {
     std::vector<KuRecord> records = ImageRecords(bytes, 16, 0x0100);
-    records.push_back({firmware::kVersionImageAddress, {major, minor}});
+    records.push_back({shell::kVersionImageAddress, {major, minor}});
     return records;
 }
 

@@ -9,7 +9,7 @@
 namespace korvan::simtest {
 namespace {
 
-using serial::Framing;
+using protocol::Framing;
 using sim::Family;
 
 const char* kAscii = "9600,7,E,1,ASCII";
@@ -204,7 +204,7 @@ TEST(ControllerFrames, DemoLineHasEveryFamilyAtTheDefaultSettings) {
     for (std::size_t i = 0; i < controllers.size(); ++i) {
         EXPECT_EQ(controllers[i]->family(), expected[i]);
         EXPECT_EQ(controllers[i]->address(), static_cast<int>(i) + 1);
-        EXPECT_EQ(serial::formatLineConfig(controllers[i]->line()), "9600,7,E,1,ASCII");
+        EXPECT_EQ(protocol::formatLineConfig(controllers[i]->line()), "9600,7,E,1,ASCII");
     }
     for (int com = 1; com <= 12; ++com) {
         auto port = line->makePort();

@@ -13,7 +13,7 @@
 
 #include "family/family.hpp"
 #include "monitor/station_values.hpp"
-#include "parameters/catalogue.hpp"
+#include "family/catalogue.hpp"
 #include "sim/register_map.hpp"
 #include "sim_rig.hpp"
 
@@ -23,11 +23,11 @@ namespace {
 using family::Field;
 using sim::Live;
 
-sim::Family SimFamily(parameters::Family f) {
+sim::Family SimFamily(family::Family f) {
     switch (f) {
-        case parameters::Family::Rx1: return sim::Family::RX1;
-        case parameters::Family::Rx5: return sim::Family::RX5;
-        case parameters::Family::Rx7: return sim::Family::RX7;
+        case family::Family::Rx1: return sim::Family::RX1;
+        case family::Family::Rx5: return sim::Family::RX5;
+        case family::Family::Rx7: return sim::Family::RX7;
         default: return sim::Family::RX2;
     }
 }
@@ -112,7 +112,7 @@ const sim::RegisterDef* DefAt(sim::Family f, std::uint16_t reg) {
 
 // The value of `field` after the step's block was read from the controller and decoded.
 std::optional<std::uint32_t> PollField(Rig& rig, const family::FamilyEntry& fam, int step, bool restricted, Field field) {
-    const auto block = parameters::readBlock(fam.modelLetter, step, restricted);
+    const auto block = family::readBlock(fam.modelLetter, step, restricted);
     if (!block) return std::nullopt;
     const std::vector<std::uint16_t> words = rig.read(1, block->first, block->count);
     const family::StepValues values = family::decodeStep(fam, step, restricted, words);
@@ -144,7 +144,7 @@ void CheckFamily(const family::FamilyEntry& fam, bool restricted) {
                 if (rule.take == family::kCleared) expected = 0;
                 EXPECT_EQ(PollField(rig, fam, step, restricted, rule.field), expected) << where;
             } else if (const auto live = kLiveSources.find(rule.field); live != kLiveSources.end()) {
-                const auto block = parameters::readBlock(fam.modelLetter, step, restricted);
+                const auto block = family::readBlock(fam.modelLetter, step, restricted);
                 ASSERT_TRUE(block.has_value()) << where;
                 const sim::RegisterDef* def = DefAt(simFamily, static_cast<std::uint16_t>(block->first + rule.word));
                 ASSERT_NE(def, nullptr) << where;

@@ -18,7 +18,7 @@ TEST(ControllerText, ParsesFamilyAddressAndOptionalLine) {
     EXPECT_EQ(own->family, Family::RX1);
     EXPECT_EQ(own->address, 247);
     ASSERT_TRUE(own->ownLine);
-    EXPECT_EQ(serial::formatLineConfig(*own->ownLine), "19200,8,N,1,RTU");
+    EXPECT_EQ(protocol::formatLineConfig(*own->ownLine), "19200,8,N,1,RTU");
 
     for (const char* bad : {"rx3@1", "rx2@0", "rx2@248", "rx2", "rx2@", "rx2@4x", "rx2@4:9600,9,N,1,RTU", "@4"})
         EXPECT_FALSE(ParseControllerEntry(bad)) << bad;

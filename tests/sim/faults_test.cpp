@@ -23,7 +23,7 @@ TEST_P(Faults, AreSeenOnTheRawReply) {
     const FaultCase& c = GetParam();
     for (const char* line : {"9600,7,E,1,ASCII", "9600,8,N,1,RTU"}) {
         SCOPED_TRACE(line);
-        const bool ascii = Line(line).framing == serial::Framing::Ascii;
+        const bool ascii = Line(line).framing == protocol::Framing::Ascii;
         Rig rig(Line(line));
         auto& controller = rig.add(sim::Family::RX2, 1);
         const Bytes good = rig.exchange(kReadSv);

@@ -10,7 +10,7 @@ namespace {
 
 using sim::Family;
 
-const serial::LineSettings kLoader{38400, 8, serial::Parity::None, 1};
+const protocol::LineSettings kLoader{38400, 8, protocol::Parity::None, 1};
 
 // A loader frame with its sum byte, built here rather than by the code under test.
 Bytes LoaderFrame(std::uint8_t command, const Bytes& payload) {

@@ -177,7 +177,7 @@ TEST(LoaderStart, NeedsBothStartWritesInOrderWithNothingBetween) {
         EXPECT_EQ(entered, c.enters) << c.name;
         EXPECT_EQ(loader.active(), c.enters) << c.name;
     }
-    EXPECT_EQ(kLoaderLine, (serial::LineSettings{38400, 8, serial::Parity::None, 1}));
+    EXPECT_EQ(kLoaderLine, (protocol::LineSettings{38400, 8, protocol::Parity::None, 1}));
 }
 
 }  // namespace

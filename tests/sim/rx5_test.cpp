@@ -62,13 +62,13 @@ TEST(Rx5CommSettings, NewAddressAndLineTakeEffectAfterTheEcho) {
     const Bytes request = {0x01, 0x06, 0x47, 0x0B, 0x05, 0x32};
     EXPECT_EQ(rig.ask(request), request);
     EXPECT_EQ(c.address(), 5);
-    EXPECT_EQ(serial::formatLineConfig(c.line()), "19200,8,N,2,RTU");
+    EXPECT_EQ(protocol::formatLineConfig(c.line()), "19200,8,N,2,RTU");
 
     // The old settings get no answer any more; the new ones do.
     EXPECT_TRUE(rig.exchange(protocol::RequestBody(1, 0x03, 0x4700, 1)).empty());
     EXPECT_TRUE(rig.exchange(protocol::RequestBody(5, 0x03, 0x4700, 1)).empty());
     rig.pc->port->setLineSettings(Line("19200,8,N,2,RTU").line);
-    rig.framing = serial::Framing::Rtu;
+    rig.framing = protocol::Framing::Rtu;
     EXPECT_EQ(rig.read1(5, 0x470B), 0x0532);
     EXPECT_EQ(rig.read(5, 0x4700, 2).size(), 2u);
 }
@@ -84,7 +84,7 @@ TEST(Rx5CommSettings, ImpossibleSettingsAreRefusedAndChangeNothing) {
         EXPECT_EQ(rig.write(1, 0x470B, word), (Bytes{1, 0x86, 3})) << std::hex << word;
     }
     EXPECT_EQ(c.address(), 1);
-    EXPECT_EQ(serial::formatLineConfig(c.line()), "9600,7,E,1,ASCII");
+    EXPECT_EQ(protocol::formatLineConfig(c.line()), "9600,7,E,1,ASCII");
 }
 
 TEST(Rx5CommSettings, SynchronisationIsSwitchedByItsRegister) {

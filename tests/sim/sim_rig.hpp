@@ -16,14 +16,14 @@ namespace korvan::simtest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline serial::LineConfig Line(std::string_view text) {
-    auto config = serial::parseLineConfig(text);
+inline protocol::LineConfig Line(std::string_view text) {
+    auto config = protocol::parseLineConfig(text);
     EXPECT_TRUE(config.has_value()) << text;
-    return config.value_or(serial::LineConfig{});
+    return config.value_or(protocol::LineConfig{});
 }
 
-inline Bytes Frame(serial::Framing framing, const Bytes& body) {
-    if (framing == serial::Framing::Rtu) return protocol::BuildRtuRequest(body);
+inline Bytes Frame(protocol::Framing framing, const Bytes& body) {
+    if (framing == protocol::Framing::Rtu) return protocol::BuildRtuRequest(body);
     const std::string text = protocol::BuildAsciiRequest(body);
     return Bytes(text.begin(), text.end());
 }
@@ -32,7 +32,7 @@ inline Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()
 
 // One port of the PC, counting its data events.
 struct Pc {
-    Pc(platform::VirtualLine& line, const serial::LineSettings& settings, int com = 1) : port(line.makePort()) {
+    Pc(platform::VirtualLine& line, const protocol::LineSettings& settings, int com = 1) : port(line.makePort()) {
         port->setComNumber(com);
         port->setLineSettings(settings);
         port->setEvents({[this](std::size_t) {
@@ -51,7 +51,7 @@ struct Pc {
 
 // A bus on a virtual line with one PC port at the bus's own settings.
 struct Rig {
-    explicit Rig(serial::LineConfig config, platform::VirtualLineOptions options = {false, 1})
+    explicit Rig(protocol::LineConfig config, platform::VirtualLineOptions options = {false, 1})
         : framing(config.framing),
           line(std::make_unique<platform::VirtualLine>(clock, std::make_unique<sim::Bus>(config), options)),
           pc(std::make_unique<Pc>(*line, config.line)) {}
@@ -70,7 +70,7 @@ struct Rig {
     // The reply body of a frame that must check out (LRC / CRC verified by the frame decoder).
     Bytes body(const Bytes& reply) const {
         const auto decoded =
-            framing == serial::Framing::Rtu ? protocol::DecodeRtuReply(reply) : protocol::DecodeAsciiReply(reply);
+            framing == protocol::Framing::Rtu ? protocol::DecodeRtuReply(reply) : protocol::DecodeAsciiReply(reply);
         EXPECT_EQ(decoded.check, protocol::FrameCheck::Intact);
         return decoded.bytes;
     }
@@ -99,7 +99,7 @@ struct Rig {
         return words.empty() ? 0xDEAD : words[0];
     }
 
-    serial::Framing framing;
+    protocol::Framing framing;
     platform::VirtualScheduler clock;
     std::unique_ptr<platform::VirtualLine> line;
     std::unique_ptr<Pc> pc;

@@ -71,7 +71,7 @@ TEST(VirtualLine, ReplyArrivesInChunksAsItWouldOffTheWire) {
 TEST(VirtualLine, RtuFrameEndsOnlyAfterSilence) {
     Rig rig(Line("9600,8,N,1,RTU"), {true, 1});
     rig.add(Family::RX2, 1);
-    const Bytes frame = Frame(serial::Framing::Rtu, kReadTwo);
+    const Bytes frame = Frame(protocol::Framing::Rtu, kReadTwo);
     const Bytes head(frame.begin(), frame.begin() + 5);
     const Bytes tail(frame.begin() + 5, frame.end());
     auto& port = *rig.pc->port;
@@ -105,7 +105,7 @@ TEST(VirtualLine, RtuRequestsHoldTogetherAtHighBaudRatesWhereverTheyStart) {
         Rig rig(config, {true, 1});
         rig.add(Family::RX2, 1);
         auto& port = *rig.pc->port;
-        const Bytes frame = Frame(serial::Framing::Rtu, kReadTwo);
+        const Bytes frame = Frame(protocol::Framing::Rtu, kReadTwo);
         for (int i = 0; i < 50; ++i) {
             rig.pc->received.clear();
             rig.clock.advance(i % 7);
@@ -131,17 +131,17 @@ TEST(VirtualLine, ControllerWithOtherSettingsIsOnlyFoundUnderItsOwn) {
     line.bus().add({Family::RX5, 1, Line("19200,8,N,1,RTU")});
     Pc pc(line, Line("9600,7,E,1,ASCII").line);
 
-    pc.port->send(Frame(serial::Framing::Ascii, kReadTwo));
+    pc.port->send(Frame(protocol::Framing::Ascii, kReadTwo));
     clock.advance(1000);
     EXPECT_TRUE(pc.received.empty());
 
     // Same baud rate, other framing: the bytes pass the UART but do not make a frame.
     pc.port->setLineSettings(Line("19200,8,N,1,RTU").line);
-    pc.port->send(Frame(serial::Framing::Ascii, kReadTwo));
+    pc.port->send(Frame(protocol::Framing::Ascii, kReadTwo));
     clock.advance(1000);
     EXPECT_TRUE(pc.received.empty());
 
-    pc.port->send(Frame(serial::Framing::Rtu, kReadTwo));
+    pc.port->send(Frame(protocol::Framing::Rtu, kReadTwo));
     clock.advance(1000);
     EXPECT_EQ(protocol::DecodeRtuReply(pc.received).check, protocol::FrameCheck::Intact);
 }
@@ -153,10 +153,10 @@ TEST(VirtualLine, ReplyInOtherSettingsArrivesAsGarbageOfTheSameLength) {
     platform::VirtualLine line(clock, std::make_unique<sim::Bus>(Line("9600,8,N,1,ASCII")), {true, 1});
     line.bus().add({Family::RX2, 1, std::nullopt});
     line.bus().setLineComparison(
-        [](const serial::LineSettings& pc, const serial::LineSettings& c) { return pc.baudRate == c.baudRate; });
+        [](const protocol::LineSettings& pc, const protocol::LineSettings& c) { return pc.baudRate == c.baudRate; });
     Pc pc(line, Line("9600,7,E,1,ASCII").line);
     const Bytes readSv = {0x01, 0x03, 0x47, 0x01, 0x00, 0x01};
-    pc.port->send(Frame(serial::Framing::Ascii, readSv));
+    pc.port->send(Frame(protocol::Framing::Ascii, readSv));
     clock.advance(1000);
     const std::string good = ":01030203E80F\r\n";  // SV 100.0; LRC 0x100 - 0xF1
     ASSERT_EQ(pc.received.size(), good.size());
@@ -166,7 +166,7 @@ TEST(VirtualLine, ReplyInOtherSettingsArrivesAsGarbageOfTheSameLength) {
     // Deterministic: the same exchange gives the same garbage.
     const Bytes first = pc.received;
     pc.received.clear();
-    pc.port->send(Frame(serial::Framing::Ascii, readSv));
+    pc.port->send(Frame(protocol::Framing::Ascii, readSv));
     clock.advance(1000);
     EXPECT_EQ(pc.received, first);
 }
@@ -183,7 +183,7 @@ TEST(VirtualLine, PortsHearTheControllersButNotThemselves) {
     clock.advance(60000);  // nobody sends: silence everywhere
     EXPECT_EQ(talker.dataEvents + listener.dataEvents + otherBaud.dataEvents, 0);
 
-    talker.port->send(Frame(serial::Framing::Ascii, kReadTwo));
+    talker.port->send(Frame(protocol::Framing::Ascii, kReadTwo));
     clock.advance(1000);
     ASSERT_EQ(protocol::DecodeAsciiReply(talker.received).check, protocol::FrameCheck::Intact);
     EXPECT_EQ(talker.received.front(), ':');  // the reply alone, not an echo of the request
@@ -196,7 +196,7 @@ TEST(VirtualLine, BytesArrivingWhileThePortIsClosedAreLost) {
     Rig rig(Line("9600,7,E,1,ASCII"), {true, 1});
     rig.add(Family::RX2, 1);
     auto& port = *rig.pc->port;
-    port.send(Frame(serial::Framing::Ascii, kReadTwo));
+    port.send(Frame(protocol::Framing::Ascii, kReadTwo));
     rig.clock.advance(30);  // the first bytes of the reply are in
     ASSERT_FALSE(rig.pc->received.empty());
     port.close();
@@ -213,7 +213,7 @@ TEST(VirtualLine, BytesArrivingWhileThePortIsClosedAreLost) {
 
 TEST(VirtualLine, OpensOnlyTheComNumbersItServes) {
     platform::VirtualScheduler clock;
-    auto line = std::make_unique<platform::VirtualLine>(clock, std::make_unique<sim::Bus>(serial::LineConfig{}));
+    auto line = std::make_unique<platform::VirtualLine>(clock, std::make_unique<sim::Bus>(protocol::LineConfig{}));
     line->serveComNumbers({1, 2});
     auto port = line->makePort();
     port->setComNumber(5);

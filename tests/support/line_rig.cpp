@@ -8,24 +8,24 @@
 
 namespace korvan::testing {
 
-serial::LineConfig Line(std::string_view text) {
-    auto config = serial::parseLineConfig(text);
+protocol::LineConfig Line(std::string_view text) {
+    auto config = protocol::parseLineConfig(text);
     EXPECT_TRUE(config.has_value()) << text;
-    return config.value_or(serial::LineConfig{});
+    return config.value_or(protocol::LineConfig{});
 }
 
-int CommWordFor(const serial::LineConfig& config) {
+int CommWordFor(const protocol::LineConfig& config) {
     int baudIndex = 2;
     for (int i = 0; i < 5; ++i)
         if (protocol::kBaudRates[i] == config.line.baudRate) baudIndex = i;
-    const int parity = config.line.parity == serial::Parity::None ? 0 : config.line.parity == serial::Parity::Even ? 1 : 2;
+    const int parity = config.line.parity == protocol::Parity::None ? 0 : config.line.parity == protocol::Parity::Even ? 1 : 2;
     return protocol::ComposeCommWord(1, baudIndex, parity, config.line.dataBits == 8 ? 1 : 0,
-                                     config.line.stopBits == 2 ? 1 : 0, config.framing == serial::Framing::Rtu ? 1 : 0);
+                                     config.line.stopBits == 2 ? 1 : 0, config.framing == protocol::Framing::Rtu ? 1 : 0);
 }
 
-std::optional<Request> DecodeRequest(serial::Framing framing, std::span<const std::uint8_t> frame, std::int64_t atMs) {
+std::optional<Request> DecodeRequest(protocol::Framing framing, std::span<const std::uint8_t> frame, std::int64_t atMs) {
     const auto decoded =
-        framing == serial::Framing::Rtu ? protocol::DecodeRtuReply(frame) : protocol::DecodeAsciiReply(frame);
+        framing == protocol::Framing::Rtu ? protocol::DecodeRtuReply(frame) : protocol::DecodeAsciiReply(frame);
     if (decoded.check != protocol::FrameCheck::Intact || decoded.bytes.size() < 6) return std::nullopt;
     const Bytes& b = decoded.bytes;
     return Request{atMs, b[0], b[1], b[2] << 8 | b[3], b[4] << 8 | b[5]};
@@ -38,7 +38,7 @@ void RecordingPort::writeDevice(std::span<const std::uint8_t> bytes) {
 
 namespace {
 
-void SetComm(shell::AppState& app, const serial::LineConfig& config) {
+void SetComm(shell::AppState& app, const protocol::LineConfig& config) {
     app.comm.commSettings = CommWordFor(config);
     protocol::DecodeCommSettings(app.comm);
 }

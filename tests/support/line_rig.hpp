@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "serial/line_settings.hpp"
+#include "protocol/line_settings.hpp"
 #include "shell/app_state.hpp"
 #include "sim/bus.hpp"
 #include "sim/controller.hpp"
@@ -33,16 +33,16 @@ struct Request {
 };
 
 // "9600,7,E,1,ASCII" and the like; a text that does not parse fails the test.
-serial::LineConfig Line(std::string_view text);
+protocol::LineConfig Line(std::string_view text);
 // The PC settings word for a line, on COM1.
-int CommWordFor(const serial::LineConfig& config);
+int CommWordFor(const protocol::LineConfig& config);
 // A request frame as sent, when it is one.
-std::optional<Request> DecodeRequest(serial::Framing framing, std::span<const std::uint8_t> frame, std::int64_t atMs);
+std::optional<Request> DecodeRequest(protocol::Framing framing, std::span<const std::uint8_t> frame, std::int64_t atMs);
 
 // A port on a virtual line that records every request it sends.
 class RecordingPort : public platform::VirtualSerialPort {
 public:
-    RecordingPort(platform::VirtualLine& line, serial::Scheduler& clock, serial::Framing framing)
+    RecordingPort(platform::VirtualLine& line, serial::Scheduler& clock, protocol::Framing framing)
         : VirtualSerialPort(line), clock_(clock), framing_(framing) {}
     std::vector<Request> requests;
 
@@ -51,7 +51,7 @@ protected:
 
 private:
     serial::Scheduler& clock_;
-    serial::Framing framing_;
+    protocol::Framing framing_;
 };
 
 struct VirtualLineRig {
@@ -67,7 +67,7 @@ struct VirtualLineRig {
     // Runs the clock until `done` holds (false when limitMs of virtual time pass first).
     bool runUntil(const std::function<bool()>& done, std::int64_t limitMs = 60000) { return clock.runUntil(done, limitMs); }
 
-    serial::LineConfig config;
+    protocol::LineConfig config;
     platform::VirtualScheduler clock;
     shell::AppState app;
     std::unique_ptr<platform::VirtualLine> line;

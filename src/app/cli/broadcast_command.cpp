@@ -16,11 +16,11 @@
 namespace korvan::cli {
 namespace {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 
 struct BroadcastArgs {
     PortChoice port;
-    std::optional<serial::LineConfig> line;
+    std::optional<protocol::LineConfig> line;
     std::optional<int> address;
     std::vector<int> verify;
     bool noVerify = false;

@@ -19,7 +19,7 @@ namespace {
 
 struct FirmwareArgs {
     PortChoice port;
-    std::optional<serial::LineConfig> line;
+    std::optional<protocol::LineConfig> line;
     int addr = 1;
     bool recover = false;
     std::optional<std::string> file;
@@ -104,8 +104,8 @@ int Run(const FirmwareArgs& args, Io& io) {
                 loaderFromMs = rig->scheduler().nowMs();
             progress.show(percent);
         },
-        [&](firmware::NoticeMode mode) {
-            const firmware::NoticeText notice = firmware::NoticeFor(mode);
+        [&](shell::NoticeMode mode) {
+            const shell::NoticeText notice = shell::NoticeFor(mode);
             io.err << "firmware: " << notice.line1 << " " << notice.line2 << "\n";
         },
         [&](bool ok) { done = ok; },

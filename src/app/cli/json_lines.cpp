@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cli/timestamp.hpp"
-#include "parameters/catalogue.hpp"
+#include "family/catalogue.hpp"
 
 namespace korvan::cli {
 namespace {
@@ -40,7 +40,7 @@ void JsonLinePrinter::reading(const monitor::Reading& r) {
     Json o;
     o["station"] = r.station + 1;
     o["address"] = r.address;
-    o["family"] = parameters::familyName(r.modelCode);
+    o["family"] = family::familyName(r.modelCode);
     o["pv"] = r.pv;
     o["sv"] = r.sv;
     o["lamps"] = r.lamps;

@@ -11,7 +11,7 @@
 #include "cmdline/options.hpp"
 #include "files/outside_file.hpp"
 #include "menusetup/menu_transfer.hpp"
-#include "protocol/display_text.hpp"
+#include "text/display_text.hpp"
 #include "protocol/messages.hpp"
 
 namespace korvan::cli {
@@ -23,7 +23,7 @@ constexpr std::uint8_t kModelRx7 = 'G';
 
 struct MenuArgs {
     PortChoice port;
-    std::optional<serial::LineConfig> line;
+    std::optional<protocol::LineConfig> line;
     int address = 1;
     std::string file;
 };
@@ -32,7 +32,7 @@ std::optional<MenuSet> LoadFile(const std::string& path, Io& io, const char* com
     const files::OutsideFile file = files::ReadOutsideFile(path, menusetup::kFileSize);
     // Longer than the format: refused by its length, as the editor window does.
     if (file.status == files::ReadStatus::TooLarge) {
-        io.err << "korvan-cli " << command << ": " << msg::kDataErrorText << " (" << protocol::EscapeText(path) << ")\n";
+        io.err << "korvan-cli " << command << ": " << msg::kDataErrorText << " (" << text::EscapeText(path) << ")\n";
         return std::nullopt;
     }
     if (file.status != files::ReadStatus::Ok) {
@@ -41,7 +41,7 @@ std::optional<MenuSet> LoadFile(const std::string& path, Io& io, const char* com
     }
     std::optional<MenuSet> set =
         menusetup::DecodeFile(std::span(reinterpret_cast<const std::uint8_t*>(file.bytes.data()), file.bytes.size()));
-    if (!set) io.err << "korvan-cli " << command << ": " << msg::kDataErrorText << " (" << protocol::EscapeText(path) << ")\n";
+    if (!set) io.err << "korvan-cli " << command << ": " << msg::kDataErrorText << " (" << text::EscapeText(path) << ")\n";
     return set;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/display_text.hpp"
+#include "text/display_text.hpp"
 #include "cli/json_lines.hpp"
 #include "cli/monitor_host.hpp"
 #include "cli/port.hpp"
@@ -62,7 +62,7 @@ constexpr const char* kDetails =
 
 struct MonitorArgs {
     PortChoice port;
-    std::optional<serial::LineConfig> line;
+    std::optional<protocol::LineConfig> line;
     std::vector<int> stations;  // addresses, in station order
     std::optional<long> count;
     std::optional<double> seconds;
@@ -121,7 +121,7 @@ int Run(const MonitorArgs& args, Io& io) {
         printer.stats(static_cast<int>(args.stations.size()));
         printer.busStats(rig->traffic().statistics());
     }
-    if (!deviceError.empty()) io.err << "korvan-cli monitor: " << protocol::EscapeText(deviceError) << "\n";
+    if (!deviceError.empty()) io.err << "korvan-cli monitor: " << text::EscapeText(deviceError) << "\n";
     return allDropped ? kExitNoReply : kExitOk;
 }
 

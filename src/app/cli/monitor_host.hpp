@@ -5,14 +5,14 @@
 #include <string>
 
 #include "monitor/monitor_hooks.hpp"
-#include "protocol/display_text.hpp"
+#include "text/display_text.hpp"
 
 namespace korvan::cli {
 
 class StderrMonitorHost : public monitor::MonitorHost {
 public:
     StderrMonitorHost(std::ostream& err, std::string command) : err_(err), prefix_("korvan-cli " + command + ": ") {}
-    void showMessage(const std::string& text) override { err_ << prefix_ << protocol::EscapeText(text) << "\n"; }
+    void showMessage(const std::string& text) override { err_ << prefix_ << text::EscapeText(text) << "\n"; }
     void closeWindow() override {}
 
 private:

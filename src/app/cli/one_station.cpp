@@ -6,7 +6,7 @@ namespace korvan::cli {
 
 constexpr std::int64_t kIdentifyLimitMs = 60'000;
 
-OneStation::OneStation(const PortChoice& port, const serial::LineConfig& line, int address, const std::string& command,
+OneStation::OneStation(const PortChoice& port, const protocol::LineConfig& line, int address, const std::string& command,
                        Io& io)
     : io_(io), prefix_("korvan-cli " + command + ": "), address_(address), rig_(MakeRig(port, io)),
       session_(*rig_, line, io.err, command) {

@@ -17,7 +17,7 @@ namespace korvan::cli {
 class OneStation {
 public:
     // Throws cmdline::UsageError for a port choice that names no port.
-    OneStation(const PortChoice& port, const serial::LineConfig& line, int address, const std::string& command, Io& io);
+    OneStation(const PortChoice& port, const protocol::LineConfig& line, int address, const std::string& command, Io& io);
     ~OneStation();
 
     // Connects the station and waits for its identification; false (and said why on standard

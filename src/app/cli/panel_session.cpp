@@ -5,11 +5,11 @@
 
 #include "cli/user_settings.hpp"
 #include "monitor/monitor_controls.hpp"
-#include "parameters/catalogue.hpp"
+#include "family/catalogue.hpp"
 
 namespace korvan::cli {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -24,7 +24,7 @@ const ui::ControlDef* Find(const std::string& name) {
 
 }  // namespace
 
-PanelSession::PanelSession(Rig& rig, const serial::LineConfig& line, int address, std::ostream& err,
+PanelSession::PanelSession(Rig& rig, const protocol::LineConfig& line, int address, std::ostream& err,
                            const std::string& command)
     : address_(address), session_(rig, line, err, command), panels_(session_.engine()) {
     session_.engine().setHooks(&panels_);

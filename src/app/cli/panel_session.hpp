@@ -16,7 +16,7 @@ namespace korvan::cli {
 
 class PanelSession {
 public:
-    PanelSession(Rig& rig, const serial::LineConfig& line, int address, std::ostream& err, const std::string& command);
+    PanelSession(Rig& rig, const protocol::LineConfig& line, int address, std::ostream& err, const std::string& command);
     ~PanelSession();
 
     // Connects the station; false when the port could not be opened (the engine said why).

@@ -30,7 +30,7 @@ struct ParArgs {
     std::vector<std::string> files;
     std::vector<int> addresses;
     PortChoice port;
-    std::optional<serial::LineConfig> line;
+    std::optional<protocol::LineConfig> line;
 };
 
 std::string Today() {

@@ -5,14 +5,14 @@
 
 #include "cli/panel_session.hpp"
 #include "cmdline/options.hpp"
-#include "parameters/catalogue.hpp"
+#include "family/catalogue.hpp"
 
 namespace korvan::cli {
 namespace {
 
 struct ParamsArgs {
     PortChoice port;
-    std::optional<serial::LineConfig> line;
+    std::optional<protocol::LineConfig> line;
     int address = 1;
 };
 
@@ -25,7 +25,7 @@ int Run(const ParamsArgs& args, Io& io) {
         return kExitNoReply;
     }
     nlohmann::ordered_json out;
-    out["family"] = parameters::familyName(session.station().modelCode);
+    out["family"] = family::familyName(session.station().modelCode);
     out["version"] = session.engine().view().text("FWVersion");
     out["writable"] = session.station().commWriteEnabled == 1;
     out["parameters"] = session.parameters();

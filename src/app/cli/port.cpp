@@ -7,7 +7,7 @@
 #include "cli/trace.hpp"
 #include "cmdline/options.hpp"
 #include "native_serial.hpp"
-#include "protocol/display_text.hpp"
+#include "text/display_text.hpp"
 #include "serial/com_port_table.hpp"
 #include "virtual/virtual_line.hpp"
 #include "virtual/virtual_scheduler.hpp"
@@ -121,7 +121,7 @@ void AddPortOptions(CLI::App& app, PortChoice& choice, std::string_view demoNote
     AddTraceOption(app, choice.trace);
 }
 
-void AddLineOption(CLI::App& app, std::optional<serial::LineConfig>& line) {
+void AddLineOption(CLI::App& app, std::optional<protocol::LineConfig>& line) {
     cmdline::AddValue(app, {"--line", "LINE", "BAUD,DATA,PARITY,STOP,FRAMING, e.g. 9600,7,E,1,ASCII or 9600,8,N,1,RTU"},
                       line, cmdline::LineSettings())
         ->required();
@@ -135,7 +135,7 @@ std::unique_ptr<Rig> MakeRig(const PortChoice& choice, Io& io) {
     std::vector<std::string> problems;
     serial::ComPortTable table = platform::LoadComPortTable(&rejected, &problems);
     for (const std::string& entry : rejected)
-        io.err << "korvan-cli: ignoring port mapping \"" << protocol::EscapeText(entry) << "\"\n";
+        io.err << "korvan-cli: ignoring port mapping \"" << text::EscapeText(entry) << "\"\n";
     for (const std::string& problem : problems) io.err << "korvan-cli: " << problem << "\n";
     return std::make_unique<DeviceRig>(choice.trace, io, std::move(table), *choice.com);
 }
@@ -145,14 +145,14 @@ void UseRig(shell::AppState& app, Rig& rig) {
     app.traffic = &rig.traffic();
 }
 
-void UseLine(shell::AppState& app, const serial::LineConfig& line, Rig& rig) {
+void UseLine(shell::AppState& app, const protocol::LineConfig& line, Rig& rig) {
     UseRig(app, rig);
     protocol::CommSettings& comm = app.comm;
     comm.baudRate = line.line.baudRate;
     comm.dataBits = line.line.dataBits;
     comm.stopBits = line.line.stopBits;
-    comm.parityIndex = line.line.parity == serial::Parity::None ? 0 : line.line.parity == serial::Parity::Even ? 1 : 2;
-    comm.rtuMode = line.framing == serial::Framing::Rtu;
+    comm.parityIndex = line.line.parity == protocol::Parity::None ? 0 : line.line.parity == protocol::Parity::Even ? 1 : 2;
+    comm.rtuMode = line.framing == protocol::Framing::Rtu;
     comm.settingsLoaded = true;
 }
 

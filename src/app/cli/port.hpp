@@ -12,7 +12,7 @@
 
 #include "cli/command.hpp"
 #include "protocol/comm_settings.hpp"
-#include "serial/line_settings.hpp"
+#include "protocol/line_settings.hpp"
 #include "serial/scheduler.hpp"
 #include "serial/serial_port.hpp"
 #include "shell/app_state.hpp"
@@ -32,7 +32,7 @@ struct PortChoice {
 void AddPortOptions(CLI::App& app, PortChoice& choice, std::string_view demoNote);
 
 // --line LINE, required.
-void AddLineOption(CLI::App& app, std::optional<serial::LineConfig>& line);
+void AddLineOption(CLI::App& app, std::optional<protocol::LineConfig>& line);
 
 class Rig {
 public:
@@ -81,6 +81,6 @@ std::unique_ptr<Rig> MakeRig(const PortChoice& choice, Io& io);
 // of every command).
 void UseRig(shell::AppState& app, Rig& rig);
 // UseRig, and the PC settings for `line` as a settings file would give them.
-void UseLine(shell::AppState& app, const serial::LineConfig& line, Rig& rig);
+void UseLine(shell::AppState& app, const protocol::LineConfig& line, Rig& rig);
 
 }  // namespace korvan::cli

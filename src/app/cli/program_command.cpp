@@ -10,7 +10,7 @@
 #include "cli/set_files.hpp"
 #include "cmdline/options.hpp"
 #include "files/outside_file.hpp"
-#include "protocol/display_text.hpp"
+#include "text/display_text.hpp"
 #include "protocol/messages.hpp"
 #include "rampsoak/program_transfer.hpp"
 
@@ -22,7 +22,7 @@ using rampsoak::ProgramSet;
 
 struct ProgramArgs {
     PortChoice port;
-    std::optional<serial::LineConfig> line;
+    std::optional<protocol::LineConfig> line;
     int address = 1;
     std::string file;
     bool csv = false;
@@ -34,7 +34,7 @@ std::optional<ProgramSet> LoadFile(const std::string& path, std::optional<Progra
     const files::OutsideFile file = files::ReadOutsideFile(path, rampsoak::Shape(ProgramFamily::Large).fileSize);
     // Longer than the format: refused by its length, as the editor window does.
     if (file.status == files::ReadStatus::TooLarge) {
-        io.err << "korvan-cli " << command << ": " << msg::kDataErrorText << " (" << protocol::EscapeText(path) << ")\n";
+        io.err << "korvan-cli " << command << ": " << msg::kDataErrorText << " (" << text::EscapeText(path) << ")\n";
         return std::nullopt;
     }
     if (file.status != files::ReadStatus::Ok) {
@@ -46,7 +46,7 @@ std::optional<ProgramSet> LoadFile(const std::string& path, std::optional<Progra
                                  : bytes.size() == rampsoak::Shape(ProgramFamily::Small).fileSize ? ProgramFamily::Small
                                                                                                    : ProgramFamily::Large;
     std::optional<ProgramSet> set = rampsoak::DecodeFile(bytes, family);
-    if (!set) io.err << "korvan-cli " << command << ": " << msg::kDataErrorText << " (" << protocol::EscapeText(path) << ")\n";
+    if (!set) io.err << "korvan-cli " << command << ": " << msg::kDataErrorText << " (" << text::EscapeText(path) << ")\n";
     return set;
 }
 

@@ -7,7 +7,7 @@
 #include "cli/port.hpp"
 #include "cmdline/options.hpp"
 #include "comset/protocol_change.hpp"
-#include "firmware/notice.hpp"
+#include "shell/notice.hpp"
 #include "protocol/messages.hpp"
 #include "shell/app_state.hpp"
 #include "shell/main_port.hpp"
@@ -17,15 +17,15 @@ namespace {
 
 struct ChangeArgs {
     PortChoice port;
-    std::optional<serial::LineConfig> line;
+    std::optional<protocol::LineConfig> line;
     int addr = 1;
     int newAddr = 1;
-    std::optional<serial::LineConfig> newLine;
+    std::optional<protocol::LineConfig> newLine;
     bool sync = false;
 };
 
 int Run(const ChangeArgs& args, Io& io) {
-    if (args.newLine->framing == serial::Framing::Rtu && args.newLine->line.dataBits != 8)
+    if (args.newLine->framing == protocol::Framing::Rtu && args.newLine->line.dataBits != 8)
         throw cmdline::UsageError("--new-line: RTU needs 8 data bits");
     std::unique_ptr<Rig> rig = MakeRig(args.port, io);
     if (!rig->catchSignals()) io.err << "korvan-cli protocol-change: cannot catch SIGINT and SIGTERM\n";
@@ -46,14 +46,14 @@ int Run(const ChangeArgs& args, Io& io) {
     change.start(order, {
         [&](int step) { io.err << "protocol-change: step " << step << "\n"; },
         [&](comset::ProtocolChange::Notice notice) {
-            const firmware::NoticeText text = firmware::NoticeFor(notice == comset::ProtocolChange::Notice::SettingsChanging
-                                                                      ? firmware::NoticeMode::SettingsChanging
-                                                                      : firmware::NoticeMode::SynchronisationSet);
+            const shell::NoticeText text = shell::NoticeFor(notice == comset::ProtocolChange::Notice::SettingsChanging
+                                                                      ? shell::NoticeMode::SettingsChanging
+                                                                      : shell::NoticeMode::SynchronisationSet);
             io.err << "protocol-change: " << text.line1 << " " << text.line2 << "\n";
         },
         [&](const comset::ChangeOrder& now) {
             io.err << "protocol-change: the controller answers at " << now.currentAddress << ", "
-                   << serial::formatLineConfig(now.current) << "\n";
+                   << protocol::formatLineConfig(now.current) << "\n";
         },
         [&](comset::ProtocolChange::Result r) { result = r; },
     });
@@ -67,7 +67,7 @@ int Run(const ChangeArgs& args, Io& io) {
         io.out << comset::EndText(result.value_or(comset::ProtocolChange::Result::Stopped), change.where()) << "\n";
         io.err << "korvan-cli protocol-change: interrupted; the controller " << (changed ? "moved to address " : "keeps address ")
                << (changed ? args.newAddr : args.addr) << ", "
-               << serial::formatLineConfig(changed ? *args.newLine : *args.line) << (result ? "" : " as far as its last echo says")
+               << protocol::formatLineConfig(changed ? *args.newLine : *args.line) << (result ? "" : " as far as its last echo says")
                << "\n";
         return kExitInterrupted;
     }

@@ -13,7 +13,7 @@
 #include "cli/timestamp.hpp"
 #include "cmdline/options.hpp"
 #include "files/save_file.hpp"
-#include "protocol/display_text.hpp"
+#include "text/display_text.hpp"
 #include "protocol/messages.hpp"
 #include "recorder/csv_export.hpp"
 #include "recorder/record_file.hpp"
@@ -46,7 +46,7 @@ constexpr const char* kDetails =
 
 struct RecordArgs {
     PortChoice port;
-    std::optional<serial::LineConfig> line;
+    std::optional<protocol::LineConfig> line;
     std::vector<int> addresses;
     double interval = 1.0;
     std::optional<std::string> out;
@@ -115,7 +115,7 @@ public:
         if (!record_.close()) fileError(recordPath_);
         if (!csvFile_ || !csvOut_) return;
         csvOut_ = nullptr;
-        if (const auto failed = csvFile_->commit()) fileError(protocol::EscapeText(*failed));
+        if (const auto failed = csvFile_->commit()) fileError(text::EscapeText(*failed));
     }
     std::uint64_t samples() const { return samples_; }
 
@@ -154,7 +154,7 @@ private:
         *csvOut_ << text << std::flush;
         if (*csvOut_ || !csvFile_) return;
         csvOut_ = nullptr;
-        fileError(protocol::EscapeText(csvFile_->failure().value_or("--csv")));
+        fileError(text::EscapeText(csvFile_->failure().value_or("--csv")));
     }
 
     // `what`: the file, or the failure that names it.
@@ -190,7 +190,7 @@ int Run(const RecordArgs& args, Io& io) {
     Outputs outputs(io, header, [&rig] { return rig->wallClockMs(); });
     if (const auto failed = args.csv ? outputs.openCsv(*args.csv) : std::nullopt) {
         io.err << "korvan-cli record: " << msg::kFileErrorCaption << ": " << msg::kFileErrorText << ": "
-               << protocol::EscapeText(*failed) << "\n";
+               << text::EscapeText(*failed) << "\n";
         return kExitUsage;
     }
     if (args.out) outputs.openRecord(*args.out);

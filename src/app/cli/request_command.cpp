@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "protocol/display_text.hpp"
+#include "text/display_text.hpp"
 #include "cli/port.hpp"
 #include "cmdline/options.hpp"
 #include "protocol/messages.hpp"
-#include "serial/line_settings.hpp"
+#include "protocol/line_settings.hpp"
 #include "serial/scheduler.hpp"
 #include "serial/serial_port.hpp"
 #include "shell/app_state.hpp"
@@ -49,7 +49,7 @@ constexpr const char* kDetails =
 // The tester's fields as given; the tester itself checks them.
 struct RequestArgs {
     PortChoice port;
-    std::optional<serial::LineConfig> line;
+    std::optional<protocol::LineConfig> line;
     std::optional<int> kind;
     std::string addr;
     std::string reg;
@@ -145,10 +145,10 @@ std::optional<std::string> FillFields(shell::TesterLogic& tester, const ui::View
 // The whole request may take the request's and a longest reply's wire time, the controller's
 // latency and the tester's time-out after the last byte; past that the line is babbling and the
 // program stops instead of waiting for ever.
-std::int64_t RequestLimitMs(const serial::LineSettings& line, std::size_t requestBytes) {
+std::int64_t RequestLimitMs(const protocol::LineSettings& line, std::size_t requestBytes) {
     constexpr std::size_t kLongestReplyBytes = 515;  // an ASCII frame of 252 data bytes, CR LF
     constexpr std::int64_t kMarginMs = 1000;
-    const double wireMs = serial::characterTimeMs(line) * static_cast<double>(requestBytes + kLongestReplyBytes);
+    const double wireMs = protocol::characterTimeMs(line) * static_cast<double>(requestBytes + kLongestReplyBytes);
     return shell::TesterLogic::kReplyTimeoutTicks * serial::kTickMs + static_cast<std::int64_t>(std::ceil(wireMs)) +
            kMarginMs;
 }
@@ -178,7 +178,7 @@ int Run(const RequestArgs& args, Io& io) {
 
     tester.SendBtClick();
     if (!host.messages.empty()) {
-        io.err << "korvan-cli request: " << protocol::EscapeText(host.messages.front()) << "\n";
+        io.err << "korvan-cli request: " << text::EscapeText(host.messages.front()) << "\n";
         return kExitUsage;
     }
     if (!tester.busy()) {
@@ -194,7 +194,7 @@ int Run(const RequestArgs& args, Io& io) {
     io.out << "reply: " << reply << "\n" << std::flush;
     if (!rig->port().lastError().empty()) {
         // The device failed (adapter pulled): no reply can come.
-        io.err << "korvan-cli request: " << protocol::EscapeText(rig->port().lastError()) << "\n";
+        io.err << "korvan-cli request: " << text::EscapeText(rig->port().lastError()) << "\n";
         return kExitNoReply;
     }
     if (!ended) {

@@ -74,14 +74,14 @@ int Run(const ScanArgs& args, Io& io) {
     bool finished = false;
     scan.start(presets, range, {
         [&](int combination) {
-            io.err << "scan: " << serial::formatLineConfig(comset::CombinationLine(combination)) << " (probe "
+            io.err << "scan: " << protocol::formatLineConfig(comset::CombinationLine(combination)) << " (probe "
                    << scan.sent() + 1 << " of " << scan.total() << ", " << comset::RemainingTimeText(scan.total() - scan.sent())
                    << ")\n";
         },
         {},
         [&](const comset::ScanHit& hit) {
             io.out << nlohmann::json{{"address", hit.address},
-                                     {"line", serial::formatLineConfig(comset::CombinationLine(hit.combination))}}
+                                     {"line", protocol::formatLineConfig(comset::CombinationLine(hit.combination))}}
                           .dump()
                    << "\n"
                    << std::flush;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "protocol/display_text.hpp"
+#include "text/display_text.hpp"
 #include "cli/monitor_host.hpp"
 #include "cli/panel_session.hpp"
 #include "cli/port.hpp"
@@ -21,7 +21,7 @@ namespace {
 
 struct SetArgs {
     PortChoice port;
-    std::optional<serial::LineConfig> line;
+    std::optional<protocol::LineConfig> line;
     std::optional<int> station;
     std::optional<int> addr;
     std::optional<std::string> reg;
@@ -72,7 +72,7 @@ int Run(const SetArgs& args, Io& io) {
     const std::string deviceError = rig->port().lastError();
     engine.FormClose();
     if (!deviceError.empty()) {
-        io.err << "korvan-cli set: " << protocol::EscapeText(deviceError) << "\n";
+        io.err << "korvan-cli set: " << text::EscapeText(deviceError) << "\n";
         return kExitNoReply;
     }
     if (!outcome) {
@@ -110,7 +110,7 @@ int RunParam(const SetArgs& args, int address, Io& io) {
     const ui::ControlTable& table = monitor::MonitorControls();
     const auto def = std::find_if(table.begin(), table.end(), [&name](const ui::ControlDef& d) { return d.name == name; });
     if (def == table.end() || (def->kind != ui::Kind::Edit && def->kind != ui::Kind::Combo) ||
-        !parameters::findParameter(name))
+        !family::findParameter(name))
         throw cmdline::UsageError("--param '" + name + "' is not a parameter of the panel");
     std::optional<int> index;
     if (def->kind == ui::Kind::Combo) {

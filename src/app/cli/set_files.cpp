@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "files/save_file.hpp"
-#include "protocol/display_text.hpp"
+#include "text/display_text.hpp"
 #include "protocol/messages.hpp"
 
 #if defined(_WIN32)
@@ -35,7 +35,7 @@ std::optional<paramset::ParameterImage> LoadSet(const std::string& path, const s
 
 bool SaveOutputFile(const std::string& path, std::span<const std::uint8_t> bytes, const std::string& command, Io& io) {
     const auto failed = files::SaveWholeFile(path, bytes);
-    if (failed) io.err << "korvan-cli " << command << ": " << msg::kSaveFailed << ": " << protocol::EscapeText(*failed) << "\n";
+    if (failed) io.err << "korvan-cli " << command << ": " << msg::kSaveFailed << ": " << text::EscapeText(*failed) << "\n";
     return !failed;
 }
 

@@ -4,12 +4,12 @@
 #include <ostream>
 
 #include "cli/transfer_run.hpp"
-#include "parameters/catalogue.hpp"
+#include "family/catalogue.hpp"
 
 
 namespace korvan::cli {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr std::int64_t kWatchLimitMs = 60'000;
 
 }  // namespace
 
-SetSession::SetSession(const PortChoice& port, const serial::LineConfig& line, const std::string& command, Io& io)
+SetSession::SetSession(const PortChoice& port, const protocol::LineConfig& line, const std::string& command, Io& io)
     : io_(io), command_(command), rig_(MakeRig(port, io)), session_(*rig_, line, io.err, command) {
     session_.engine().setWork(monitor::WorkKind::ParameterUpload, &upload_);
     session_.engine().setWork(monitor::WorkKind::TransferItems, &download_);

@@ -21,7 +21,7 @@ namespace korvan::cli {
 class SetSession {
 public:
     // Opens nothing yet; `command` names the messages on standard error.
-    SetSession(const PortChoice& port, const serial::LineConfig& line, const std::string& command, Io& io);
+    SetSession(const PortChoice& port, const protocol::LineConfig& line, const std::string& command, Io& io);
     ~SetSession();
 
     // Watches `address` (connects at the first call, changes the address after); false when the

@@ -4,7 +4,7 @@ namespace korvan::cli {
 namespace {
 
 // The world of the engine, complete before the engine is made: it takes the traffic log then.
-shell::AppState OnLine(const serial::LineConfig& line, Rig& rig) {
+shell::AppState OnLine(const protocol::LineConfig& line, Rig& rig) {
     shell::AppState app;
     UseLine(app, line, rig);
     return app;
@@ -12,7 +12,7 @@ shell::AppState OnLine(const serial::LineConfig& line, Rig& rig) {
 
 }  // namespace
 
-StationSession::StationSession(Rig& rig, const serial::LineConfig& line, std::ostream& err, const std::string& command)
+StationSession::StationSession(Rig& rig, const protocol::LineConfig& line, std::ostream& err, const std::string& command)
     : rig_(rig), app_(OnLine(line, rig)), host_(err, command), engine_(app_, rig.scheduler(), rig.port(), host_) {}
 
 StationSession::~StationSession() { stop(); }

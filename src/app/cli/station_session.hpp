@@ -15,7 +15,7 @@ namespace korvan::cli {
 
 class StationSession {
 public:
-    StationSession(Rig& rig, const serial::LineConfig& line, std::ostream& err, const std::string& command);
+    StationSession(Rig& rig, const protocol::LineConfig& line, std::ostream& err, const std::string& command);
     ~StationSession();
     StationSession(const StationSession&) = delete;
     StationSession& operator=(const StationSession&) = delete;

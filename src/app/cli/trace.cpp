@@ -3,7 +3,7 @@
 #include "cmdline/options.hpp"
 #include "cmdline/usage.hpp"
 #include "monitor/monitor_engine.hpp"
-#include "protocol/display_text.hpp"
+#include "text/display_text.hpp"
 
 namespace korvan::cli {
 
@@ -24,13 +24,13 @@ TrafficSession::TrafficSession(const std::optional<std::string>& trace, Io& io)
     }
     file_ = std::make_unique<files::SaveStream>(*trace);
     if (!file_->placeNow())
-        throw cmdline::UsageError("cannot create the trace file " + protocol::EscapeText(file_->failure().value_or(*trace)));
+        throw cmdline::UsageError("cannot create the trace file " + text::EscapeText(file_->failure().value_or(*trace)));
     writer_ = std::make_unique<traffic::TraceWriter>(log_, *file_);
 }
 
 TrafficSession::~TrafficSession() {
     if (!file_) return;
-    if (const auto failed = file_->commit()) err_ << "korvan-cli: the trace file is incomplete: " << protocol::EscapeText(*failed) << "\n";
+    if (const auto failed = file_->commit()) err_ << "korvan-cli: the trace file is incomplete: " << text::EscapeText(*failed) << "\n";
 }
 
 }  // namespace korvan::cli

@@ -14,11 +14,11 @@
 namespace korvan::cli {
 namespace {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 
 struct UploadArgs {
     PortChoice port;
-    std::optional<serial::LineConfig> line;
+    std::optional<protocol::LineConfig> line;
     int address = 1;
     std::string out;
 };

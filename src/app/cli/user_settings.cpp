@@ -7,9 +7,9 @@
 
 namespace korvan::cli {
 
-parameters::PanelSettings ReadUserSettings(std::ostream& err, const std::string& command) {
+shell::PanelSettings ReadUserSettings(std::ostream& err, const std::string& command) {
     const std::string path = platform::SettingsFilePath();
-    const parameters::SettingsRead settings = platform::ReadSettingsFile(path);
+    const shell::SettingsRead settings = platform::ReadSettingsFile(path);
     std::error_code ignored;
     if (!settings.warning.empty() && std::filesystem::exists(path, ignored))
         err << "korvan-cli " << command << ": " << settings.warning << "\n";

@@ -4,10 +4,10 @@
 #include <ostream>
 #include <string>
 
-#include "parameters/panel_settings.hpp"
+#include "shell/panel_settings.hpp"
 
 namespace korvan::cli {
 
-parameters::PanelSettings ReadUserSettings(std::ostream& err, const std::string& command);
+shell::PanelSettings ReadUserSettings(std::ostream& err, const std::string& command);
 
 }  // namespace korvan::cli

@@ -39,8 +39,8 @@ ValueKind<std::string> AnyText() {
     return {[](const std::string& text) -> std::optional<std::string> { return text; }, ""};
 }
 
-ValueKind<serial::LineConfig> LineSettings() {
-    return {[](const std::string& text) { return serial::parseLineConfig(text); },
+ValueKind<protocol::LineConfig> LineSettings() {
+    return {[](const std::string& text) { return protocol::parseLineConfig(text); },
             "BAUD,DATA,PARITY,STOP,FRAMING (parity N, E or O; framing ASCII or RTU)"};
 }
 

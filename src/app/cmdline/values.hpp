@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "serial/line_settings.hpp"
+#include "protocol/line_settings.hpp"
 
 namespace korvan::cmdline {
 
@@ -51,6 +51,6 @@ ValueKind<std::string> NonEmptyText(std::string what);
 ValueKind<std::string> AnyText();
 
 // "BAUD,DATA,PARITY,STOP,FRAMING", e.g. 9600,7,E,1,ASCII.
-ValueKind<serial::LineConfig> LineSettings();
+ValueKind<protocol::LineConfig> LineSettings();
 
 }  // namespace korvan::cmdline

@@ -82,7 +82,7 @@ void ProtocolDialogLogic::controllerCloseUp() {
     if (length != kAfterLength8 && parity == kAfterNone) view_.setIndex("AfterStop", 1);
 }
 
-serial::LineConfig ProtocolDialogLogic::presetLine() const {
+protocol::LineConfig ProtocolDialogLogic::presetLine() const {
     ScanPresets p;
     p.baud = view_["BaudPreSet"].index;
     p.parity = view_["ParityPreSet"].index;
@@ -93,7 +93,7 @@ serial::LineConfig ProtocolDialogLogic::presetLine() const {
     return CombinationLine(std::clamp(combination, 0, kCombinations - 1));
 }
 
-serial::LineConfig ProtocolDialogLogic::afterLine() const {
+protocol::LineConfig ProtocolDialogLogic::afterLine() const {
     const int combination = view_["AfterBaud"].index + 5 * view_["AfterParity"].index + 15 * view_["AfterLength"].index +
                             30 * view_["AfterStop"].index + 60 * view_["AfterProtocol"].index;
     return CombinationLine(std::clamp(combination, 0, kCombinations - 1));
@@ -127,8 +127,8 @@ void ProtocolDialogLogic::changeSettings() {
         [this](int step) { view_.setPosition("DetectBar", step * 100 / 3); },
         [this](ProtocolChange::Notice notice) {
             if (onNotice_)
-                onNotice_(notice == ProtocolChange::Notice::SettingsChanging ? firmware::NoticeMode::SettingsChanging
-                                                                              : firmware::NoticeMode::SynchronisationSet);
+                onNotice_(notice == ProtocolChange::Notice::SettingsChanging ? shell::NoticeMode::SettingsChanging
+                                                                              : shell::NoticeMode::SynchronisationSet);
         },
         [this](const ChangeOrder& changed) {
             // The next request goes to the controller where it is now.

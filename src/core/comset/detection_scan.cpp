@@ -30,13 +30,13 @@ void DetectionScan::abort() {
 }
 
 void DetectionScan::probe() {
-    const serial::LineConfig line = CombinationLine(combinations_[next_]);
+    const protocol::LineConfig line = CombinationLine(combinations_[next_]);
     port_.setLineSettings(line.line);
     serial::ExchangeRequest request;
     // The answer is judged by the probe's own rule, and a silent probe owes no quiet.
     request.request = protocol::Request::Raw(ProbeFrame(address_, line.framing));
     request.framing = line.framing;
-    request.completion = line.framing == serial::Framing::Ascii ? serial::Completion::LineFeed : serial::Completion::Silence;
+    request.completion = line.framing == protocol::Framing::Ascii ? serial::Completion::LineFeed : serial::Completion::Silence;
     request.timeoutTicks = kProbeTimeoutTicks;
     request.maxReplyBytes = 64;
     const std::uint64_t generation = generation_;

@@ -1,12 +1,12 @@
 #include "comset/identity_probe.hpp"
 
-#include "parameters/catalogue.hpp"
+#include "family/catalogue.hpp"
 #include "protocol/frame.hpp"
 
 namespace korvan::comset {
 namespace {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 
 // The RX1 has no identification function: it answers with its own function 0x77 or refuses it (0xE7).
 constexpr std::uint8_t kRx1OwnCode = 0x77;
@@ -14,11 +14,11 @@ constexpr std::uint8_t kRx1Refusal = 0xE7;
 
 }  // namespace
 
-serial::ExchangeRequest FramedRequest(protocol::Request request, serial::Framing framing, int timeoutTicks) {
+serial::ExchangeRequest FramedRequest(protocol::Request request, protocol::Framing framing, int timeoutTicks) {
     serial::ExchangeRequest framed;
     framed.request = std::move(request);
     framed.framing = framing;
-    framed.completion = framing == serial::Framing::Rtu ? serial::Completion::ReplyLength : serial::Completion::LineFeed;
+    framed.completion = framing == protocol::Framing::Rtu ? serial::Completion::ReplyLength : serial::Completion::LineFeed;
     framed.timeoutTicks = timeoutTicks;
     return framed;
 }
@@ -40,7 +40,7 @@ Identity IdentityOf(const serial::ExchangeResult& result) {
     }
 }
 
-void IdentityProbe::start(int address, const serial::LineConfig& line, std::function<void(const Identity&)> done) {
+void IdentityProbe::start(int address, const protocol::LineConfig& line, std::function<void(const Identity&)> done) {
     abort();
     running_ = true;
     const std::uint64_t generation = ++generation_;

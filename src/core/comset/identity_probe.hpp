@@ -30,7 +30,7 @@ struct Identity {
 
 // A Modbus request in a framing, with the framing's completion rule: a reply that ends with its LF
 // in ASCII, the length the request and the reply's first bytes give in RTU.
-serial::ExchangeRequest FramedRequest(protocol::Request request, serial::Framing framing, int timeoutTicks);
+serial::ExchangeRequest FramedRequest(protocol::Request request, protocol::Framing framing, int timeoutTicks);
 
 // What an identification's result says (pure).
 Identity IdentityOf(const serial::ExchangeResult& result);
@@ -43,7 +43,7 @@ public:
     IdentityProbe& operator=(const IdentityProbe&) = delete;
 
     // Sets the port to `line` and asks `address` (the port is open); `done` is called once.
-    void start(int address, const serial::LineConfig& line, std::function<void(const Identity&)> done);
+    void start(int address, const protocol::LineConfig& line, std::function<void(const Identity&)> done);
     // Forgets the question in flight; `done` never comes.
     void abort();
     bool running() const { return running_; }

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "parameters/catalogue.hpp"
+#include "family/catalogue.hpp"
 #include "protocol/frame.hpp"
 #include "protocol/messages.hpp"
 #include "protocol/request.hpp"
@@ -20,14 +20,14 @@ protocol::Request StepRequest(int step, const ChangeOrder& order) {
 
 }  // namespace
 
-std::uint8_t ControllerSettingsByte(const serial::LineConfig& line) {
+std::uint8_t ControllerSettingsByte(const protocol::LineConfig& line) {
     constexpr std::array<int, 5> kBaudByCode = {2400, 4800, 9600, 19200, 38400};
     int baudCode = 2;
     for (int i = 0; i < 5; ++i)
         if (kBaudByCode[static_cast<std::size_t>(i)] == line.line.baudRate) baudCode = i;
-    const int parity = line.line.parity == serial::Parity::None ? 0 : line.line.parity == serial::Parity::Even ? 1 : 2;
+    const int parity = line.line.parity == protocol::Parity::None ? 0 : line.line.parity == protocol::Parity::Even ? 1 : 2;
     return static_cast<std::uint8_t>((line.line.dataBits == 7 ? 0x80 : 0) | baudCode << 4 | parity << 2 |
-                                     (line.framing == serial::Framing::Rtu ? 0x02 : 0) |
+                                     (line.framing == protocol::Framing::Rtu ? 0x02 : 0) |
                                      (line.line.stopBits == 1 ? 0x01 : 0));
 }
 
@@ -94,7 +94,7 @@ bool ProtocolChange::stopHere() {
 void ProtocolChange::identified(const Identity& identity) {
     if (identity.silent()) return end(Result::NoReply);
     if (identity.presence != Identity::Presence::Answered) return end(Result::WrongReply);
-    if (identity.model != parameters::kModelRx5) return end(Result::WrongModel);
+    if (identity.model != family::kModelRx5) return end(Result::WrongModel);
     if (stopHere()) return;
     if (step_ == 1) return probeNewAddress(false);
     advance();
@@ -169,7 +169,7 @@ void ProtocolChange::locate(bool atNewSettings) {
     const int address = atNewSettings ? order_.newAddress : order_.currentAddress;
     probe_.start(address, atNewSettings ? order_.next : order_.current, [this, generation, atNewSettings](const Identity& identity) {
         if (generation != generation_) return;
-        const bool there = identity.is(parameters::kModelRx5);
+        const bool there = identity.is(family::kModelRx5);
         if (atNewSettings && there) {
             where_ = Where::New;
             moved();

@@ -43,13 +43,13 @@ inline constexpr int kHighestCurrentAddress = 255;
 // The settings byte of register 0x470B: bit 7 seven data bits, bits 4-6 the baud code (0 = 2400,
 // 1 = 4800, 2 = 9600, 3 = 19200, 4 = 38400), bits 2-3 parity (0 none, 1 even, 2 odd), bit 1 RTU,
 // bit 0 one stop bit.
-std::uint8_t ControllerSettingsByte(const serial::LineConfig& line);
+std::uint8_t ControllerSettingsByte(const protocol::LineConfig& line);
 
 struct ChangeOrder {
     int currentAddress = 1;
-    serial::LineConfig current;
+    protocol::LineConfig current;
     int newAddress = 1;
-    serial::LineConfig next;
+    protocol::LineConfig next;
     bool synchronise = false;
 };
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "comset/detection_scan.hpp"
-#include "firmware/notice.hpp"
+#include "shell/notice.hpp"
 #include "comset/protocol_change.hpp"
 #include "shell/app_state.hpp"
 #include "shell/main_port.hpp"
@@ -70,7 +70,7 @@ public:
     bool changing() const { return change_.running(); }
     // The notice window to show (settings changing, synchronisation set); the GUI closes it by
     // its time.
-    void setOnNotice(std::function<void(firmware::NoticeMode)> onNotice) { onNotice_ = std::move(onNotice); }
+    void setOnNotice(std::function<void(shell::NoticeMode)> onNotice) { onNotice_ = std::move(onNotice); }
     const DetectionScan& scan() const { return scan_; }
 
     // A preset box took a new item (the GUI calls AddrPreSetCloseUp after it).
@@ -95,8 +95,8 @@ private:
     void controllerCloseUp();
     void changeSettings();
     void changeEnded(ProtocolChange::Result result);
-    serial::LineConfig presetLine() const;
-    serial::LineConfig afterLine() const;
+    protocol::LineConfig presetLine() const;
+    protocol::LineConfig afterLine() const;
 
     shell::AppState& state_;
     shell::MessageHost& host_;
@@ -107,7 +107,7 @@ private:
     std::function<void()> onClose_;
     DetectionScan scan_;
     ProtocolChange change_;
-    std::function<void(firmware::NoticeMode)> onNotice_;
+    std::function<void(shell::NoticeMode)> onNotice_;
     int beforeAddress_ = 1;
     int afterAddress_ = 1;
 };

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::array<int, 5> kBauds = {9600, 19200, 38400, 4800, 2400};
 constexpr std::array<const char*, 5> kBaudParts = {", 9600,", ",19200,", ",38400,", ", 4800,", ", 2400,"};
-constexpr std::array<serial::Parity, 3> kParities = {serial::Parity::Odd, serial::Parity::Even, serial::Parity::None};
+constexpr std::array<protocol::Parity, 3> kParities = {protocol::Parity::Odd, protocol::Parity::Even, protocol::Parity::None};
 constexpr std::array<char, 3> kParityLetters = {'O', 'E', 'N'};
 
 struct Slots {
@@ -45,18 +45,18 @@ long ScanProbeCount(const ScanPresets& presets) {
     return static_cast<long>(ScanCombinations(presets).size()) * AddressRangeOf(presets.address).count();
 }
 
-serial::LineConfig CombinationLine(int combination) {
+protocol::LineConfig CombinationLine(int combination) {
     const Slots s = SlotsOf(combination);
-    serial::LineConfig config;
+    protocol::LineConfig config;
     config.line.baudRate = kBauds[static_cast<std::size_t>(s.b)];
     config.line.parity = kParities[static_cast<std::size_t>(s.p)];
     config.line.dataBits = 7 + s.l;
     config.line.stopBits = 1 + s.s;
-    config.framing = s.f ? serial::Framing::Rtu : serial::Framing::Ascii;
+    config.framing = s.f ? protocol::Framing::Rtu : protocol::Framing::Ascii;
     return config;
 }
 
-int CombinationOf(const serial::LineConfig& line) {
+int CombinationOf(const protocol::LineConfig& line) {
     for (int i = 0; i < kCombinations; ++i)
         if (CombinationLine(i) == line) return i;
     return -1;
@@ -91,18 +91,18 @@ std::string RemainingTimeText(long probesLeft) {
     return text + std::to_string(seconds % 60) + msg::kSeconds;
 }
 
-std::vector<std::uint8_t> ProbeFrame(int address, serial::Framing framing) {
+std::vector<std::uint8_t> ProbeFrame(int address, protocol::Framing framing) {
     return protocol::Request::Read(static_cast<std::uint8_t>(address), kProbeRegister, 1).frame(framing);
 }
 
-bool ProbeAnswered(std::span<const std::uint8_t> received, serial::Framing framing, int address) {
+bool ProbeAnswered(std::span<const std::uint8_t> received, protocol::Framing framing, int address) {
     // The reply as text with the address pair at 1-2, the function at 3-4 and the byte count at
     // 5-6: an ASCII reply as it came (its ':' at 0, CR and LF left out), an RTU reply in hex after
     // one place holder.
-    std::string text = framing == serial::Framing::Rtu ? " " : "";
+    std::string text = framing == protocol::Framing::Rtu ? " " : "";
     for (std::uint8_t byte : received) {
         if (text.size() >= 7) break;
-        if (framing == serial::Framing::Rtu) text += protocol::ByteToHex(byte);
+        if (framing == protocol::Framing::Rtu) text += protocol::ByteToHex(byte);
         else if (byte != '\r' && byte != '\n') text += static_cast<char>(byte);
     }
     if (text.size() < 7) return false;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/line_settings.hpp"
+#include "protocol/line_settings.hpp"
 
 namespace korvan::comset {
 
@@ -50,9 +50,9 @@ std::vector<int> ScanCombinations(const ScanPresets& presets);
 // Probes the scan sends: combinations times addresses (the bar's full length).
 long ScanProbeCount(const ScanPresets& presets);
 
-serial::LineConfig CombinationLine(int combination);
+protocol::LineConfig CombinationLine(int combination);
 // The index of a line's combination; -1 for a line no combination holds.
-int CombinationOf(const serial::LineConfig& line);
+int CombinationOf(const protocol::LineConfig& line);
 // The presets that fix every field of a combination (the address box untouched).
 ScanPresets PresetsOf(int combination, int addressPreset = 0);
 
@@ -66,9 +66,9 @@ std::string CombinationText(int combination);
 std::string RemainingTimeText(long probesLeft);
 
 // The probe: a read of one word of kProbeRegister at `address`, framed.
-std::vector<std::uint8_t> ProbeFrame(int address, serial::Framing framing);
+std::vector<std::uint8_t> ProbeFrame(int address, protocol::Framing framing);
 // Whether `received` answers a probe at `address`: the address, function 03 and byte count 02 in
 // their places. The frame check is not asked: a controller that answers this much is there.
-bool ProbeAnswered(std::span<const std::uint8_t> received, serial::Framing framing, int address);
+bool ProbeAnswered(std::span<const std::uint8_t> received, protocol::Framing framing, int address);
 
 }  // namespace korvan::comset

@@ -85,23 +85,23 @@ constexpr StepLayout kRx5RestrictedSteps[] = {
     {2, {}}, {3, kRestrictedValues}, {4, kRestrictedLamps}, {5, kRestrictedValues}, {6, kRestrictedLamps},
 };
 
-using parameters::Family;
+using family::Family;
 
 constexpr FamilyEntry kFamilies[] = {
-    {.id = Family::Rx1, .modelLetter = parameters::kModelRx1, .name = "RX1", .frontPanel = FrontPanel::A,
+    {.id = Family::Rx1, .modelLetter = family::kModelRx1, .name = "RX1", .frontPanel = FrontPanel::A,
      .inputBox = "InputA", .outputs = 1, .hasMillivoltInput = false, .ledRemap = true, .hasAccessCode = false,
      .hasPrograms = false, .hasMenuLevels = false, .errorCodeInProcessValue = false, .decimalsFromPc = false,
      .manualOutputsAreParameters = false, .extendedPanel = false, .steps = kRx1Steps, .restrictedSteps = {}},
-    {.id = Family::Rx2, .modelLetter = parameters::kModelRx2, .name = "RX2", .frontPanel = FrontPanel::B,
+    {.id = Family::Rx2, .modelLetter = family::kModelRx2, .name = "RX2", .frontPanel = FrontPanel::B,
      .inputBox = "InputB", .outputs = 2, .hasMillivoltInput = true, .ledRemap = false, .hasAccessCode = false,
      .hasPrograms = true, .hasMenuLevels = false, .errorCodeInProcessValue = true, .decimalsFromPc = false,
      .manualOutputsAreParameters = false, .extendedPanel = false, .steps = kRx2Steps, .restrictedSteps = {}},
-    {.id = Family::Rx5, .modelLetter = parameters::kModelRx5, .name = "RX5", .frontPanel = FrontPanel::B,
+    {.id = Family::Rx5, .modelLetter = family::kModelRx5, .name = "RX5", .frontPanel = FrontPanel::B,
      .inputBox = "InputB", .outputs = 2, .hasMillivoltInput = true, .ledRemap = false, .hasAccessCode = true,
      .hasPrograms = true, .hasMenuLevels = false, .errorCodeInProcessValue = true, .decimalsFromPc = true,
      .manualOutputsAreParameters = false, .extendedPanel = false, .steps = kRx5Steps,
      .restrictedSteps = kRx5RestrictedSteps},
-    {.id = Family::Rx7, .modelLetter = parameters::kModelRx7, .name = "RX7", .frontPanel = FrontPanel::B,
+    {.id = Family::Rx7, .modelLetter = family::kModelRx7, .name = "RX7", .frontPanel = FrontPanel::B,
      .inputBox = "InputG", .outputs = 2, .hasMillivoltInput = true, .ledRemap = false, .hasAccessCode = false,
      .hasPrograms = true, .hasMenuLevels = true, .errorCodeInProcessValue = true, .decimalsFromPc = false,
      .manualOutputsAreParameters = true, .extendedPanel = true, .steps = kRx7Steps, .restrictedSteps = {}},

@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-#include "parameters/catalogue.hpp"
+#include "family/catalogue.hpp"
 
 namespace korvan::family {
 
@@ -99,7 +99,7 @@ struct StepLayout {
 enum class FrontPanel : std::uint8_t { A, B };
 
 struct FamilyEntry {
-    parameters::Family id;
+    family::Family id;
     std::uint8_t modelLetter;
     std::string_view name;
     FrontPanel frontPanel;

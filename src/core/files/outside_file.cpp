@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "protocol/display_text.hpp"
+#include "text/display_text.hpp"
 
 namespace korvan::files {
 namespace {
 
-std::string Shown(const std::filesystem::path& path) { return protocol::EscapeText(path.string()); }
+std::string Shown(const std::filesystem::path& path) { return text::EscapeText(path.string()); }
 
 std::string KindText(NameKind kind) {
     switch (kind) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "parameters/catalogue.hpp"
+#include "family/catalogue.hpp"
 #include "protocol/frame.hpp"
 #include "protocol/messages.hpp"
 
@@ -13,7 +13,7 @@ constexpr std::uint8_t kCmdWrite = 0x01, kCmdClear = 0x03, kCmdOptionBytes = 0x0
 
 bool StatusGood(std::uint8_t status) { return status < 0x10; }
 
-std::uint8_t FamilyOf(Model model) { return model == Model::RX5 ? parameters::kModelRx5 : parameters::kModelRx2; }
+std::uint8_t FamilyOf(Model model) { return model == Model::RX5 ? family::kModelRx5 : family::kModelRx2; }
 
 // The percentage of the bar: one record's share per step, but 100 only once the update is done, so
 // that the last figure shown after a failure is never more than what happened.
@@ -77,8 +77,8 @@ void FirmwareDownload::identified(const comset::Identity& identity) {
     }
     if (identity.presence == comset::Identity::Presence::Answered) {
         const std::uint8_t model = identity.model;
-        const bool known = parameters::familyOf(model) != parameters::Family::Other;
-        return fail(std::string(msg::kUpdateModelMismatch) + (known ? parameters::familyName(model) : msg::kUnknownModel));
+        const bool known = family::familyOf(model) != family::Family::Other;
+        return fail(std::string(msg::kUpdateModelMismatch) + (known ? family::familyName(model) : msg::kUnknownModel));
     }
     if (!identity.silent()) return fail(msg::kUpdateNotIdentified);
     if (!target_.recover) return fail(msg::kUpdateNoAnswer);
@@ -139,7 +139,7 @@ void FirmwareDownload::send() {
         // The RX5 starts its loader; the loader listens at its own settings.
         port_.setLineSettings(kLoaderLine);
         inLoader_ = true;
-        if (hooks_.notice) hooks_.notice(NoticeMode::UpdateStarts);
+        if (hooks_.notice) hooks_.notice(shell::NoticeMode::UpdateStarts);
         const std::uint64_t generation = generation_;
         pause_ = scheduler_.schedule(kLoaderStartMs, [this, generation] {
             pause_ = 0;
@@ -255,7 +255,7 @@ void FirmwareDownload::next(int step) {
     if (step_ == kStepDone) {
         running_ = false;
         status(msg::kUpdateSucceeded, ui::colors::kLime);
-        if (hooks_.notice) hooks_.notice(image_->model == Model::RX5 ? NoticeMode::UpdateDoneRx5 : NoticeMode::UpdateDoneRx2);
+        if (hooks_.notice) hooks_.notice(image_->model == Model::RX5 ? shell::NoticeMode::UpdateDoneRx5 : shell::NoticeMode::UpdateDoneRx2);
         if (hooks_.ended) hooks_.ended(true);
         return;
     }

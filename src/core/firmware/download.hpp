@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "firmware/loader_settings.hpp"
-#include "firmware/notice.hpp"
+#include "shell/loader_settings.hpp"
+#include "shell/notice.hpp"
 #include "comset/identity_probe.hpp"
 #include "firmware/update_file.hpp"
 #include "serial/exchange.hpp"
@@ -22,7 +22,7 @@
 
 namespace korvan::firmware {
 
-inline const serial::LineSettings kLoaderLine{38400, 8, serial::Parity::None, 1};
+inline const protocol::LineSettings kLoaderLine{38400, 8, protocol::Parity::None, 1};
 
 enum DownloadStep : int {
     kStepStart = 0,
@@ -52,7 +52,7 @@ inline constexpr std::int64_t kLoaderStartMs = 3000;
 // its loader and is loaded all the same.
 struct UpdateTarget {
     int address = 1;
-    serial::LineConfig line;
+    protocol::LineConfig line;
     bool recover = false;
 };
 
@@ -70,12 +70,12 @@ public:
     struct Hooks {
         std::function<void(const std::string& text, ui::Rgb color)> status;  // ErrMess
         std::function<void(int percent)> progress;
-        std::function<void(NoticeMode)> notice;
+        std::function<void(shell::NoticeMode)> notice;
         std::function<void(bool done)> ended;  // true: "软件成功更新"; false: ended with a red text
     };
 
     FirmwareDownload(serial::Scheduler& scheduler, serial::Exchange& exchange, serial::SerialPort& port,
-                     LoaderSettings settings = {})
+                     shell::LoaderSettings settings = {})
         : scheduler_(scheduler), exchange_(exchange), port_(port), settings_(settings), identify_(exchange, port) {}
     ~FirmwareDownload() { abort(); }
     FirmwareDownload(const FirmwareDownload&) = delete;
@@ -115,7 +115,7 @@ private:
     serial::Scheduler& scheduler_;
     serial::Exchange& exchange_;
     serial::SerialPort& port_;
-    LoaderSettings settings_;
+    shell::LoaderSettings settings_;
     comset::IdentityProbe identify_;
     Hooks hooks_;
     const FirmwareImage* image_ = nullptr;

@@ -56,7 +56,7 @@ const ui::ControlTable& UpdateWindow::Controls() {
 }
 
 UpdateWindow::UpdateWindow(shell::AppState& state, serial::Scheduler& scheduler, serial::SerialPort& apdComPort1,
-                           UpdateWindowHost& host, shell::MessageHost& app, LoaderSettings settings)
+                           UpdateWindowHost& host, shell::MessageHost& app, shell::LoaderSettings settings)
     : state_(state),
       port_(apdComPort1),
       host_(host),
@@ -156,9 +156,9 @@ void UpdateWindow::RecoverChkClick(bool checked) {
     if (!download_.running()) view_.setChecked("RecoverChk", checked);
 }
 
-serial::LineConfig UpdateWindow::pcLine() const {
+protocol::LineConfig UpdateWindow::pcLine() const {
     return {protocol::PortLineSettings(state_.comm, port_.lineSettings()),
-            state_.comm.rtuMode ? serial::Framing::Rtu : serial::Framing::Ascii};
+            state_.comm.rtuMode ? protocol::Framing::Rtu : protocol::Framing::Ascii};
 }
 
 bool UpdateWindow::openPort() {
@@ -210,7 +210,7 @@ void UpdateWindow::UpDateBtClick() {
             view_.setText("ErrMess", text);
         },
         [this](int percent) { view_.setPosition("ProgressBar", percent); },
-        [this](NoticeMode mode) { host_.showNotice(mode); },
+        [this](shell::NoticeMode mode) { host_.showNotice(mode); },
         [this](bool) { ended(); },
     };
     const UpdateTarget target{address(), pcLine(), view_["RecoverChk"].checked};

@@ -16,8 +16,8 @@
 
 #include "files/file_host.hpp"
 #include "firmware/download.hpp"
-#include "firmware/loader_settings.hpp"
-#include "firmware/notice.hpp"
+#include "shell/loader_settings.hpp"
+#include "shell/notice.hpp"
 #include "firmware/update_file.hpp"
 #include "serial/exchange.hpp"
 #include "serial/scheduler.hpp"
@@ -36,7 +36,7 @@ public:
     // The key dialog of a protected file; `confirmed` gets the key typed (0 for none).
     virtual void askKey(std::function<void(int key)> confirmed) = 0;
     // The notice window in a mode; it closes by its own time (or by its button).
-    virtual void showNotice(NoticeMode mode) = 0;
+    virtual void showNotice(shell::NoticeMode mode) = 0;
     virtual void closeWindow() = 0;
 };
 
@@ -45,7 +45,7 @@ public:
     // `app`: the main window's host, which outlives this window (it tells of an abort that
     // closed the window).
     UpdateWindow(shell::AppState& state, serial::Scheduler& scheduler, serial::SerialPort& apdComPort1,
-                 UpdateWindowHost& host, shell::MessageHost& app, LoaderSettings settings = {});
+                 UpdateWindowHost& host, shell::MessageHost& app, shell::LoaderSettings settings = {});
     ~UpdateWindow() override;
     UpdateWindow(const UpdateWindow&) = delete;
     UpdateWindow& operator=(const UpdateWindow&) = delete;
@@ -87,7 +87,7 @@ private:
     // Stops the update and says on ErrMess what the controller holds; returns that text.
     std::string abortUpdate();
     int address() const;
-    serial::LineConfig pcLine() const;
+    protocol::LineConfig pcLine() const;
 
     shell::AppState& state_;
     serial::SerialPort& port_;

@@ -1,36 +1,17 @@
 #include "monitor/display_rules.hpp"
 
-#include "parameters/catalogue.hpp"
+#include "family/catalogue.hpp"
 #include "protocol/messages.hpp"
 #include "protocol/text_conv.hpp"
 
 namespace korvan::monitor {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 
 namespace {
 // At least two digits, zero-padded; larger numbers keep all their digits.
 std::string TwoDigits(int value) { return value < 10 ? "0" + std::to_string(value) : std::to_string(value); }
 }  // namespace
-
-std::string DisplayValueText(std::int64_t word, int decimals) {
-    return DisplayNumberText(word >= 0x8000 ? word - 0x10000 : word, decimals);
-}
-
-std::string DisplayNumberText(std::int64_t value, int decimals) {
-    const bool negative = value < 0;
-    const std::int64_t m = negative ? -value : value;
-    std::string text;
-    switch (decimals) {
-        case 0: text = std::to_string(m); break;
-        case 1: text = std::to_string(m / 10) + "." + std::to_string(m % 10); break;
-        case 2: text = std::to_string(m / 100) + "." + protocol::FormatDecimalDigits(static_cast<int>(m % 100), 2); break;
-        case 3: text = std::to_string(m / 1000) + "." + protocol::FormatDecimalDigits(static_cast<int>(m % 1000), 3); break;
-        case cat::kDecimalsRoundedTenths: text = std::to_string(m / 10 + (m % 10 >= 5 ? 1 : 0)); break;
-        default: return {};
-    }
-    return negative ? "- " + text : text;
-}
 
 std::string PvErrorText(std::uint32_t pvErrorCode) {
     switch (pvErrorCode & 0x0F) {
@@ -104,7 +85,7 @@ std::string ProgramInfoText(std::span<const std::uint16_t> w, std::int64_t shown
     auto word = [&](std::size_t i) -> int { return i < w.size() ? w[i] : 0; };
     switch (word(0)) {
         case 0: return "0" + std::to_string(word(4)) + "-" + TwoDigits(word(3));
-        case 1: return DisplayValueText(shownSetValue, decimals);
+        case 1: return family::DisplayValueText(shownSetValue, decimals);
         case 2: {
             const int hh = word(2) / 60, mm = (word(1) % 3600) / 60, ss = word(1) % 60;
             return TwoDigits(hh) + ":" + TwoDigits(mm) + ":" + TwoDigits(ss);
@@ -114,11 +95,11 @@ std::string ProgramInfoText(std::span<const std::uint16_t> w, std::int64_t shown
 }
 
 std::string HeaterCurrentText(int number, std::uint32_t tenthsOfAmpere) {
-    return "CT" + std::to_string(number) + "= " + DisplayValueText(tenthsOfAmpere, 1) + " A";
+    return "CT" + std::to_string(number) + "= " + family::DisplayValueText(tenthsOfAmpere, 1) + " A";
 }
 
 std::string RemoteInputText(std::uint32_t thousandths, int remoteType) {
-    return "Rm= " + DisplayValueText(thousandths, 3) + (remoteType == 0 || remoteType == 1 ? "mA" : "V");
+    return "Rm= " + family::DisplayValueText(thousandths, 3) + (remoteType == 0 || remoteType == 1 ? "mA" : "V");
 }
 
 }  // namespace korvan::monitor

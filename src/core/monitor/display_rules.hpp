@@ -1,22 +1,16 @@
 #pragma once
-// The pure rules behind the live status display: how a register word becomes text, the PV error
-// texts, the RX1 lamp remap, which outputs and alarm lamps a station has, and the texts of the
-// program, heater current and remote input fields. The view writing lives in live_display.hpp.
+// The pure rules behind the live status display: the PV error texts, the RX1 lamp remap, which
+// outputs and alarm lamps a station has, and the texts of the program, heater current and remote
+// input fields (a word becomes text by family/number_text.hpp). The view writing lives in
+// live_display.hpp.
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "family/number_text.hpp"
 #include "ui/view_model.hpp"
 
 namespace korvan::monitor {
-
-// A register word as text with a decimals code: 0..3 decimal places, 255 tenths shown rounded to
-// an integer (half up on the magnitude), any other code an empty text. Words from 0x8000 up are
-// negative (two's complement), as are negative numbers; negatives get the prefix "- ".
-std::string DisplayValueText(std::int64_t word, int decimals);
-// The same for a value that is no register word (a word scaled to the units it is shown in):
-// only negative numbers are negative.
-std::string DisplayNumberText(std::int64_t value, int decimals);
 
 // The PV field's text for a PV error code (its low 4 bits); empty for codes without a text.
 std::string PvErrorText(std::uint32_t pvErrorCode);

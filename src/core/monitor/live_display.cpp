@@ -1,12 +1,12 @@
 #include "monitor/live_display.hpp"
 
 #include "monitor/station_values.hpp"
-#include "parameters/catalogue.hpp"
+#include "family/catalogue.hpp"
 #include "protocol/messages.hpp"
 
 namespace korvan::monitor {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 namespace colors = ui::colors;
 
 namespace {
@@ -154,8 +154,8 @@ bool LiveDisplay::decode(int step, int s, std::span<const std::uint16_t> w, Moni
         case 6:
             if (!restricted && selected(s)) {
                 view_.setText("UV", std::to_string(x.inputSignalRaw));
-                view_.setText("ColdShow", DisplayValueText(x.coldJunctionTemp, 1));
-                view_.setText("ColdmVShow", DisplayValueText(x.coldJunctionMillivolt, 1));
+                view_.setText("ColdShow", family::DisplayValueText(x.coldJunctionTemp, 1));
+                view_.setText("ColdmVShow", family::DisplayValueText(x.coldJunctionMillivolt, 1));
             }
             return false;
         case 8: showProgramInfo(s, w); return false;
@@ -180,7 +180,7 @@ void LiveDisplay::showDecodedValues(int s, const family::FamilyEntry& fam, const
         {Field::PeakHigh1, "PeakHX1"}, {Field::PeakLow1, "PeakLX1"}, {Field::PeakHigh2, "PeakHX2"},
         {Field::PeakLow2, "PeakLX2"},  {Field::PeakHigh3, "PeakHX3"}, {Field::PeakLow3, "PeakLX3"}};
     for (const auto& [field, control] : kPeaks)
-        if (const auto peak = values.get(field); peak && selected(s)) view_.setText(control, DisplayValueText(*peak, 1));
+        if (const auto peak = values.get(field); peak && selected(s)) view_.setText(control, family::DisplayValueText(*peak, 1));
     if (values.has(Field::EventBits))
         for (int e = 0; e < 3; ++e)
             view_.setColor("EV" + std::to_string(e + 1) + "LED" + std::to_string(s),
@@ -195,8 +195,8 @@ void LiveDisplay::showPvSv(int s) {
     StationState& x = st(s);
 
     const bool error = x.pvErrorCode != 0;
-    const std::string pvText = error ? PvErrorText(x.pvErrorCode) : DisplayValueText(x.processValue, x.decimals);
-    const std::string svText = DisplayValueText(x.setValue, x.decimals);
+    const std::string pvText = error ? PvErrorText(x.pvErrorCode) : family::DisplayValueText(x.processValue, x.decimals);
+    const std::string svText = family::DisplayValueText(x.setValue, x.decimals);
     view_.setFontSize(Indexed("PV", s), error ? kPvFontError : kPvFontNormal);
     view_.setText(Indexed("PV", s), pvText);
     if (x.programActive == 0) view_.setText(Indexed("SV", s), svText);

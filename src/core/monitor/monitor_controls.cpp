@@ -5,13 +5,13 @@
 #include "monitor/display_rules.hpp"
 #include "monitor/monitor_state.hpp"
 #include "protocol/messages.hpp"
-#include "parameters/catalogue.hpp"
-#include "parameters/panel_controls.hpp"
+#include "family/catalogue.hpp"
+#include "monitor/panel_controls.hpp"
 #include "protocol/messages.hpp"
 
 namespace korvan::monitor {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 using ui::ControlDef;
 using ui::Kind;
 using ui::Place;
@@ -193,7 +193,7 @@ void DebugLine(Table& t) {
 void ParameterPanel(Table& t, ui::ControlTable& table) {
     const Place lowerHalf{0, 2, 3, 1};
     ui::Append(table, t.take());
-    cat::AddParameterPanel(table, lowerHalf);
+    AddParameterPanel(table, lowerHalf);
     ControlDef& graph = ui::Add(table, "DrawIme", Kind::Panel, "PMonitor", lowerHalf);
     graph.initial.color = colors::kBlack;
     graph.initial.visible = false;

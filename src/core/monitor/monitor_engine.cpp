@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "parameters/catalogue.hpp"
+#include "family/catalogue.hpp"
 #include "protocol/frame.hpp"
 #include "protocol/messages.hpp"
 #include "shell/main_port.hpp"
@@ -11,7 +11,7 @@
 
 namespace korvan::monitor {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 namespace colors = ui::colors;
 
 namespace {
@@ -461,7 +461,7 @@ void MonitorEngine::buildAndSend(std::uint8_t function, std::uint16_t reg, std::
     serial::ExchangeRequest request;
     request.request = protocol::Request::OfCode(address, function, reg, value);
     sent_.request = request.request;
-    request.framing = rtu() ? serial::Framing::Rtu : serial::Framing::Ascii;
+    request.framing = rtu() ? protocol::Framing::Rtu : protocol::Framing::Ascii;
     request.completion = rtu() ? serial::Completion::ReplyLength : serial::Completion::LineFeed;
     request.timeoutTicks = state_.timeoutTicks;
     request.maxReplyBytes = kReceiveBufferSize;

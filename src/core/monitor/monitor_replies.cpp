@@ -5,13 +5,13 @@
 #include "monitor/monitor_engine.hpp"
 #include "monitor/poll_cycle.hpp"
 #include "monitor/station_values.hpp"
-#include "parameters/catalogue.hpp"
-#include "parameters/hardware_options.hpp"
+#include "family/catalogue.hpp"
+#include "monitor/hardware_options.hpp"
 #include "protocol/messages.hpp"
 
 namespace korvan::monitor {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 namespace colors = ui::colors;
 using serial::Outcome;
 
@@ -26,7 +26,7 @@ constexpr std::uint8_t kRx1Refusal = protocol::Code(protocol::Function::Controll
 void ModelChanged(ui::ViewModel& view, StationState& x, int s, std::uint8_t previous) {
     if (x.modelCode == previous) return;
     x.hardwareOptions = 0;
-    cat::ShowStationOptions(view, s, 0, 0);
+    ShowStationOptions(view, s, 0, 0);
 }
 
 bool HasAccessCode(const StationState& x) {

@@ -4,7 +4,7 @@
 
 namespace korvan::monitor {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 using family::Field;
 
 std::uint32_t StationState::*StationMember(Field field) {

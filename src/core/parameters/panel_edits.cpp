@@ -1,7 +1,7 @@
 // Write-on-edit: a committed edit of the parameter panel becomes the monitor's single pending
 // write, scaled and addressed by the catalogue for the selected station's family. The engine sends
 // it at its next turn, checks the echo and has the panel read again.
-#include "parameters/panel_controls.hpp"
+#include "monitor/panel_controls.hpp"
 #include "parameters/parameter_panels.hpp"
 #include "protocol/messages.hpp"
 
@@ -21,91 +21,91 @@ EditResult ParameterPanels::refuse(const std::string& text) {
 
 // Puts the write of `p` in the pending slot when the family has a register for it and, unless
 // the permission is not checked, the station accepts writes (ComWrite itself always may).
-EditResult ParameterPanels::arm(Param p, std::int32_t value, bool checkPermission, bool isComWrite) {
+EditResult ParameterPanels::arm(family::Param p, std::int32_t value, bool checkPermission, bool isComWrite) {
     const StationState& x = station(state().selectedStation);
-    const auto reg = parameterRegister(x.modelCode, p);
+    const auto reg = family::parameterRegister(x.modelCode, p);
     if (!reg) return {EditOutcome::Refused, 0, 0, msg::kIllegalFunctionOrModel};
     if (checkPermission && x.commWriteEnabled != 1 && !isComWrite)
         return {EditOutcome::Refused, *reg, 0, msg::kIllegalFunctionOrModel};
     const auto word = static_cast<std::uint16_t>(value & 0xFFFF);
-    engine_.queueWrite(*reg, word, needsUnlock(p));
+    engine_.queueWrite(*reg, word, family::needsUnlock(p));
     return {EditOutcome::Queued, *reg, word, {}};
 }
 
-// The text is read as the panel shows the parameter (numberFormat), so that typing back a shown
+// The text is read as the panel shows the parameter (family::numberFormat), so that typing back a shown
 // text writes the word it came from.
 EditResult ParameterPanels::RangeHiKeyPress(const std::string& control) {
-    const auto p = findParameter(control);
-    if (!p || parameterEntry(*p).shown == ShownAs::Item || !state().hasSelection()) return {};
+    const auto p = family::findParameter(control);
+    if (!p || family::parameterEntry(*p).shown == family::ShownAs::Item || !state().hasSelection()) return {};
     const StationState& x = station(state().selectedStation);
-    const auto format = numberFormat(x.modelCode, *p, x.decimals);
+    const auto format = family::numberFormat(x.modelCode, *p, x.decimals);
     if (!format) return {};
-    const Entry entry = readEntry(*format, view().text(control));
+    const family::Entry entry = family::readEntry(*format, view().text(control));
     // Nothing is written; the edit shows the controller's value again after the next read.
-    if (entry.outcome != EntryOutcome::Word) state().panelRefresh = true;
-    if (entry.outcome == EntryOutcome::Malformed) return {EditOutcome::ParseError, 0, 0, {}};
-    if (entry.outcome == EntryOutcome::OutOfRange)
-        return refuse(std::string(msg::kEntryOutOfRange) + " (" + entryRangeText(*format) + ")");
+    if (entry.outcome != family::EntryOutcome::Word) state().panelRefresh = true;
+    if (entry.outcome == family::EntryOutcome::Malformed) return {EditOutcome::ParseError, 0, 0, {}};
+    if (entry.outcome == family::EntryOutcome::OutOfRange)
+        return refuse(std::string(msg::kEntryOutOfRange) + " (" + family::entryRangeText(*format) + ")");
     const EditResult result = arm(*p, entry.word, true, false);
     if (result.outcome == EditOutcome::Refused) view().setText("ErrMessage", result.text);
     return result;
 }
 
 EditResult ParameterPanels::CtrlSetCloseUp(const std::string& control, int index) {
-    const auto p = findParameter(control);
-    if (!p || parameterEntry(*p).shown != ShownAs::Item || !state().hasSelection() || index < 0) return {};
+    const auto p = family::findParameter(control);
+    if (!p || family::parameterEntry(*p).shown != family::ShownAs::Item || !state().hasSelection() || index < 0) return {};
     StationState& x = station(state().selectedStation);
-    const Family family = familyOf(x.modelCode);
-    if (*p == Param::PIDitemX) {
+    const family::Family family = family::familyOf(x.modelCode);
+    if (*p == family::Param::PIDitemX) {
         // PIDSetCloseUp: RX7 only, "AUTO" is group 6.
-        if (family != Family::Rx7 || x.commWriteEnabled != 1)
+        if (family != family::Family::Rx7 || x.commWriteEnabled != 1)
             return {EditOutcome::Refused, 0, 0, msg::kIllegalFunctionOrModel};
         engine_.queueWrite(kPidGroupRegister, static_cast<std::uint16_t>(index));
         return {EditOutcome::Queued, kPidGroupRegister, static_cast<std::uint16_t>(index), {}};
     }
-    if (*p == Param::Pointer && family == Family::Rx5) {
+    if (*p == family::Param::Pointer && family == family::Family::Rx5) {
         // The RX5 decimal point is the PC's display choice.
         x.decimals = index;
         state().panelRefresh = true;
         return {EditOutcome::DisplayOnly, 0, static_cast<std::uint16_t>(index), {}};
     }
     std::int32_t value = index;
-    if (*p == Param::LockStatus) value = keyLockWriteValue(x.modelCode, index);
+    if (*p == family::Param::LockStatus) value = family::keyLockWriteValue(x.modelCode, index);
     // Combo boxes stay silent on a refusal; the next read shows the controller's choice.
-    return arm(*p, value, true, *p == Param::ComWrite);
+    return arm(*p, value, true, *p == family::Param::ComWrite);
 }
 
 EditResult ParameterPanels::OptionPanelClick(const std::string& panel) {
     if (!state().hasSelection()) return {};
     const StationState& x = station(state().selectedStation);
-    if (familyOf(x.modelCode) != Family::Rx7) return {};
+    if (family::familyOf(x.modelCode) != family::Family::Rx7) return {};
     const ParameterRecord& r = record(state().selectedStation);
     std::uint16_t word = 0;
     std::uint16_t reg = 0;
     int bit = -1;
     for (int n = 1; n <= 3 && bit < 0; ++n)
         for (int b = 0; b < 4; ++b)
-            if (panel == AlarmOptionPanel(n, b)) {
+            if (panel == monitor::AlarmOptionPanel(n, b)) {
                 bit = b;
                 word = r.alarmOptionBits[static_cast<std::size_t>(n - 1)];
-                reg = *alarmOptionRegister(n);
+                reg = *family::alarmOptionRegister(n);
             }
-    for (int b = kFirstExtraFunctionBit; b < kFirstExtraFunctionBit + 5 && bit < 0; ++b)
-        if (panel == ExecPanel(b)) {
+    for (int b = family::kFirstExtraFunctionBit; b < family::kFirstExtraFunctionBit + 5 && bit < 0; ++b)
+        if (panel == monitor::ExecPanel(b)) {
             bit = b;
             word = r.extraFunctionBits;
-            reg = kExtraFunctionRegister;
+            reg = family::kExtraFunctionRegister;
         }
     for (int b = 0; b < 2 && bit < 0; ++b)
-        if (panel == OutputInversionPanel(b)) {
+        if (panel == monitor::OutputInversionPanel(b)) {
             bit = b;
             word = r.outputInversionBits;
-            reg = kOutputInversionRegister;
+            reg = family::kOutputInversionRegister;
         }
     if (bit < 0) return {};
     // The stored word stays as read: the next read of the panel brings the controller's.
     const auto toggled = static_cast<std::uint16_t>(word ^ (1u << bit));
-    view().setColor(panel, (toggled >> bit & 1) ? kOptionSet : kOptionClear);
+    view().setColor(panel, (toggled >> bit & 1) ? monitor::kOptionSet : monitor::kOptionClear);
     engine_.queueWrite(reg, toggled);
     return {EditOutcome::Queued, reg, toggled, {}};
 }
@@ -119,9 +119,9 @@ std::string ParameterPanels::factoryQuestion(const std::string& button) {
 EditResult ParameterPanels::ClearBt1Click(const std::string& button) {
     if (!state().hasSelection() || factoryQuestion(button).empty()) return {};
     const StationState& x = station(state().selectedStation);
-    const auto reg = button == "ClearBt1" ? factoryResetRegister(x.modelCode) : clearAdjustRegister(x.modelCode);
+    const auto reg = button == "ClearBt1" ? family::factoryResetRegister(x.modelCode) : family::clearAdjustRegister(x.modelCode);
     if (!reg) return {};
-    if (familyOf(x.modelCode) != Family::Rx5 && x.commWriteEnabled != 1) return {};
+    if (family::familyOf(x.modelCode) != family::Family::Rx5 && x.commWriteEnabled != 1) return {};
     engine_.queueWrite(*reg, settings_.factoryWord, true);
     return {EditOutcome::Queued, *reg, settings_.factoryWord, {}};
 }

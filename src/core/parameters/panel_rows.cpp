@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "parameters/panel_controls.hpp"
+#include "monitor/panel_controls.hpp"
 #include "protocol/messages.hpp"
 #include "ui/control_def.hpp"
 
@@ -28,7 +28,7 @@ std::pair<std::string, std::string> SplitCaption(const std::string& caption) {
 // Every field of the panel with the caption of its row, split between two fields sharing one.
 std::map<std::string, std::string> BuildCaptions() {
     ui::ControlTable table;
-    AddParameterPanel(table, {});
+    monitor::AddParameterPanel(table, {});
     auto isField = [](const ui::ControlDef& d) { return d.kind == ui::Kind::Edit || d.kind == ui::Kind::Combo; };
     std::map<std::string, std::string> captions;
     for (const ui::ControlDef& field : table) {
@@ -50,7 +50,7 @@ std::map<std::string, std::string> BuildCaptions() {
         // The alarm boxes repeat their rows for each alarm: the alarm's caption tells them apart.
         if ((field.parent == "AlmBox" || field.parent == "AlmXBox") && field.kind == ui::Kind::Edit && !field.name.empty()) {
             const int alarm = field.name.back() - '1';
-            if (alarm >= 0 && alarm < 3) caption = std::string(kAlarmCaptions[static_cast<std::size_t>(alarm)]) + caption;
+            if (alarm >= 0 && alarm < 3) caption = std::string(monitor::kAlarmCaptions[static_cast<std::size_t>(alarm)]) + caption;
         }
         captions[field.name] = caption;
     }
@@ -58,12 +58,12 @@ std::map<std::string, std::string> BuildCaptions() {
 }
 
 // The item a word selects, as the panel decodes it.
-int ItemIndexOf(std::uint8_t modelCode, Param id, std::uint16_t word) {
+int ItemIndexOf(std::uint8_t modelCode, family::Param id, std::uint16_t word) {
     switch (id) {
-        case Param::LockStatus: return keyLockIndex(modelCode, word).value_or(-1);
-        case Param::RunStop: return word == kRunStateShownAsStop ? 0 : word;
-        case Param::CT1MX:
-        case Param::CT2MX: return word != 0 ? 1 : 0;
+        case family::Param::LockStatus: return family::keyLockIndex(modelCode, word).value_or(-1);
+        case family::Param::RunStop: return word == family::kRunStateShownAsStop ? 0 : word;
+        case family::Param::CT1MX:
+        case family::Param::CT2MX: return word != 0 ? 1 : 0;
         default: return word;
     }
 }
@@ -71,7 +71,7 @@ int ItemIndexOf(std::uint8_t modelCode, Param id, std::uint16_t word) {
 }  // namespace
 
 std::string PanelCaption(std::uint8_t modelCode, const std::string& control) {
-    if (familyOf(modelCode) == Family::Rx5) {
+    if (family::familyOf(modelCode) == family::Family::Rx5) {
         if (control == "Out1Sel") return msg::kOutput1;
         if (control == "Out2Sel") return msg::kOutput2;
     }
@@ -80,16 +80,16 @@ std::string PanelCaption(std::uint8_t modelCode, const std::string& control) {
     return found == captions.end() ? std::string() : found->second;
 }
 
-PanelRow ShownRow(std::uint8_t modelCode, Param id, std::uint16_t word, int stationDecimals) {
+PanelRow ShownRow(std::uint8_t modelCode, family::Param id, std::uint16_t word, int stationDecimals) {
     PanelRow row;
     row.control = PanelControl(modelCode, id);
     row.caption = PanelCaption(modelCode, row.control);
     if (row.caption.empty()) row.caption = row.control;
-    if (const auto format = numberFormat(modelCode, id, stationDecimals)) {
-        row.text = numberText(*format, word);
+    if (const auto format = family::numberFormat(modelCode, id, stationDecimals)) {
+        row.text = family::numberText(*format, word);
         return row;
     }
-    const auto items = valueItems(row.control);
+    const auto items = family::valueItems(row.control);
     const int index = ItemIndexOf(modelCode, id, word);
     row.text = index >= 0 && static_cast<std::size_t>(index) < items.size() ? std::string(items[static_cast<std::size_t>(index)])
                                                                              : std::to_string(word);

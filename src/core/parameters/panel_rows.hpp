@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "parameters/catalogue.hpp"
+#include "family/catalogue.hpp"
 
 namespace korvan::parameters {
 
@@ -17,10 +17,10 @@ struct PanelRow {
 };
 
 // The control of the family's panel that shows the parameter.
-std::string PanelControl(std::uint8_t modelCode, Param id);
+std::string PanelControl(std::uint8_t modelCode, family::Param id);
 // The caption the family's panel shows beside the control (empty when it has none).
 std::string PanelCaption(std::uint8_t modelCode, const std::string& control);
 // The row of a register word of the parameter, shown with the station's decimals code.
-PanelRow ShownRow(std::uint8_t modelCode, Param id, std::uint16_t word, int stationDecimals);
+PanelRow ShownRow(std::uint8_t modelCode, family::Param id, std::uint16_t word, int stationDecimals);
 
 }  // namespace korvan::parameters

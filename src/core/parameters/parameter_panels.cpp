@@ -10,8 +10,8 @@
 #include "family/family.hpp"
 #include "monitor/display_rules.hpp"
 #include "monitor/station_values.hpp"
-#include "parameters/hardware_options.hpp"
-#include "parameters/panel_controls.hpp"
+#include "monitor/hardware_options.hpp"
+#include "monitor/panel_controls.hpp"
 #include "parameters/panel_rows.hpp"
 #include "protocol/messages.hpp"
 #include "protocol/frame.hpp"
@@ -21,16 +21,16 @@ namespace korvan::parameters {
 namespace {
 
 using monitor::StationState;
-constexpr std::uint8_t R1 = kFamilyRx1, R2 = kFamilyRx2, R5 = kFamilyRx5, R7 = kFamilyRx7;
+constexpr std::uint8_t R1 = family::kFamilyRx1, R2 = family::kFamilyRx2, R5 = family::kFamilyRx5, R7 = family::kFamilyRx7;
 constexpr std::uint8_t R257 = R2 | R5 | R7, R125 = R1 | R2 | R5, R25 = R2 | R5, R27 = R2 | R7, All = R1 | R257;
 
 std::uint8_t FamilyBitOf(std::uint8_t modelCode) {
-    switch (familyOf(modelCode)) {
-        case Family::Rx1: return R1;
-        case Family::Rx2: return R2;
-        case Family::Rx5: return R5;
-        case Family::Rx7: return R7;
-        case Family::Other: break;
+    switch (family::familyOf(modelCode)) {
+        case family::Family::Rx1: return R1;
+        case family::Family::Rx2: return R2;
+        case family::Family::Rx5: return R5;
+        case family::Family::Rx7: return R7;
+        case family::Family::Other: break;
     }
     return 0;
 }
@@ -38,17 +38,17 @@ std::uint8_t FamilyBitOf(std::uint8_t modelCode) {
 std::uint16_t W(std::span<const std::uint16_t> w, std::size_t i) { return i < w.size() ? w[i] : 0; }
 std::int32_t Signed(std::uint16_t word) { return static_cast<std::int16_t>(word); }
 
-// Word `word` of the reply into the record, in the units the panel shows (unitsPerWord).
+// Word `word` of the reply into the record, in the units the panel shows (family::unitsPerWord).
 struct Store {
     std::uint8_t families;
     int word;
-    Param param;
+    family::Param param;
 };
 // The control shows the record's value of `param`.
 struct Show {
     std::uint8_t families;
     const char* control;
-    Param param;
+    family::Param param;
 };
 struct StepTable {
     int step;
@@ -56,7 +56,7 @@ struct StepTable {
     std::span<const Show> show;
 };
 
-using P = Param;
+using P = family::Param;
 
 constexpr Store kStore15[] = {
     {R257, 0, P::ALM1Mode}, {R257, 1, P::ALM2Mode}, {R27, 2, P::ALM3Mode}, {R257, 4, P::Unit}, {R27, 5, P::Pointer},
@@ -219,13 +219,13 @@ const VisibilityRow kVisibility[] = {
      [](const StationState& x) { return (x.outputConfigWord & 0x10) != 0; }},
 };
 
-Rule RuleFor(const VisibilityRow& row, Family family) {
+Rule RuleFor(const VisibilityRow& row, family::Family family) {
     switch (family) {
-        case Family::Rx1: return row.rx1;
-        case Family::Rx2: return row.rx2;
-        case Family::Rx5: return row.rx5;
-        case Family::Rx7: return row.rx7;
-        case Family::Other: break;
+        case family::Family::Rx1: return row.rx1;
+        case family::Family::Rx2: return row.rx2;
+        case family::Family::Rx5: return row.rx5;
+        case family::Family::Rx7: return row.rx7;
+        case family::Family::Other: break;
     }
     return nullptr;
 }
@@ -273,21 +273,21 @@ void SetVisible(ui::ViewModel& v, std::span<const char* const> names, bool visib
 
 }  // namespace
 
-std::string PanelControl(std::uint8_t modelCode, Param id) {
+std::string PanelControl(std::uint8_t modelCode, family::Param id) {
     const std::uint8_t family = FamilyBitOf(modelCode);
     for (const StepTable& t : kStepTables)
         for (const Show& row : t.show)
             if ((row.families & family) != 0 && row.param == id) return row.control;
     // Shown outside the tables: the RX7 panel's controls are the ones named with an X.
-    const auto& controls = parameterEntry(id).controls;
-    if (familyOf(modelCode) == Family::Rx7)
+    const auto& controls = family::parameterEntry(id).controls;
+    if (family::familyOf(modelCode) == family::Family::Rx7)
         for (std::string_view c : controls)
             if (c.find('X') != std::string_view::npos) return std::string(c);
     return std::string(controls[0]);
 }
 
 void BringToFront(ui::ViewModel& view, std::string_view name) {
-    for (std::string_view member : StackOf(name)) {
+    for (std::string_view member : monitor::StackOf(name)) {
         const bool front = member == name;
         view.setFront(std::string(member), front);
         view.setVisible(std::string(member), front);
@@ -298,7 +298,7 @@ ParameterPanels::ParameterPanels(monitor::MonitorEngine& engine) : engine_(engin
     engine_.setFactoryUnlockWord(settings_.factoryWord);
 }
 
-void ParameterPanels::setSettings(const PanelSettings& settings) {
+void ParameterPanels::setSettings(const shell::PanelSettings& settings) {
     settings_ = settings;
     engine_.setFactoryUnlockWord(settings_.factoryWord);
 }
@@ -310,22 +310,22 @@ void ParameterPanels::securityChanged(int s) {
 
 void ParameterPanels::parameterStep(int step, int s, std::span<const std::uint16_t> w) {
     if (s < 0 || s >= monitor::kStationCount) return;
-    if (familyOf(station(s).modelCode) == Family::Other) return;  // no family branch matches
+    if (family::familyOf(station(s).modelCode) == family::Family::Other) return;  // no family branch matches
     if (step == 25 || step == 26) decodeFactoryStep(step, s, w);
     else decodeParameterStep(step, s, w);
 }
 
-void ParameterPanels::showControl(int s, const char* control, Param p) {
+void ParameterPanels::showControl(int s, const char* control, family::Param p) {
     const auto value = rec(s).get(p);
     if (!value) return;
     ui::ViewModel& v = view();
-    if (parameterEntry(p).shown == ShownAs::Item) {
+    if (family::parameterEntry(p).shown == family::ShownAs::Item) {
         const auto items = v[control].items.size();
         v.setIndex(control, *value >= 0 && static_cast<std::size_t>(*value) < items ? *value : -1);
         return;
     }
-    const auto format = numberFormat(station(s).modelCode, p, station(s).decimals);
-    if (format) v.setText(control, shownValueText(*format, *value));
+    const auto format = family::numberFormat(station(s).modelCode, p, station(s).decimals);
+    if (format) v.setText(control, family::shownValueText(*format, *value));
 }
 
 void ParameterPanels::decodeParameterStep(int step, int s, std::span<const std::uint16_t> w) {
@@ -334,7 +334,7 @@ void ParameterPanels::decodeParameterStep(int step, int s, std::span<const std::
     const std::uint8_t family = FamilyBitOf(station(s).modelCode);
     for (const Store& row : table->store)
         if (row.families & family)
-            rec(s).set(row.param, Signed(W(w, static_cast<std::size_t>(row.word))) * unitsPerWord(station(s).modelCode, row.param));
+            rec(s).set(row.param, Signed(W(w, static_cast<std::size_t>(row.word))) * family::unitsPerWord(station(s).modelCode, row.param));
     stationWords(step, s, w);
     for (const Show& row : table->show)
         if (row.families & family) showControl(s, row.control, row.param);
@@ -352,10 +352,10 @@ void ParameterPanels::stationWords(int step, int s, std::span<const std::uint16_
     if (!fam) return;
     const family::StepValues values = family::decodeStep(*fam, step, false, w);
     monitor::StoreStationValues(x, *fam, values);
-    if (const auto lock = values.get(Field::KeyLock)) r.set(P::LockStatus, keyLockIndex(x.modelCode, *lock).value_or(-1));
+    if (const auto lock = values.get(Field::KeyLock)) r.set(P::LockStatus, family::keyLockIndex(x.modelCode, *lock).value_or(-1));
     if (const auto pointer = values.get(Field::DecimalPoint); pointer && fam->extendedPanel)
         for (const char* name : {"SV", "PidSV", "RangeHi", "RangeLo", "RemoteTop", "RemoteBottom"})
-            view().setMaxLength(name, rx7SetValueMaxLength(*pointer));
+            view().setMaxLength(name, family::rx7SetValueMaxLength(*pointer));
     if (values.has(Field::ExtraFunctionBits)) showExtraFunctions(s, *values.get(Field::ExtraFunctionBits));
     if (values.has(Field::OutputConfigWord)) showOutputConfiguration(s);
     switch (step) {
@@ -366,8 +366,8 @@ void ParameterPanels::stationWords(int step, int s, std::span<const std::uint16_
             // Where the family states its outputs' functions, the HeatCool control shows output 1's.
             r.set(P::HeatCool, static_cast<std::int32_t>(values.has(Field::Output1Function) ? x.output1Function
                                                                                             : x.heatCoolMode));
-            if (fam->hasAccessCode) r.set(P::LockStatus, keyLockIndex(x.modelCode, x.rx5AccessCode).value_or(-1));
-            r.set(P::RunStop, x.runState == kRunStateShownAsStop ? 0 : static_cast<std::int32_t>(x.runState));
+            if (fam->hasAccessCode) r.set(P::LockStatus, family::keyLockIndex(x.modelCode, x.rx5AccessCode).value_or(-1));
+            r.set(P::RunStop, x.runState == family::kRunStateShownAsStop ? 0 : static_cast<std::int32_t>(x.runState));
             r.set(P::ComWrite, static_cast<std::int32_t>(x.commWriteEnabled));
             break;
         case 19:
@@ -393,9 +393,9 @@ void ParameterPanels::stationWords(int step, int s, std::span<const std::uint16_
 void ParameterPanels::showExtraFunctions(int s, std::uint32_t bits) {
     ParameterRecord& r = rec(s);
     r.extraFunctionBits = bits;
-    r.set(P::SlopeUnit, (r.extraFunctionBits >> kSlopeUnitBit) & 1);
-    for (int bit = kFirstExtraFunctionBit; bit < kFirstExtraFunctionBit + 5; ++bit)
-        view().setColor(ExecPanel(bit), (r.extraFunctionBits >> bit & 1) ? kOptionSet : kOptionClear);
+    r.set(P::SlopeUnit, (r.extraFunctionBits >> family::kSlopeUnitBit) & 1);
+    for (int bit = family::kFirstExtraFunctionBit; bit < family::kFirstExtraFunctionBit + 5; ++bit)
+        view().setColor(monitor::ExecPanel(bit), (r.extraFunctionBits >> bit & 1) ? monitor::kOptionSet : monitor::kOptionClear);
 }
 
 // The output configuration word decides which current limits are shown and, on the station
@@ -415,8 +415,8 @@ void ParameterPanels::showOutputConfiguration(int s) {
 void ParameterPanels::endOfStep(int step, int s) {
     StationState& x = station(s);
     ParameterRecord& r = rec(s);
-    const Family family = familyOf(x.modelCode);
-    const bool rx7 = family == Family::Rx7;
+    const family::Family family = family::familyOf(x.modelCode);
+    const bool rx7 = family == family::Family::Rx7;
     ui::ViewModel& v = view();
     switch (step) {
         case 15: {
@@ -450,7 +450,7 @@ void ParameterPanels::endOfStep(int step, int s) {
 void ParameterPanels::showControlMode(int s) {
     ui::ViewModel& v = view();
     const std::int32_t mode = rec(s).get(P::CtrlSet).value_or(0);
-    if (familyOf(station(s).modelCode) == Family::Rx7) {
+    if (family::familyOf(station(s).modelCode) == family::Family::Rx7) {
         showControl(s, "CtrlPVSetX", P::CtrlSet);
         const Rx7Mode& m = mode >= 0 && mode < 4 ? kRx7Modes[mode] : kRx7OtherMode;
         BringToFront(v, m.box);
@@ -481,18 +481,18 @@ void ParameterPanels::showRx7Step(int step, int s, std::span<const std::uint16_t
     StationState& x = station(s);
     ParameterRecord& r = rec(s);
     ui::ViewModel& v = view();
-    if (familyOf(x.modelCode) != Family::Rx7) return;
+    if (family::familyOf(x.modelCode) != family::Family::Rx7) return;
     switch (step) {
         case 20:
             for (int n = 1; n <= 3; ++n) {
                 r.alarmOptionBits[static_cast<std::size_t>(n - 1)] = W(w, static_cast<std::size_t>(n - 1)) & 0xFF;
                 const std::uint16_t bits = r.alarmOptionBits[static_cast<std::size_t>(n - 1)];
-                const Param mode = n == 1 ? P::ALM1Mode : n == 2 ? P::ALM2Mode : P::ALM3Mode;
+                const family::Param mode = n == 1 ? P::ALM1Mode : n == 2 ? P::ALM2Mode : P::ALM3Mode;
                 const bool available = n < 3 || Rx7Alarm3(x);
                 const bool options = available && r.get(mode).value_or(0) != 0;
                 for (int bit = 0; bit < 4; ++bit) {
-                    const std::string panel = AlarmOptionPanel(n, bit);
-                    v.setColor(panel, (bits >> bit & 1) ? kOptionSet : kOptionClear);
+                    const std::string panel = monitor::AlarmOptionPanel(n, bit);
+                    v.setColor(panel, (bits >> bit & 1) ? monitor::kOptionSet : monitor::kOptionClear);
                     v.setVisible(panel, options);
                 }
                 const bool peak = available && (bits & 0x08) != 0;
@@ -511,12 +511,12 @@ void ParameterPanels::showRx7Step(int step, int s, std::span<const std::uint16_t
             r.outputInversionBits = W(w, 3);
             v.setText("ATXLb", r.get(P::TuneModeX).value_or(0) != 0 ? "自我调谐" : "自动调谐");
             for (int bit = 0; bit < 2; ++bit)
-                v.setColor(OutputInversionPanel(bit), (r.outputInversionBits >> bit & 1) ? kOptionSet : kOptionClear);
+                v.setColor(monitor::OutputInversionPanel(bit), (r.outputInversionBits >> bit & 1) ? monitor::kOptionSet : monitor::kOptionClear);
             break;
         case 29:
             x.hardwareOptions = W(w, 0);
-            ShowPanelOptions(v, x.hardwareOptions, x.heatCoolMode);
-            ShowStationOptions(v, s, x.hardwareOptions, x.heatCoolMode);
+            monitor::ShowPanelOptions(v, x.hardwareOptions, x.heatCoolMode);
+            monitor::ShowStationOptions(v, s, x.hardwareOptions, x.heatCoolMode);
             break;
         case 32: {
             const std::int32_t group = std::clamp(r.get(P::PIDitemX).value_or(0), 0, 6);
@@ -533,15 +533,15 @@ void ParameterPanels::showRx7Step(int step, int s, std::span<const std::uint16_t
 void ParameterPanels::decodeFactoryStep(int step, int s, std::span<const std::uint16_t> w) {
     decodeParameterStep(step, s, w);
     StationState& x = station(s);
-    const Family family = familyOf(x.modelCode);
-    if (step == 25 && family == Family::Rx1) state().pollStep = 26;  // RX1 has no step 26
-    if (step == 25 && family == Family::Rx7) {
+    const family::Family family = family::familyOf(x.modelCode);
+    if (step == 25 && family == family::Family::Rx1) state().pollStep = 26;  // RX1 has no step 26
+    if (step == 25 && family == family::Family::Rx7) {
         const bool alarm2 = W(w, 0) != 2;  // a current output 1 takes alarm 2's place
         for (const char* name : {"ALMX2MLb", "ALMX2Mode", "UPX2LLb", "DNX2LLb", "DLX2LLb", "UpLimitX2", "DnLimitX2", "DLSetX2"})
             view().setVisible(name, alarm2);
     }
     // An RX7 reads its factory steps on every refresh; the controls appear only in the engineering view.
-    const bool last = step == 26 || family == Family::Rx1;
+    const bool last = step == 26 || family == family::Family::Rx1;
     if (last && state().factoryView && !state().factoryPanelShown) engine_.display().factoryControls(true);
 }
 
@@ -553,9 +553,9 @@ void ParameterPanels::limitedPanels(int) {
 void ParameterPanels::applyFamilyControls() {
     if (!state().hasSelection()) return;
     const StationState& x = station(state().selectedStation);
-    const Family family = familyOf(x.modelCode);
+    const family::Family family = family::familyOf(x.modelCode);
     ui::ViewModel& v = view();
-    const bool rx5 = family == Family::Rx5, rx7 = family == Family::Rx7;
+    const bool rx5 = family == family::Family::Rx5, rx7 = family == family::Family::Rx7;
     const family::FamilyEntry* fam = family::find(x.modelCode);
     BringToFront(v, fam ? fam->inputBox : "InputB");
     BringToFront(v, rx7 ? "CtrlXBox" : "CtrlBox");
@@ -587,15 +587,15 @@ void ParameterPanels::applyFamilyControls() {
 void ParameterPanels::applyAlarmAndOutputVisibility() {
     if (!state().hasSelection()) return;
     const StationState& x = station(state().selectedStation);
-    const Family family = familyOf(x.modelCode);
-    if (family == Family::Other) return;
+    const family::Family family = family::familyOf(x.modelCode);
+    if (family == family::Family::Other) return;
     ui::ViewModel& v = view();
     for (const VisibilityRow& row : kVisibility) {
         const bool shown = RuleFor(row, family)(x);
         for (const char* name : row.controls) v.setVisible(name, shown);
     }
-    const bool closedRx5 = family == Family::Rx5 && (x.rx5AccessCode & 0x03) != 0;
-    v.setEnabled("RampSoakprogram1", family != Family::Rx1 && !closedRx5);
+    const bool closedRx5 = family == family::Family::Rx5 && (x.rx5AccessCode & 0x03) != 0;
+    v.setEnabled("RampSoakprogram1", family != family::Family::Rx1 && !closedRx5);
     v.setEnabled("UPLOAD1", !closedRx5);
     applyFamilyControls();
 }
@@ -604,11 +604,11 @@ void ParameterPanels::applyEnableState() {
     if (!state().hasSelection()) return;
     const int s = state().selectedStation;
     StationState& x = station(s);
-    const Family family = familyOf(x.modelCode);
-    if (family == Family::Other) return;
+    const family::Family family = family::familyOf(x.modelCode);
+    if (family == family::Family::Other) return;
     ui::ViewModel& v = view();
     bool boxes = x.commWriteEnabled == 1;
-    if (family == Family::Rx5) {
+    if (family == family::Family::Rx5) {
         v.setEnabled("CtrlBox", true);
         if (x.rx5AccessCode >= 4) {
             v.setEnabled("AT", true);
@@ -629,7 +629,7 @@ void ParameterPanels::applyEnableState() {
         }
         boxes = x.rx5AccessCode == 8;
     } else {
-        const bool rx7 = family == Family::Rx7;
+        const bool rx7 = family == family::Family::Rx7;
         for (const char* name : kRx7WriteFollowers) v.setEnabled(name, rx7 && boxes);
         v.setEnabled("AT", !rx7 && boxes);
         v.setEnabled("CtrlBox", !rx7);
@@ -640,7 +640,7 @@ void ParameterPanels::applyEnableState() {
     // The adjust box follows through its own controls: the RX5 protection panel over it must stay
     // usable on a protected controller, or the level could never be lowered from here.
     v.setEnabled("AdjustBox", true);
-    for (const std::string& name : AdjustBoxOwnControls()) v.setEnabled(name, boxes);
+    for (const std::string& name : monitor::AdjustBoxOwnControls()) v.setEnabled(name, boxes);
 }
 
 }  // namespace korvan::parameters

@@ -13,13 +13,13 @@
 #include <string>
 
 #include "monitor/monitor_engine.hpp"
-#include "parameters/catalogue.hpp"
-#include "parameters/panel_settings.hpp"
+#include "family/catalogue.hpp"
+#include "shell/panel_settings.hpp"
 #include "parameters/protection.hpp"
 
 namespace korvan::parameters {
 
-inline constexpr std::size_t kParamCount = static_cast<std::size_t>(Param::StartPatternX) + 1;
+inline constexpr std::size_t kParamCount = static_cast<std::size_t>(family::Param::StartPatternX) + 1;
 
 // What a station's parameter steps read last: every parameter's value (sign-extended, scaled as
 // its register holds it; an enumerated one as its item index) and the RX7 bit words.
@@ -30,8 +30,8 @@ struct ParameterRecord {
     std::uint16_t extraFunctionBits = 0;
     std::array<std::optional<std::int32_t>, 7> pidSetValues{};  // per PID group 0..6
 
-    std::optional<std::int32_t> get(Param p) const { return values[static_cast<std::size_t>(p)]; }
-    void set(Param p, std::int32_t v) { values[static_cast<std::size_t>(p)] = v; }
+    std::optional<std::int32_t> get(family::Param p) const { return values[static_cast<std::size_t>(p)]; }
+    void set(family::Param p, std::int32_t v) { values[static_cast<std::size_t>(p)] = v; }
 };
 
 // The outcome of a committed edit, for the command line and tests.
@@ -80,8 +80,8 @@ public:
     EditResult ClearBt1Click(const std::string& button);
 
     // The settings (codes of the hidden entry field, factory word); the engine gets the word too.
-    void setSettings(const PanelSettings& settings);
-    const PanelSettings& settings() const { return settings_; }
+    void setSettings(const shell::PanelSettings& settings);
+    const shell::PanelSettings& settings() const { return settings_; }
     Protection& protection() { return protection_; }
 
 private:
@@ -95,19 +95,18 @@ private:
     void stationWords(int step, int s, std::span<const std::uint16_t> w);
     void showExtraFunctions(int s, std::uint32_t bits);
     void showOutputConfiguration(int s);
-    void showControl(int s, const char* control, Param p);
+    void showControl(int s, const char* control, family::Param p);
     void showControlMode(int s);
     void showRx7Step(int step, int s, std::span<const std::uint16_t> w);
     void applyFamilyControls();
-    void showFactoryControls();
     void endOfStep(int step, int s);
     EditResult refuse(const std::string& text);
-    EditResult arm(Param p, std::int32_t value, bool checkPermission, bool isComWrite);
+    EditResult arm(family::Param p, std::int32_t value, bool checkPermission, bool isComWrite);
 
     monitor::MonitorEngine& engine_;
     std::array<ParameterRecord, monitor::kStationCount> records_{};
     int completedReads_ = 0;
-    PanelSettings settings_;
+    shell::PanelSettings settings_;
     Protection protection_;
 };
 

@@ -1,6 +1,6 @@
 #include "parameters/protection.hpp"
 
-#include "parameters/catalogue.hpp"
+#include "family/catalogue.hpp"
 
 namespace korvan::parameters {
 
@@ -49,7 +49,7 @@ std::optional<std::uint16_t> PasswordDialog::value() const {
     return v;
 }
 
-Protection::Protection(monitor::MonitorEngine& engine, const PanelSettings& settings) : engine_(engine), settings_(settings) {}
+Protection::Protection(monitor::MonitorEngine& engine, const shell::PanelSettings& settings) : engine_(engine), settings_(settings) {}
 
 bool Protection::busy() const { return listOpen_ || dialogOpen_ || (securityQueued_ && engine_.state().securityWritePending); }
 
@@ -57,7 +57,7 @@ void Protection::securityChanged(int s, bool levelCheck) {
     const monitor::MonitorState& m = engine_.state();
     if (s != m.selectedStation || !m.hasSelection()) return;
     const monitor::StationState& x = m.stations[static_cast<std::size_t>(s)];
-    if (x.modelCode != kModelRx5) return;
+    if (x.modelCode != family::kModelRx5) return;
     if (securityQueued_ && !m.securityWritePending) securityQueued_ = false;
     if (levelCheck && !busy()) {
         const int wanted = engine_.view()["SLevel"].index;
@@ -77,11 +77,11 @@ void Protection::refreshDisplay() {
     const monitor::MonitorState& m = engine_.state();
     if (!m.hasSelection()) return;
     const monitor::StationState& x = m.stations[static_cast<std::size_t>(m.selectedStation)];
-    if (x.modelCode != kModelRx5) return;
+    if (x.modelCode != family::kModelRx5) return;
     ui::ViewModel& v = engine_.view();
     v.setEnabled("SLevel", x.rx5PasswordFlags != 0);
     if (busy()) return;
-    v.setIndex("SLevel", rx5ProtectionLevel(x.rx5AccessCode));
+    v.setIndex("SLevel", family::rx5ProtectionLevel(x.rx5AccessCode));
     for (int n = 0; n < 3; ++n) {
         remembered_[n] = static_cast<int>(x.rx5PasswordFlags >> n & 1);
         v.setIndex("Pass" + std::to_string(n + 1), remembered_[n]);
@@ -141,7 +141,7 @@ void Protection::PassEditKeyPress() {
     const std::string& text = v.text("PassEdit");
     const std::uint8_t model = m.hasSelection() ? m.stations[static_cast<std::size_t>(m.selectedStation)].modelCode : 0;
     if (text == settings_.engineeringCode) {
-        const bool allowed = model == kModelRx5 ||
+        const bool allowed = model == family::kModelRx5 ||
                              (m.hasSelection() && m.stations[static_cast<std::size_t>(m.selectedStation)].commWriteEnabled == 1);
         if (allowed) {
             m.factoryView = true;
@@ -156,8 +156,8 @@ void Protection::PassEditKeyPress() {
     } else {
         engine_.display().factoryControls(false);
         m.factoryView = false;
-        if (model == kModelRx5) v.setVisible("SecurityPL", true);
-        if (model == kModelRx7) v.setVisible("AddFuncPL", true);
+        if (model == family::kModelRx5) v.setVisible("SecurityPL", true);
+        if (model == family::kModelRx7) v.setVisible("AddFuncPL", true);
     }
     coverEntryField(true);
 }

@@ -12,7 +12,7 @@
 
 #include "monitor/monitor_engine.hpp"
 #include "ui/view_model.hpp"
-#include "parameters/panel_settings.hpp"
+#include "shell/panel_settings.hpp"
 
 namespace korvan::parameters {
 
@@ -42,7 +42,7 @@ private:
 
 class Protection {
 public:
-    Protection(monitor::MonitorEngine& engine, const PanelSettings& settings);
+    Protection(monitor::MonitorEngine& engine, const shell::PanelSettings& settings);
 
     // Step 1 and 7 of a station: the level check (step 7 only) and the display refresh.
     void securityChanged(int station, bool levelCheck);
@@ -76,7 +76,7 @@ private:
     void coverEntryField(bool covered);
 
     monitor::MonitorEngine& engine_;
-    const PanelSettings& settings_;
+    const shell::PanelSettings& settings_;
     PasswordDialog dialog_;
     std::function<void()> showDialog_;
     bool dialogOpen_ = false;

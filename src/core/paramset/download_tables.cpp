@@ -5,7 +5,7 @@
 
 namespace korvan::paramset {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 
 std::uint8_t ItemContext::s(int k) const { return cat::imageSlot(image, static_cast<std::size_t>(k)); }
 std::uint16_t ItemContext::pair(int a, int b) const { return static_cast<std::uint16_t>(s(a) << 8 | s(b)); }

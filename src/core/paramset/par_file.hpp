@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "parameters/catalogue.hpp"
+#include "family/catalogue.hpp"
 
 namespace korvan::paramset {
 
-using parameters::ParameterImage;
+using family::ParameterImage;
 
 inline constexpr std::size_t kParFileSize = 260;
 using ParBytes = std::array<std::uint8_t, kParFileSize>;

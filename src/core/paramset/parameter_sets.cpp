@@ -8,7 +8,7 @@
 
 namespace korvan::paramset {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 using monitor::WorkKind;
 
 namespace {

@@ -9,7 +9,7 @@
 
 namespace korvan::paramset {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 
 namespace {
 
@@ -96,7 +96,7 @@ int SetDecimals(Family family, const std::vector<Item>& items) {
 SetRow RowOf(std::uint8_t model, const Item& item, int decimals) {
     if (!item.slotName.empty()) return {item.slotName, item.reg, item.value, std::to_string(item.value), item.slotName};
     if (!item.param) return {Hex(item.reg), item.reg, item.value, std::to_string(item.value), Hex(item.reg)};
-    const cat::PanelRow shown = cat::ShownRow(model, *item.param, item.value, decimals);
+    const parameters::PanelRow shown = parameters::ShownRow(model, *item.param, item.value, decimals);
     return {shown.control, item.reg, item.value, shown.text, shown.caption};
 }
 
@@ -137,7 +137,7 @@ std::string CsvField(const std::string& text) {
 std::string itemName(Family family, const DownloadWrite& write) {
     if (write.unlockFirst) return "S[" + std::to_string(write.value >> 8) + "]";
     const std::uint8_t model = ModelOf(family);
-    if (const auto id = ParameterAt(model, CatalogueRegister(family, write.reg))) return cat::PanelControl(model, *id);
+    if (const auto id = ParameterAt(model, CatalogueRegister(family, write.reg))) return parameters::PanelControl(model, *id);
     return Hex(write.reg);
 }
 

@@ -6,7 +6,7 @@
 
 namespace korvan::paramset {
 
-namespace cat = korvan::parameters;
+namespace cat = korvan::family;
 
 namespace {
 

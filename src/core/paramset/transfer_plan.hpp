@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "parameters/catalogue.hpp"
+#include "family/catalogue.hpp"
 
 namespace korvan::paramset {
 
-using parameters::Family;
-using parameters::ParameterImage;
+using family::Family;
+using family::ParameterImage;
 
 // ---- upload -------------------------------------------------------------------------------------
 

@@ -44,15 +44,15 @@ int ComposeCommWord(int comNumber, int baudIndex, int parityIndex, int dataLenIn
     return comNumber * 256 + baudIndex * 16 + parityIndex * 4 + dataLenIndex * 2 + stopBitIndex + formatIndex * 128;
 }
 
-serial::LineSettings PortLineSettings(const CommSettings& s, const serial::LineSettings& previous) {
-    serial::LineSettings line = previous;
+protocol::LineSettings PortLineSettings(const CommSettings& s, const protocol::LineSettings& previous) {
+    protocol::LineSettings line = previous;
     line.baudRate = s.baudRate;
     line.dataBits = s.dataBits;
     line.stopBits = s.stopBits;
     switch (s.parityIndex) {
-        case 0: line.parity = serial::Parity::None; break;
-        case 1: line.parity = serial::Parity::Even; break;
-        case 2: line.parity = serial::Parity::Odd; break;
+        case 0: line.parity = protocol::Parity::None; break;
+        case 1: line.parity = protocol::Parity::Even; break;
+        case 2: line.parity = protocol::Parity::Odd; break;
         default: break;  // a hand-edited word: the port keeps what it had
     }
     return line;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "serial/line_settings.hpp"
+#include "protocol/line_settings.hpp"
 
 namespace korvan::protocol {
 
@@ -41,7 +41,7 @@ int DefaultCommWord(const PortPresent& present);
 int ComposeCommWord(int comNumber, int baudIndex, int parityIndex, int dataLenIndex, int stopBitIndex,
                     int formatIndex);
 // Port parameters for a serial component. Parity index 3 keeps `previous`'s parity.
-serial::LineSettings PortLineSettings(const CommSettings& s, const serial::LineSettings& previous);
+protocol::LineSettings PortLineSettings(const CommSettings& s, const protocol::LineSettings& previous);
 
 // Parses the file's content the way "%d" does (leading blanks, optional sign, digits);
 // nothing when no number is there or it does not fit an int.

@@ -57,9 +57,9 @@ Request Request::Raw(Bytes bytes) {
     return r;
 }
 
-Bytes Request::frame(serial::Framing framing) const {
+Bytes Request::frame(protocol::Framing framing) const {
     if (raw_) return body_;
-    if (framing == serial::Framing::Rtu) return BuildRtuRequest(body_);
+    if (framing == protocol::Framing::Rtu) return BuildRtuRequest(body_);
     const std::string text = BuildAsciiRequest(body_);
     return Bytes(text.begin(), text.end());
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "protocol/frame.hpp"
-#include "serial/line_settings.hpp"
+#include "protocol/line_settings.hpp"
 
 namespace korvan::protocol {
 
@@ -71,7 +71,7 @@ public:
     // The bytes before the check (raw: the bytes as they are).
     const Bytes& body() const { return body_; }
     // What goes on the line: ':' hex LRC CR LF, or the body and its CRC (raw: the bytes as they are).
-    Bytes frame(serial::Framing framing) const;
+    Bytes frame(protocol::Framing framing) const;
 
     // RTU length of the normal reply: 5 + 2n for a read, 8 for a write; 0 when unknown.
     std::size_t replyLength() const;

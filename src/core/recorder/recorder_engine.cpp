@@ -175,7 +175,7 @@ void RecorderEngine::sendRequest() {
     if (!current_) return;
     serial::ExchangeRequest request;
     request.request = protocol::Request::Read(addresses_[*current_], 0x4700, 2);
-    request.framing = rtu() ? serial::Framing::Rtu : serial::Framing::Ascii;
+    request.framing = rtu() ? protocol::Framing::Rtu : protocol::Framing::Ascii;
     request.completion = rtu() ? serial::Completion::ReplyLength : serial::Completion::LineFeed;
     // Every ASCII request has the recorder's own time-out, whatever framing the last start used.
     request.timeoutTicks = rtu() ? (port_.lineSettings().baudRate < 9600 ? 3 : 2) : kAsciiTimeoutTicks;

@@ -13,8 +13,8 @@ std::size_t LoaderReplyLength(std::span<const std::uint8_t> received) {
 
 
 // The reply's bytes without the check: address first. Empty when it is not a frame at all.
-protocol::DecodedReply Decode(Framing framing, std::span<const std::uint8_t> received) {
-    if (framing == Framing::Ascii) {
+protocol::DecodedReply Decode(protocol::Framing framing, std::span<const std::uint8_t> received) {
+    if (framing == protocol::Framing::Ascii) {
         if (received.empty() || received[0] != ':') return {};
         protocol::DecodedReply d = protocol::DecodeAsciiReply(received);
         if (d.bytes.size() < 2) d.check = protocol::FrameCheck::Malformed;  // address, function, LRC at the least
@@ -30,21 +30,21 @@ Exchange::Exchange(Scheduler& scheduler, SerialPort& port) : scheduler_(schedule
 
 Exchange::~Exchange() { scheduler_.cancel(sendTimer_); }
 
-std::int64_t Exchange::RtuSilenceMs(const LineSettings& line) {
-    const auto ms = static_cast<std::int64_t>(std::ceil(3.5 * characterTimeMs(line)));
+std::int64_t Exchange::RtuSilenceMs(const protocol::LineSettings& line) {
+    const auto ms = static_cast<std::int64_t>(std::ceil(3.5 * protocol::characterTimeMs(line)));
     return std::max<std::int64_t>(ms, 1);
 }
 
-std::int64_t Exchange::WireMs(const LineSettings& line, std::size_t bytes) {
-    return static_cast<std::int64_t>(std::floor(static_cast<double>(bytes) * characterTimeMs(line)));
+std::int64_t Exchange::WireMs(const protocol::LineSettings& line, std::size_t bytes) {
+    return static_cast<std::int64_t>(std::floor(static_cast<double>(bytes) * protocol::characterTimeMs(line)));
 }
 
-std::int64_t Exchange::SettleMs(const LineSettings& line, Framing framing) {
-    if (framing == Framing::Rtu) return RtuSilenceMs(line);
-    return std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(1.5 * characterTimeMs(line))), 1);
+std::int64_t Exchange::SettleMs(const protocol::LineSettings& line, protocol::Framing framing) {
+    if (framing == protocol::Framing::Rtu) return RtuSilenceMs(line);
+    return std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(1.5 * protocol::characterTimeMs(line))), 1);
 }
 
-ExchangeResult Exchange::Judge(const protocol::Request& request, Framing framing,
+ExchangeResult Exchange::Judge(const protocol::Request& request, protocol::Framing framing,
                                std::span<const std::uint8_t> received, bool overflow) {
     ExchangeResult r;
     r.received.assign(received.begin(), received.end());
@@ -61,7 +61,7 @@ ExchangeResult Exchange::Judge(const protocol::Request& request, Framing framing
         return r;
     }
     // The RX1's own answer to identification carries no valid LRC.
-    const bool checkApplies = framing == Framing::Rtu || r.function != protocol::kRx1IdentificationReply;
+    const bool checkApplies = framing == protocol::Framing::Rtu || r.function != protocol::kRx1IdentificationReply;
     if (checkApplies && d.check != protocol::FrameCheck::Intact) {
         r.outcome = Outcome::BadCheck;
         return r;
@@ -115,7 +115,7 @@ void Exchange::reset() {
 // RTU frames are told apart by silence; after stray input the line must fall quiet in either
 // framing, so that the stray frame has ended before the request goes out.
 std::int64_t Exchange::requiredSilenceMs() const {
-    return request_.framing == Framing::Rtu || dirty_ ? RtuSilenceMs(port_.lineSettings()) : 0;
+    return request_.framing == protocol::Framing::Rtu || dirty_ ? RtuSilenceMs(port_.lineSettings()) : 0;
 }
 
 void Exchange::scheduleSend() {
@@ -141,7 +141,7 @@ std::size_t Exchange::wakeThreshold() const {
     if (request_.completion == Completion::LoaderFrame) return 5;
     const std::size_t length = request_.request.replyLength();
     if (length == 0) return 1;
-    const std::size_t bytes = request_.framing == Framing::Rtu ? length : 2 * length + 1;  // ':' hex CR LF
+    const std::size_t bytes = request_.framing == protocol::Framing::Rtu ? length : 2 * length + 1;  // ':' hex CR LF
     return std::min<std::size_t>(bytes, 255);
 }
 
@@ -205,7 +205,7 @@ void Exchange::markStray(std::int64_t now) {
 std::span<const std::uint8_t> Exchange::withoutStray(std::int64_t now) {
     const std::span<const std::uint8_t> chunk = chunk_;
     if (request_.request.raw() || !strayOpen_ || !received_.empty()) return chunk;
-    if (request_.framing == Framing::Ascii) {
+    if (request_.framing == protocol::Framing::Ascii) {
         const auto start = std::find(chunk.begin(), chunk.end(), std::uint8_t{':'});
         if (start == chunk.end()) return {};
         strayOpen_ = false;
@@ -313,7 +313,7 @@ void Exchange::timedOut() {
         return;
     }
     result.fragment = !received_.empty() && (result.outcome == Outcome::Timeout || result.outcome == Outcome::Malformed);
-    if (result.outcome == Outcome::Timeout && quietAfterTimeout_ && !raw) {
+    if (result.outcome == Outcome::Timeout && !raw) {
         quietFromMs_ = scheduler_.nowMs();
         quietMs_ = static_cast<std::int64_t>(request_.timeoutTicks) * kTickMs;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // One request on the line at a time, and its reply: the piece every function that talks to
-// controllers goes through (monitor, single-command tester, and the functions to come).
+// controllers goes through (monitor, tester, transfers, scan, firmware update, recorder).
 //
 // The exchange sends a request, collects the reply by the framing's completion rule, times it out
 // in ticks of the port's timer trigger, and hands back one typed result. It keeps the line honest:
@@ -26,7 +26,7 @@
 
 #include "protocol/frame.hpp"
 #include "protocol/request.hpp"
-#include "serial/line_settings.hpp"
+#include "protocol/line_settings.hpp"
 #include "serial/scheduler.hpp"
 #include "serial/serial_port.hpp"
 
@@ -71,7 +71,7 @@ struct ExchangeRequest {
     // The request; a raw one goes out as it is and its reply is not judged (the single-command
     // tester, the detection scan's probe, the firmware loader).
     protocol::Request request;
-    Framing framing = Framing::Ascii;
+    protocol::Framing framing = protocol::Framing::Ascii;
     Completion completion = Completion::LineFeed;
     int timeoutTicks = 18;
     // Replies longer than this are malformed.
@@ -104,8 +104,6 @@ public:
     // The timer trigger the exchange times out on; set again after every opening of the port.
     void setTrigger(TriggerHandle trigger) { trigger_ = trigger; }
     TriggerHandle trigger() const { return trigger_; }
-    // The quiet period after a time-out (on by default).
-    void setQuietAfterTimeout(bool on) { quietAfterTimeout_ = on; }
     // The listener of finished exchanges (the traffic log); null for none.
     void setTap(ExchangeTap* tap) { tap_ = tap; }
 
@@ -118,7 +116,6 @@ public:
     void reset();
 
     bool busy() const { return state_ != State::Idle; }
-    bool waitingToSend() const { return state_ == State::WaitingToSend; }
     std::int64_t sentAtMs() const { return sentAtMs_; }
     // When the last byte arrived: the end of the last frame heard on the line. A pause between
     // frames counts from here, alongside the reply's settle window.
@@ -130,18 +127,18 @@ public:
     bool onTimer(TriggerHandle handle);
 
     // The check of a complete reply against the request that was sent (pure; tested by tables).
-    static ExchangeResult Judge(const protocol::Request& request, Framing framing,
+    static ExchangeResult Judge(const protocol::Request& request, protocol::Framing framing,
                                 std::span<const std::uint8_t> received, bool overflow);
     // Milliseconds of silence an RTU frame needs before it: 3.5 characters, rounded up to the clock's
     // millisecond.
-    static std::int64_t RtuSilenceMs(const LineSettings& line);
+    static std::int64_t RtuSilenceMs(const protocol::LineSettings& line);
     // Milliseconds `bytes` characters take on the wire, whole ones only: a reply cannot begin
     // to arrive sooner after its request was handed to the port.
-    static std::int64_t WireMs(const LineSettings& line, std::size_t bytes);
+    static std::int64_t WireMs(const protocol::LineSettings& line, std::size_t bytes);
     // How long a complete reply is held before it counts: RTU, the 3.5 characters the next
     // request waits anyway; ASCII, 1.5 characters, time enough for the first byte of a frame
     // that follows on its heels.
-    static std::int64_t SettleMs(const LineSettings& line, Framing framing);
+    static std::int64_t SettleMs(const protocol::LineSettings& line, protocol::Framing framing);
 
 private:
     enum class State { Idle, WaitingToSend, Waiting, Settling };
@@ -162,7 +159,6 @@ private:
     Scheduler& scheduler_;
     SerialPort& port_;
     TriggerHandle trigger_ = 0;
-    bool quietAfterTimeout_ = true;
     ExchangeTap* tap_ = nullptr;
 
     State state_ = State::Idle;

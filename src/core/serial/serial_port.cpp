@@ -11,7 +11,7 @@ SerialPort::~SerialPort() {
     scheduler_.cancel(failureEvent_);
 }
 
-void SerialPort::setLineSettings(const LineSettings& line) {
+void SerialPort::setLineSettings(const protocol::LineSettings& line) {
     line_ = line;
     if (open_) applyLineSettings();
 }

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/line_settings.hpp"
+#include "protocol/line_settings.hpp"
 #include "serial/scheduler.hpp"
 
 namespace korvan::serial {
@@ -48,8 +48,8 @@ public:
 
     void setComNumber(int comNumber) { comNumber_ = comNumber; }
     int comNumber() const { return comNumber_; }
-    void setLineSettings(const LineSettings& line);
-    const LineSettings& lineSettings() const { return line_; }
+    void setLineSettings(const protocol::LineSettings& line);
+    const protocol::LineSettings& lineSettings() const { return line_; }
     // The device the COM number stands for, for messages ("COM3 (/dev/ttyUSB0)").
     virtual std::string deviceName() const = 0;
 
@@ -111,7 +111,7 @@ private:
     Scheduler& scheduler_;
     Events events_;
     int comNumber_ = 1;
-    LineSettings line_;
+    protocol::LineSettings line_;
     bool open_ = false;
     std::deque<std::uint8_t> received_;
     TimerId dataEvent_ = 0;

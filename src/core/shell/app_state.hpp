@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "parameters/panel_settings.hpp"
+#include "shell/panel_settings.hpp"
 
 #include "protocol/comm_settings.hpp"
 
@@ -46,7 +46,7 @@ struct AppState {
     // controller of each family.
     bool demoLine = false;
     // The parameter panel's settings (codes, factory word), from the settings file.
-    parameters::PanelSettings panelSettings;
+    shell::PanelSettings panelSettings;
     // A settings file holding no number, or one that cannot be read, is reported once a run.
     bool settingsGarbageReported = false;
     // The monitor's pause before an RTU request when several stations are polled: the controllers

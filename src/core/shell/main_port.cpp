@@ -1,6 +1,6 @@
 #include "shell/main_port.hpp"
 
-#include "protocol/display_text.hpp"
+#include "text/display_text.hpp"
 #include "protocol/frame.hpp"
 #include "traffic/traffic_log.hpp"
 
@@ -50,7 +50,7 @@ void MainPort::appendReply(std::span<const std::uint8_t> bytes, bool rtu) {
         } else if (byte != '\r' && byte != '\n') {
             // Shown in a text field and printed by korvan-cli: a control byte from the line is
             // written as \xNN so that it cannot act on the terminal.
-            const std::string shown = protocol::EscapeLineBytes(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+            const std::string shown = text::EscapeLineBytes(std::string_view(reinterpret_cast<const char*>(&byte), 1));
             if (replyText_.size() + shown.size() <= kMaxReplyText) replyText_ += shown;
         }
     }

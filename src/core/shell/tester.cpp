@@ -209,13 +209,13 @@ void TesterLogic::transmit() {
     serial::ExchangeRequest request;
     if (rtu()) {
         request.request = protocol::Request::Raw(PairsAfterFirst(text));
-        request.framing = serial::Framing::Rtu;
+        request.framing = protocol::Framing::Rtu;
         // An RTU reply has no end mark: the silence after it ends it.
         request.completion = serial::Completion::Silence;
     } else {
         const std::string line = text + "\r\n";
         request.request = protocol::Request::Raw(protocol::Bytes(line.begin(), line.end()));
-        request.framing = serial::Framing::Ascii;
+        request.framing = protocol::Framing::Ascii;
         request.completion = serial::Completion::LineFeed;
     }
     request.timeoutTicks = kReplyTimeoutTicks;

@@ -10,7 +10,7 @@
 namespace korvan::traffic {
 namespace {
 
-using serial::Framing;
+using protocol::Framing;
 using serial::Outcome;
 
 // The bytes of a frame from its address on, without the check: decoded from the hex text in

@@ -81,11 +81,6 @@ struct Place {
     int h = 1;
 };
 
-// Whether the user can work the control. Controls of parts of the program that are not built yet
-// are in the table (the logic writes them), but the GUI keeps them out of use whatever the model
-// says: a command greyed out, a panel not shown.
-enum class Use { Live, Disabled, Hidden };
-
 struct ControlDef {
     std::string name;
     Kind kind = Kind::Label;
@@ -97,7 +92,6 @@ struct ControlDef {
     bool readOnly = false;    // an edit the user cannot type into
     bool checkable = false;   // a menu item with a check mark
     bool keepsRoom = false;   // hidden, it keeps its place so that its neighbours do not move
-    Use use = Use::Live;
 };
 
 using ControlTable = std::vector<ControlDef>;

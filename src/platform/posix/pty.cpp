@@ -32,7 +32,7 @@ std::unique_ptr<PseudoTerminal> PseudoTerminal::Create(std::string& error) {
     }
     termios t{};
     if (::tcgetattr(pty->heldSlave_, &t) == 0) {
-        MakeRawTermios(t, serial::LineSettings{9600, 8, serial::Parity::None, 1});
+        MakeRawTermios(t, protocol::LineSettings{9600, 8, protocol::Parity::None, 1});
         ::tcsetattr(pty->heldSlave_, TCSANOW, &t);
     }
     return pty;
@@ -43,15 +43,15 @@ PseudoTerminal::~PseudoTerminal() {
     if (master_ >= 0) ::close(master_);
 }
 
-serial::LineSettings PseudoTerminal::pcLineSettings() const {
+protocol::LineSettings PseudoTerminal::pcLineSettings() const {
     termios t{};
     if (::tcgetattr(heldSlave_, &t) != 0) return {};
     return LineSettingsOf(t);
 }
 
-bool PtyLineMatches(const serial::LineSettings& pc, const serial::LineSettings& controller) {
+bool PtyLineMatches(const protocol::LineSettings& pc, const protocol::LineSettings& controller) {
     return pc.baudRate == controller.baudRate &&
-           (pc.parity == serial::Parity::Odd) == (controller.parity == serial::Parity::Odd);
+           (pc.parity == protocol::Parity::Odd) == (controller.parity == protocol::Parity::Odd);
 }
 
 }  // namespace korvan::platform

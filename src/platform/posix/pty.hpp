@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "serial/line_settings.hpp"
+#include "protocol/line_settings.hpp"
 
 namespace korvan::platform {
 
@@ -25,7 +25,7 @@ public:
 
     // The line settings the PC side last set on the slave (baud rate and the odd flag mean
     // something; see above).
-    serial::LineSettings pcLineSettings() const;
+    protocol::LineSettings pcLineSettings() const;
 
 private:
     PseudoTerminal() = default;
@@ -38,6 +38,6 @@ private:
 
 // Whether a controller set to `controller` understands what the PC sends with `pc` over a pty:
 // only the baud rate and the odd-parity flag can be compared.
-bool PtyLineMatches(const serial::LineSettings& pc, const serial::LineSettings& controller);
+bool PtyLineMatches(const protocol::LineSettings& pc, const protocol::LineSettings& controller);
 
 }  // namespace korvan::platform

@@ -38,15 +38,15 @@ int BaudOfSpeed(speed_t speed) {
     return 0;
 }
 
-bool MakeRawTermios(termios& t, const serial::LineSettings& line) {
+bool MakeRawTermios(termios& t, const protocol::LineSettings& line) {
     const auto speed = SpeedOfBaud(line.baudRate);
     if (!speed) return false;
     cfmakeraw(&t);
     t.c_cflag |= CLOCAL | CREAD;
     t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
     t.c_cflag |= line.dataBits == 7 ? CS7 : CS8;
-    if (line.parity != serial::Parity::None) t.c_cflag |= PARENB;
-    if (line.parity == serial::Parity::Odd) t.c_cflag |= PARODD;
+    if (line.parity != protocol::Parity::None) t.c_cflag |= PARENB;
+    if (line.parity == protocol::Parity::Odd) t.c_cflag |= PARODD;
     if (line.stopBits == 2) t.c_cflag |= CSTOPB;
     t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | ISTRIP);
     // VMIN 1: with O_NONBLOCK an empty queue reads as EAGAIN and only a hang-up reads as 0
@@ -58,13 +58,13 @@ bool MakeRawTermios(termios& t, const serial::LineSettings& line) {
     return true;
 }
 
-serial::LineSettings LineSettingsOf(const termios& t) {
-    serial::LineSettings line;
+protocol::LineSettings LineSettingsOf(const termios& t) {
+    protocol::LineSettings line;
     line.baudRate = BaudOfSpeed(cfgetospeed(&t));
     line.dataBits = (t.c_cflag & CSIZE) == CS7 ? 7 : 8;
-    line.parity = (t.c_cflag & PARODD) ? serial::Parity::Odd
-                  : (t.c_cflag & PARENB) ? serial::Parity::Even
-                                         : serial::Parity::None;
+    line.parity = (t.c_cflag & PARODD) ? protocol::Parity::Odd
+                  : (t.c_cflag & PARENB) ? protocol::Parity::Even
+                                         : protocol::Parity::None;
     line.stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
     return line;
 }

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "serial/line_settings.hpp"
+#include "protocol/line_settings.hpp"
 
 namespace korvan::platform {
 
@@ -15,9 +15,9 @@ int BaudOfSpeed(speed_t speed);
 
 // Raw mode (no echo, no line editing, no translation, byte-wise reads) with the
 // given line settings. False when the baud rate has no termios speed.
-bool MakeRawTermios(termios& t, const serial::LineSettings& line);
+bool MakeRawTermios(termios& t, const protocol::LineSettings& line);
 // What a termios says about the line.
-serial::LineSettings LineSettingsOf(const termios& t);
+protocol::LineSettings LineSettingsOf(const termios& t);
 
 // Whether fd is a pseudo-terminal (either side).
 bool IsPseudoTerminal(int fd);

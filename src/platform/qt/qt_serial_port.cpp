@@ -82,8 +82,8 @@ void QtSerialPort::configure() {
     port_->setBaudRate(line.baudRate);
     port_->setDataBits(line.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8);
     port_->setStopBits(line.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
-    port_->setParity(line.parity == serial::Parity::Even  ? QSerialPort::EvenParity
-                     : line.parity == serial::Parity::Odd ? QSerialPort::OddParity
+    port_->setParity(line.parity == protocol::Parity::Even  ? QSerialPort::EvenParity
+                     : line.parity == protocol::Parity::Odd ? QSerialPort::OddParity
                                                           : QSerialPort::NoParity);
     port_->setFlowControl(QSerialPort::NoFlowControl);
     // A pseudo-terminal refuses some settings (7 bits, parity); the bytes flow regardless.

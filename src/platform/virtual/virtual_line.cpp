@@ -12,12 +12,12 @@ namespace {
 // The µs by which something that ends at `exactUs` has ended.
 std::int64_t EndedBy(double exactUs) { return static_cast<std::int64_t>(std::ceil(exactUs - 1e-6)); }
 
-double CharacterUs(const serial::LineSettings& line) { return 1000.0 * serial::characterTimeMs(line); }
+double CharacterUs(const protocol::LineSettings& line) { return 1000.0 * protocol::characterTimeMs(line); }
 
 // What a receiver set differently from the sender makes of the bytes: the same number of wrong
 // characters, always the same for the same input.
 std::vector<std::uint8_t> Garble(std::span<const std::uint8_t> bytes, std::size_t offset,
-                                 const serial::LineSettings& receiver) {
+                                 const protocol::LineSettings& receiver) {
     const std::uint8_t mask = receiver.dataBits >= 8 ? 0xFF : static_cast<std::uint8_t>((1u << receiver.dataBits) - 1);
     std::vector<std::uint8_t> out;
     out.reserve(bytes.size());
@@ -89,7 +89,7 @@ void VirtualLine::runDue() {
 }
 
 void VirtualLine::transmit(VirtualSerialPort& from, std::span<const std::uint8_t> bytes) {
-    const serial::LineSettings settings = from.lineSettings();
+    const protocol::LineSettings settings = from.lineSettings();
     const double now = static_cast<double>(scheduler_.nowUs());
     const double previousEnd = from.txFreeAtUs_;
     const double start = std::max(now, previousEnd);

@@ -33,11 +33,11 @@ std::string OpenErrorMessage(DWORD error, const std::string& deviceName) {
     }
 }
 
-BYTE ParityOf(serial::Parity parity) {
+BYTE ParityOf(protocol::Parity parity) {
     switch (parity) {
-        case serial::Parity::Even: return EVENPARITY;
-        case serial::Parity::Odd: return ODDPARITY;
-        case serial::Parity::None: break;
+        case protocol::Parity::Even: return EVENPARITY;
+        case protocol::Parity::Odd: return ODDPARITY;
+        case protocol::Parity::None: break;
     }
     return NOPARITY;
 }
@@ -119,7 +119,7 @@ serial::OpenResult Win32SerialPort::openDevice() {
 }
 
 std::string Win32SerialPort::configure() {
-    const serial::LineSettings& line = lineSettings();
+    const protocol::LineSettings& line = lineSettings();
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     if (!::GetCommState(device_->handle, &dcb)) return deviceName() + " is not a serial port";
@@ -128,7 +128,7 @@ std::string Win32SerialPort::configure() {
     dcb.Parity = ParityOf(line.parity);
     dcb.StopBits = line.stopBits == 2 ? TWOSTOPBITS : ONESTOPBIT;
     dcb.fBinary = TRUE;
-    dcb.fParity = line.parity != serial::Parity::None;
+    dcb.fParity = line.parity != protocol::Parity::None;
     // No flow control of any kind: an RS-485 adapter has no handshake lines to honour.
     dcb.fOutxCtsFlow = FALSE;
     dcb.fOutxDsrFlow = FALSE;

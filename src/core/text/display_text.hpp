@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvan::protocol {
+namespace korvan::text {
 
 // Bytes of the line protocol: everything outside printable ASCII is escaped.
 std::string EscapeLineBytes(std::string_view bytes);
@@ -14,4 +14,4 @@ std::string EscapeLineBytes(std::string_view bytes);
 // (Chinese names are shown as names); control characters and broken sequences are escaped.
 std::string EscapeText(std::string_view text);
 
-}  // namespace korvan::protocol
+}  // namespace korvan::text

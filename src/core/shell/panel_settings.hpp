@@ -6,16 +6,16 @@
 #include <string>
 #include <string_view>
 
-#include "firmware/loader_settings.hpp"
+#include "shell/loader_settings.hpp"
 
-namespace korvan::parameters {
+namespace korvan::shell {
 
 struct PanelSettings {
     std::string engineeringCode = "KWR";
     std::string debugOnCode = "mivok up";
     std::string debugOffCode = "mivok dwn";
     std::uint16_t factoryWord = 0x5AA5;
-    firmware::LoaderSettings loader;
+    shell::LoaderSettings loader;
 };
 
 // The settings file: one "key = value" per line, '#' starts a comment, blanks around key and
@@ -32,4 +32,4 @@ SettingsRead ParsePanelSettings(std::string_view text);
 // The largest settings file read; a longer one is malformed.
 inline constexpr std::size_t kMaxSettingsFileBytes = 4096;
 
-}  // namespace korvan::parameters
+}  // namespace korvan::shell

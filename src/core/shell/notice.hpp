@@ -5,7 +5,7 @@
 
 #include "ui/view_model.hpp"
 
-namespace korvan::firmware {
+namespace korvan::shell {
 
 enum class NoticeMode : int {
     UpdateStarts = 0,
@@ -31,4 +31,4 @@ const ui::ControlTable& NoticeControls();
 // The window's view for a mode: the texts, and the button shown only when nothing closes it.
 void ShowNotice(ui::ViewModel& view, NoticeMode mode);
 
-}  // namespace korvan::firmware
+}  // namespace korvan::shell

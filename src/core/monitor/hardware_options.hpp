@@ -9,7 +9,7 @@
 
 #include "ui/view_model.hpp"
 
-namespace korvan::parameters {
+namespace korvan::monitor {
 
 struct HardwareOption {
     int bit;                        // bit of the option word
@@ -30,4 +30,4 @@ void ShowPanelOptions(ui::ViewModel& view, std::uint32_t optionWord, std::uint32
 // An option word of 0 (no board, or a controller that is not an RX7) hides the row.
 void ShowStationOptions(ui::ViewModel& view, int station, std::uint32_t optionWord, std::uint32_t heatCoolMode);
 
-}  // namespace korvan::parameters
+}  // namespace korvan::monitor

@@ -1,8 +1,8 @@
-#include "firmware/notice.hpp"
+#include "shell/notice.hpp"
 
 #include "protocol/messages.hpp"
 
-namespace korvan::firmware {
+namespace korvan::shell {
 
 NoticeText NoticeFor(NoticeMode mode) {
     switch (mode) {
@@ -39,4 +39,4 @@ void ShowNotice(ui::ViewModel& view, NoticeMode mode) {
     view.setVisible("Button1", text.closeAfterMs == 0);
 }
 
-}  // namespace korvan::firmware
+}  // namespace korvan::shell

@@ -12,9 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "family/number_text.hpp"
 #include "protocol/request.hpp"
 
-namespace korvan::parameters {
+namespace korvan::family {
 
 // ---- families ----------------------------------------------------------------------------------
 
@@ -203,8 +204,6 @@ inline constexpr int kSlopeUnitBit = 9;  // extra function bit 9 is also the Slo
 
 // ---- decoding rules -----------------------------------------------------------------------------
 
-inline constexpr int kDecimalsRoundedTenths = 255;
-
 // RX1: one decimal for the input types K2, J2, T2, JPt100-1, JPt100-2, Pt100-2, Pt100-3, else
 // tenths shown rounded.
 int rx1Decimals(std::uint32_t inputType);
@@ -280,4 +279,4 @@ ImageTrailer readTrailer(const ParameterImage& image, const ImageLayout& layout)
 // The 8-bit sum of model letter and version bytes matches the stored sum (modulo 256).
 bool trailerSumMatches(const ImageTrailer& trailer);
 
-}  // namespace korvan::parameters
+}  // namespace korvan::family

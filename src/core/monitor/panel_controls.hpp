@@ -9,7 +9,7 @@
 
 #include "ui/control_def.hpp"
 
-namespace korvan::parameters {
+namespace korvan::monitor {
 
 // The captions of the alarm rows ("警报一" for alarm 1).
 inline constexpr std::string_view kAlarmCaptions[3] = {"警报一", "警报二", "警报三"};
@@ -39,4 +39,4 @@ std::string OutputInversionPanel(int bit);
 inline constexpr ui::Rgb kOptionSet = 0x800080;
 inline constexpr ui::Rgb kOptionClear = 0xF0F0F0;
 
-}  // namespace korvan::parameters
+}  // namespace korvan::monitor

@@ -1,8 +1,8 @@
-#include "parameters/hardware_options.hpp"
+#include "monitor/hardware_options.hpp"
 
 #include <string>
 
-namespace korvan::parameters {
+namespace korvan::monitor {
 
 namespace {
 
@@ -47,4 +47,4 @@ void ShowStationOptions(ui::ViewModel& view, int station, std::uint32_t optionWo
     view.setVisible("StatusPl" + std::to_string(station), any);
 }
 
-}  // namespace korvan::parameters
+}  // namespace korvan::monitor

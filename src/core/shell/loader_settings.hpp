@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace korvan::firmware {
+namespace korvan::shell {
 
 struct LoaderSettings {
     std::array<std::uint8_t, 2> optionBytes = {0x7F, 0xC3};
@@ -22,4 +22,4 @@ struct LoaderSettings {
 // controller shows it once the new program runs.
 inline constexpr std::uint16_t kVersionImageAddress = 0xFFF0;
 
-}  // namespace korvan::firmware
+}  // namespace korvan::shell

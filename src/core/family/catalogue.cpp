@@ -1,11 +1,11 @@
-#include "parameters/catalogue.hpp"
+#include "family/catalogue.hpp"
 
 #include <algorithm>
 
-#include "monitor/display_rules.hpp"
+#include "family/number_text.hpp"
 #include "protocol/text_conv.hpp"
 
-namespace korvan::parameters {
+namespace korvan::family {
 
 Family familyOf(std::uint8_t modelCode) {
     switch (modelCode) {
@@ -391,7 +391,7 @@ std::optional<NumberFormat> numberFormat(std::uint8_t modelCode, Param id, int s
 }
 
 std::string shownValueText(const NumberFormat& format, std::int64_t shownValue) {
-    return monitor::DisplayNumberText(shownValue, format.decimals);
+    return DisplayNumberText(shownValue, format.decimals);
 }
 
 std::string numberText(const NumberFormat& format, std::uint16_t word) {
@@ -655,4 +655,4 @@ bool trailerSumMatches(const ImageTrailer& trailer) {
     return ((trailer.model + trailer.versionHigh + trailer.versionLow) & 0xFF) == (trailer.sum & 0xFF);
 }
 
-}  // namespace korvan::parameters
+}  // namespace korvan::family

@@ -1,11 +1,11 @@
-#include "parameters/panel_controls.hpp"
+#include "monitor/panel_controls.hpp"
 
 #include <array>
 #include <vector>
 
-#include "parameters/catalogue.hpp"
+#include "family/catalogue.hpp"
 
-namespace korvan::parameters {
+namespace korvan::monitor {
 
 using ui::ControlDef;
 using ui::Kind;
@@ -38,7 +38,7 @@ public:
     }
     ControlDef& field(const std::string& name, Kind kind, int column = 1, int span = 1) {
         ControlDef& def = ui::Add(table_, name, kind, name_, {column, row_, span, 1});
-        for (std::string_view item : valueItems(name)) def.initial.items.emplace_back(item);
+        for (std::string_view item : family::valueItems(name)) def.initial.items.emplace_back(item);
         if (kind == Kind::Edit) def.width = 60;
         return def;
     }
@@ -218,7 +218,7 @@ void AlarmBoxes(ui::ControlTable& t) {
         b.label("DLX" + k + "LLb", "延迟");
         b.field("DLSetX" + k, Kind::Edit, 1);
         b.nextRow();
-        for (int bit = 0; bit < 4; ++bit) b.option(AlarmOptionPanel(n, bit), std::string(kAlarmOptionTexts[static_cast<std::size_t>(bit)]), bit);
+        for (int bit = 0; bit < 4; ++bit) b.option(AlarmOptionPanel(n, bit), std::string(family::kAlarmOptionTexts[static_cast<std::size_t>(bit)]), bit);
         b.nextRow();
         // The peak values are shown, never written.
         b.field("PeakHX" + k, Kind::Edit, 0, 2).readOnly = true;
@@ -271,14 +271,14 @@ void AdjustBox(ui::ControlTable& t) {
               Kind::Combo);
     f.row("CT1PL", "CT1模式", "CT1MX", Kind::Combo);
     f.row("CT2PL", "CT2模式", "CT2MX", Kind::Combo);
-    for (int bit = kFirstExtraFunctionBit; bit < kFirstExtraFunctionBit + 5; ++bit) {
-        const int k = bit - kFirstExtraFunctionBit;
-        f.option(ExecPanel(bit), std::string(kExtraFunctionTexts[static_cast<std::size_t>(k)]), k % 3);
+    for (int bit = family::kFirstExtraFunctionBit; bit < family::kFirstExtraFunctionBit + 5; ++bit) {
+        const int k = bit - family::kFirstExtraFunctionBit;
+        f.option(ExecPanel(bit), std::string(family::kExtraFunctionTexts[static_cast<std::size_t>(k)]), k % 3);
         if (k % 3 == 2) f.nextRow();
     }
     f.nextRow();
-    f.option(OutputInversionPanel(0), std::string(kOutputInversionTexts[0]), 0);
-    f.option(OutputInversionPanel(1), std::string(kOutputInversionTexts[1]), 1);
+    f.option(OutputInversionPanel(0), std::string(family::kOutputInversionTexts[0]), 0);
+    f.option(OutputInversionPanel(1), std::string(family::kOutputInversionTexts[1]), 1);
 }
 
 }  // namespace
@@ -323,4 +323,4 @@ void AddParameterPanel(ui::ControlTable& t, Place place) {
     passEdit.initial.front = false;
 }
 
-}  // namespace korvan::parameters
+}  // namespace korvan::monitor

@@ -1,8 +1,8 @@
-#include "protocol/display_text.hpp"
+#include "text/display_text.hpp"
 
 #include <cstdint>
 
-namespace korvan::protocol {
+namespace korvan::text {
 namespace {
 
 void AppendEscaped(std::string& out, std::uint8_t byte) {
@@ -69,4 +69,4 @@ std::string EscapeText(std::string_view text) {
     return out;
 }
 
-}  // namespace korvan::protocol
+}  // namespace korvan::text

@@ -1,11 +1,11 @@
-#include "serial/line_settings.hpp"
+#include "protocol/line_settings.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <vector>
 
-namespace korvan::serial {
+namespace korvan::protocol {
 namespace {
 
 std::vector<std::string> splitFields(std::string_view text) {
@@ -69,4 +69,4 @@ double characterTimeMs(const LineSettings& line) {
     return 1000.0 * bitsPerCharacter(line) / std::max(1, line.baudRate);
 }
 
-}  // namespace korvan::serial
+}  // namespace korvan::protocol

@@ -1,8 +1,8 @@
-#include "parameters/panel_settings.hpp"
+#include "shell/panel_settings.hpp"
 
 #include <optional>
 
-namespace korvan::parameters {
+namespace korvan::shell {
 
 namespace {
 
@@ -86,4 +86,4 @@ SettingsRead ParsePanelSettings(std::string_view text) {
     return read;
 }
 
-}  // namespace korvan::parameters
+}  // namespace korvan::shell

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvan::serial {
+namespace korvan::protocol {
 
 enum class Parity { None, Even, Odd };
 
@@ -36,4 +36,4 @@ std::string formatLineConfig(const LineConfig& config);
 int bitsPerCharacter(const LineSettings& line);
 double characterTimeMs(const LineSettings& line);
 
-}  // namespace korvan::serial
+}  // namespace korvan::protocol
