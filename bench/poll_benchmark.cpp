@@ -248,7 +248,7 @@ void PanelRefresh(benchmark::State& state) {
     const double charMs = protocol::characterTimeMs(config.line);
     for (auto _ : state) {
         begin = end = Mark{};
-        rig.engine->decoderState().panelRefresh = true;  // as after every write
+        rig.engine->requestPanelRefresh();  // as after every write
         const auto spentBefore = panels.spent;
         // At each mark the listener may hear the last byte of the reply before just after the
         // engine did, at the same instant: what is due now runs before its count is taken (the

@@ -9,6 +9,7 @@
 #include "monitor/monitor_engine.hpp"
 #include "monitor/trend_graph.hpp"
 #include "support/line_rig.hpp"
+#include "support/monitor_state_fixture.hpp"
 #include "support/qt_app.hpp"
 
 namespace korvan::testing {
@@ -18,10 +19,7 @@ struct TrendOnScreen : VirtualLineRig {
     TrendOnScreen() : VirtualLineRig("9600,7,E,1,ASCII") {
         engine = std::make_unique<monitor::MonitorEngine>(app, clock, *port, host);
         trend = std::make_unique<monitor::TrendGraph>(*engine, monitor::TrendGeometry::ForHeight(658));
-        auto& x = engine->decoderState().stations[0];
-        x.stationConnected = true;
-        x.modelCode = 'B';
-        engine->decoderState().selectedStation = 0;
+        monitor::MonitorStateFixture::select(*engine, 0, 'B');
         view.setGraph(trend.get());
         trend->setCanvas(&view);
         view.resize(trend->geometry().width, trend->geometry().height);
@@ -30,7 +28,7 @@ struct TrendOnScreen : VirtualLineRig {
     }
     // One second: a sample of `pv`, then what the screen repaints for it.
     gui::TrendView::PaintTally tick(std::uint32_t pv) {
-        engine->decoderState().stations[0].processValue = pv;
+        monitor::MonitorStateFixture::station(*engine, 0).processValue = pv;
         trend->tick();
         QApplication::processEvents();
         return view.takePaintTally();

@@ -30,7 +30,8 @@ struct DisplayFixture : ::testing::Test {
 
     ui::ViewModel view;
     MonitorState state;
-    LiveDisplay display{view, state};
+    int refreshRequests = 0;  // the selected station's parameters asked for again
+    LiveDisplay display{view, state, [this] { ++refreshRequests; }};
     MonitorHooks hooks;
 };
 
@@ -202,15 +203,15 @@ TEST_F(DisplayFixture, StatusBitsAndStateChangesOfTheSelectedStationAskForThePar
         state.stations[0].stationConnected = true;
         state.stations[0].rx5AccessCode = 8;
         family(0, k.model);
-        state.panelRefresh = false;
+        refreshRequests = 0;
         decode(k.step, 0, k.words);
-        EXPECT_EQ(state.panelRefresh, k.refresh) << k.model << " step " << k.step;
+        EXPECT_EQ(refreshRequests > 0, k.refresh) << k.model << " step " << k.step;
     }
     // Not for a station that is not selected.
     family(1, 'G');
-    state.panelRefresh = false;
+    refreshRequests = 0;
     decode(4, 1, {0, 0x01});
-    EXPECT_FALSE(state.panelRefresh);
+    EXPECT_EQ(refreshRequests, 0);
 }
 
 TEST_F(DisplayFixture, FrontPanelFollowsTheFamilyOfTheSelectedStation) {

@@ -11,6 +11,7 @@
 #include "monitor_rig.hpp"
 #include "monitor/panel_controls.hpp"
 #include "parameters/parameter_panels.hpp"
+#include "support/monitor_state_fixture.hpp"
 
 namespace korvan::monitortest {
 namespace {
@@ -24,12 +25,11 @@ constexpr const char* kAscii = "9600,7,E,1,ASCII";
 struct DecoderRig : ScriptRig {
     explicit DecoderRig(std::uint8_t model) : ScriptRig(kAscii), panels(*engine) {
         engine->setHooks(&panels);
-        station().modelCode = model;
-        station().stationConnected = true;
-        engine->decoderState().selectedStation = 0;
-        engine->display().showModelPanel();
+        monitor::MonitorStateFixture::select(*engine, 0, model);
+        monitor::MonitorStateFixture::showModelPanel(*engine);
     }
-    monitor::StationState& station() { return engine->decoderState().stations[0]; }
+    // Station 0's record, set by hand where a controller would have filled it.
+    monitor::StationState& station() { return monitor::MonitorStateFixture::station(*engine, 0); }
     void step(int n, Words words) {
         words.resize(monitor::kMaxReplyWords);
         panels.parameterStep(n, 0, words);
@@ -147,7 +147,7 @@ TEST(PanelDecoding, StepRulesOfTheEdgeCases) {
     }
     {
         DecoderRig rig('G');
-        rig.engine->decoderState().factoryView = true;
+        rig.engine->showFactoryView(true);
         rig.step(25, {2, 0, 0, 0, 0, 0, 0});  // output 1 is a current output
         EXPECT_FALSE(rig.c("ALMX2Mode").visible);
         EXPECT_FALSE(rig.c("RTDOfs").visible);  // the factory controls come after step 26

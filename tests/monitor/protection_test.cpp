@@ -4,6 +4,7 @@
 
 #include "monitor_rig.hpp"
 #include "parameters/parameter_panels.hpp"
+#include "support/monitor_state_fixture.hpp"
 
 namespace korvan::monitortest {
 namespace {
@@ -15,13 +16,11 @@ constexpr const char* kAscii = "9600,7,E,1,ASCII";
 struct ProtectionRig : ScriptRig {
     ProtectionRig(std::uint8_t model, std::uint32_t accessCode, std::uint32_t flags) : ScriptRig(kAscii), panels(*engine) {
         engine->setHooks(&panels);
-        auto& x = engine->decoderState().stations[0];
-        x.modelCode = model;
-        x.stationConnected = true;
+        auto& x = monitor::MonitorStateFixture::select(*engine, 0, model);
         x.rx5AccessCode = accessCode;
         x.rx5PasswordFlags = flags;
         x.execCount = 77;
-        engine->decoderState().pollStep = 7;
+        engine->skipToPollStep(7);
         panels.protection().setShowDialog([this] { ++dialogs; });
         panels.securityChanged(0);  // shows the state
     }
@@ -107,7 +106,7 @@ TEST(Protection, EngineeringCodeOnlyWhereAllowed) {
     };
     for (const Case& c : {Case{'B', 0, false}, Case{'B', 1, true}, Case{'C', 0, true}}) {
         ProtectionRig rig(c.model, 8, 0);
-        rig.engine->decoderState().stations[0].commWriteEnabled = c.commWrite;
+        monitor::MonitorStateFixture::station(*rig.engine, 0).commWriteEnabled = c.commWrite;
         rig.engine->view().setVisible("SecurityPL", c.model == 'C');
         rig.p().FWVersionDblClick();
         EXPECT_TRUE(rig.engine->view()["PassEdit"].visible);

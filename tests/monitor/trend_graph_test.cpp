@@ -5,6 +5,7 @@
 #include "monitor/trend_graph.hpp"
 #include "monitor/window_hooks.hpp"
 #include "monitor_rig.hpp"
+#include "support/monitor_state_fixture.hpp"
 
 namespace korvan::monitortest {
 namespace {
@@ -23,13 +24,10 @@ struct CountingCanvas : monitor::TrendCanvas {
 struct TrendRig : ScriptRig {
     TrendRig() : ScriptRig("9600,7,E,1,ASCII"), trend(*engine, TrendGeometry::ForHeight(658)) {
         trend.setCanvas(&canvas);
-        auto& x = engine->decoderState().stations[0];
-        x.stationConnected = true;
-        x.modelCode = 'B';
-        engine->decoderState().selectedStation = 0;
+        monitor::MonitorStateFixture::select(*engine, 0, 'B');
     }
     void ticks(int n, std::uint32_t pv) {
-        engine->decoderState().stations[0].processValue = pv;
+        monitor::MonitorStateFixture::station(*engine, 0).processValue = pv;
         for (int i = 0; i < n; ++i) trend.tick();
     }
     monitor::TrendGraph trend;

@@ -1,5 +1,7 @@
 #include "monitor/live_display.hpp"
 
+#include <utility>
+
 #include "monitor/station_values.hpp"
 #include "family/catalogue.hpp"
 #include "protocol/messages.hpp"
@@ -28,7 +30,8 @@ std::uint16_t W(std::span<const std::uint16_t> w, std::size_t i) { return i < w.
 
 }  // namespace
 
-LiveDisplay::LiveDisplay(ui::ViewModel& view, MonitorState& state) : view_(view), state_(state) {}
+LiveDisplay::LiveDisplay(ui::ViewModel& view, MonitorState& state, std::function<void()> requestPanelRefresh)
+    : view_(view), state_(state), requestPanelRefresh_(std::move(requestPanelRefresh)) {}
 
 void LiveDisplay::defineControls() { view_.define(MonitorControls()); }
 
@@ -139,7 +142,7 @@ bool LiveDisplay::decode(int step, int s, std::span<const std::uint16_t> w, Moni
     // A protected RX5 reads reduced blocks: no outputs, no input values.
     const bool restricted = cat::isRestricted(x.modelCode, x.rx5AccessCode);
     const family::StepValues values = family::decodeStep(*fam, step, restricted, w);
-    if (StoreStationValues(x, *fam, values) && selected(s)) state_.panelRefresh = true;
+    if (StoreStationValues(x, *fam, values) && selected(s)) requestPanelRefresh_();
     showDecodedValues(s, *fam, values, hooks);
 
     switch (step) {
@@ -169,7 +172,7 @@ void LiveDisplay::showDecodedValues(int s, const family::FamilyEntry& fam, const
     using family::Field;
     StationState& x = st(s);
     if (values.has(Field::StatusBits) && selected(s) && cat::statusBitsRequestRefresh(x.modelCode, x.statusBits))
-        state_.panelRefresh = true;
+        requestPanelRefresh_();
     if (const auto led = values.get(Field::LedBits); led && x.lastLedBits != *led)
         showLedBits(s, static_cast<std::uint8_t>(*led));
     if (values.has(Field::CommWriteEnabled) && fam.hasPrograms && selected(s))

@@ -4,6 +4,7 @@
 // control names of its table (monitor_controls.hpp). Also the live decoding of the status steps
 // (2..10) into the station table, by the family's word layout (family/family.hpp).
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -18,7 +19,9 @@ namespace korvan::monitor {
 
 class LiveDisplay {
 public:
-    LiveDisplay(ui::ViewModel& view, MonitorState& state);
+    // `requestPanelRefresh` has the selected station's parameters read again (a decoded value
+    // that asks for it changed).
+    LiveDisplay(ui::ViewModel& view, MonitorState& state, std::function<void()> requestPanelRefresh);
 
     // Gives the view model every control of the monitor window, in its design state.
     void defineControls();
@@ -55,6 +58,7 @@ private:
 
     ui::ViewModel& view_;
     MonitorState& state_;
+    std::function<void()> requestPanelRefresh_;
 };
 
 }  // namespace korvan::monitor

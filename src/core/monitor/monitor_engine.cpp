@@ -6,6 +6,7 @@
 #include "protocol/frame.hpp"
 #include "protocol/messages.hpp"
 #include "shell/main_port.hpp"
+#include "monitor/station_values.hpp"
 #include "monitor/transfer_runner.hpp"
 #include "traffic/traffic_log.hpp"
 
@@ -33,7 +34,7 @@ MonitorEngine::MonitorEngine(shell::AppState& app, serial::Scheduler& scheduler,
       scheduler_(scheduler),
       port_(port),
       host_(host),
-      display_(view_, state_),
+      display_(view_, state_, [this] { requestPanelRefresh(); }),
       timer1_(scheduler, [this] { hooks().trendTick(); }),
       exchange_(scheduler, port) {
     timer1_.setInterval(kTimer1IntervalMs);
@@ -64,7 +65,7 @@ void MonitorEngine::FormShow() {
     state_.restartAtSelected = false;
     state_.timeoutTicks = rtu() ? 2 : kAsciiTimeoutTicks;
     state_.closeRequested = state_.requestBusy = false;
-    state_.panelRefresh = true;
+    requestPanelRefresh();
     state_.parameterPanelShown = state_.factoryView = state_.factoryPanelShown = false;
     state_.unlockDone = state_.factoryUnlockPending = state_.writePending = false;
     state_.securityWritePending = false;
@@ -138,7 +139,7 @@ void MonitorEngine::Adr0LbClick(int tag) {
     display_.setRunLamp(state_.selectedStation, kLampGood);
     state_.selectedStation = tag;
     display_.showModelPanel();
-    state_.panelRefresh = true;
+    requestPanelRefresh();
     clearEngineeringFlags();
     abandonWork(msg::kStationChanged);
 }
@@ -189,6 +190,56 @@ void MonitorEngine::queueSecurityWrite(std::uint16_t reg, std::uint16_t value) {
     state_.securityWritePending = true;
 }
 
+// ---- what the parameter panel, the protection part and the trend change ------------------------
+
+void MonitorEngine::requestPanelRefresh() { state_.panelRefresh = true; }
+
+void MonitorEngine::clearPanelRefresh() { state_.panelRefresh = false; }
+
+void MonitorEngine::storeParameterValues(int s, const family::StepValues& values) {
+    if (s < 0 || s >= kStationCount) return;
+    StationState& x = station(s);
+    if (const family::FamilyEntry* fam = family::find(x.modelCode)) StoreStationValues(x, *fam, values);
+}
+
+void MonitorEngine::setStationDecimals(int s, int decimals) {
+    if (s >= 0 && s < kStationCount) station(s).decimals = decimals;
+}
+
+void MonitorEngine::setHardwareOptions(int s, std::uint32_t options) {
+    if (s >= 0 && s < kStationCount) station(s).hardwareOptions = options;
+}
+
+void MonitorEngine::applyOutputConfig(int s) {
+    if (s < 0 || s >= kStationCount) return;
+    const std::uint32_t word = station(s).outputConfigWord;
+    if (state_.previousOutputConfigWord == word) return;
+    state_.previousOutputConfigWord = word;
+    display_.showOutputs(s);
+}
+
+void MonitorEngine::skipToPollStep(int step) { state_.pollStep = step; }
+
+void MonitorEngine::showFactoryView(bool on) {
+    if (on) {
+        state_.factoryView = true;
+        requestPanelRefresh();
+    } else {
+        display_.factoryControls(false);
+        state_.factoryView = false;
+    }
+}
+
+void MonitorEngine::showFactoryControls(bool visible) { display_.factoryControls(visible); }
+
+void MonitorEngine::showParameterPanel() {
+    if (state_.parameterPanelShown || state_.graphView) return;
+    state_.parameterPanelShown = true;
+    view_.setVisible("ParaPL", true);
+}
+
+void MonitorEngine::setGraphView(bool on) { state_.graphView = on; }
+
 void MonitorEngine::abandonWork(const std::string& why) {
     for (PendingWork* w : work_)
         if (w) w->abandon(why);
@@ -213,7 +264,7 @@ void MonitorEngine::stationChanged(int i) {
         if (state_.connectedCount == 1) {
             state_.selectedStation = i;
             station(i).lastLedBits = 0xFF;
-            state_.panelRefresh = true;
+            requestPanelRefresh();
             state_.unlockDone = state_.factoryUnlockPending = state_.writePending = state_.factoryView = false;
             selectionSet = true;
         }
@@ -227,7 +278,7 @@ void MonitorEngine::stationChanged(int i) {
                 state_.selectedStation = candidate;
                 station(candidate).lastLedBits = 0xFF;
                 display_.showModelPanel();
-                state_.panelRefresh = true;
+                requestPanelRefresh();
                 break;
             }
             clearEngineeringFlags();

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "family/family.hpp"
 #include "monitor/live_display.hpp"
 #include "monitor/monitor_hooks.hpp"
 #include "monitor/monitor_state.hpp"
@@ -51,19 +52,39 @@ public:
 
     ui::ViewModel& view() { return view_; }
     const ui::ViewModel& view() const { return view_; }
-    LiveDisplay& display() { return display_; }
     serial::IntervalTimer& timer1() { return timer1_; }
     std::int64_t nowMs() const { return scheduler_.nowMs(); }
     bool portOpen() const { return port_.isOpen(); }
 
     void setHooks(MonitorHooks* hooks) { hooks_ = hooks; }
-    // The station table as the parameter decoders write it (decimals, write permission, modes).
-    MonitorState& decoderState() { return state_; }
     void setWork(WorkKind kind, PendingWork* work) { work_[static_cast<std::size_t>(kind)] = work; }
     void setFactoryUnlockWord(std::uint16_t word) { factoryUnlockWord_ = word; }
     std::uint16_t factoryUnlockWord() const { return factoryUnlockWord_; }
+
+    // ---- what the parameter panel, the protection part and the trend change ----
     // The selected station's parameters are read again at the end of the status loop.
-    void refreshParameters() { state_.panelRefresh = true; }
+    void requestPanelRefresh();
+    // The values a parameter step of station s gave, stored into its record (the parameter
+    // decoding; a changed value does not ask for another read).
+    void storeParameterValues(int s, const family::StepValues& values);
+    // The decimals station s's values are shown with (the PC keeps the RX5's decimal point).
+    void setStationDecimals(int s, int decimals);
+    // The RX7 option boards of station s, as its parameter step 29 read them.
+    void setHardwareOptions(int s, std::uint32_t options);
+    // The output configuration of station s was read: its outputs are shown again when the word
+    // differs from the one applied last.
+    void applyOutputConfig(int s);
+    // The parameter decoding moves the cycle on to `step` (an RX1 has no factory step 26).
+    void skipToPollStep(int step);
+    // The engineering view: entering it has the panel read again, with the factory steps;
+    // leaving it hides the factory controls.
+    void showFactoryView(bool on);
+    // The factory controls of the engineering view (the family decides which of them exist).
+    void showFactoryControls(bool visible);
+    // After the first full read the parameter panel appears, unless the trend graph has its place.
+    void showParameterPanel();
+    // The trend graph in the place of the parameter panel, or the panel again.
+    void setGraphView(bool on);
 
     // ---- MonitorAccess ----
     const MonitorState& state() const override { return state_; }
@@ -132,6 +153,9 @@ private:
     int timeoutTicksFor(std::uint8_t function, bool broadcast);
     int rtuTimeoutTicks() const;
 
+    // The one place the panel refresh request is taken back: the status loop ended with it.
+    void clearPanelRefresh();
+
     // Replies (monitor_replies.cpp).
     void exchanged(const serial::ExchangeResult& result);
     void dispatch(const serial::ExchangeResult& result);
@@ -171,6 +195,9 @@ private:
     bool errorShown_ = false;  // the status line shows an error (red)
     // Each station's last error since its previous reading (for observers).
     std::array<std::optional<std::string>, kStationCount> errorSinceReading_{};
+
+    // Tests set up the station table by hand through this (tests/support).
+    friend struct MonitorStateFixture;
 };
 
 }  // namespace korvan::monitor

@@ -128,12 +128,12 @@ void MonitorEngine::writeReply(bool echoed) {
         state_.writePending = false;
         state_.restartAtSelected = true;
         advanceStep();
-        state_.panelRefresh = true;
+        requestPanelRefresh();
         return;
     }
     if (!echoed) {
         state_.writePending = state_.factoryUnlockPending = false;
-        state_.panelRefresh = true;
+        requestPanelRefresh();
         return;
     }
     // Act on the request that was sent: an unlock echo leaves a waiting write in place.
@@ -143,7 +143,7 @@ void MonitorEngine::writeReply(bool echoed) {
             state_.unlockDone = true;
             break;
         case SentKind::SingleWrite:
-            state_.panelRefresh = true;
+            requestPanelRefresh();
             // An edit made while this write was out stays in the slot for the next turn.
             if (sent_.request.reg() == state_.pendingRegister && sent_.request.quantity() == state_.pendingValue)
                 state_.writePending = false;
@@ -224,7 +224,8 @@ void MonitorEngine::advanceStep() {
     state_.polledStation = m.polledStation;
     state_.pollStep = m.pollStep;
     state_.restartAtSelected = m.restartAtSelected;
-    state_.panelRefresh = m.panelRefresh;
+    if (m.panelRefresh) requestPanelRefresh();
+    else clearPanelRefresh();
     state_.factoryUnlockPending = m.factoryUnlockPending;
     state_.parameterPanelShown = m.parameterPanelShown;
     for (int i = 0; i < kStationCount; ++i) station(i).identifyPending = m.identifyPending[static_cast<std::size_t>(i)];
@@ -270,7 +271,7 @@ void MonitorEngine::errorReport() {
             // The fourth exception in a row: give up what was being sent and move the poll on.
             state_.factoryUnlockPending = state_.writePending = state_.securityWritePending = false;
             abandonWork(text);
-            if (s == state_.selectedStation) state_.panelRefresh = true;
+            if (s == state_.selectedStation) requestPanelRefresh();
             advanceStep();
             break;
         case ErrorConsequence::DropStation:

@@ -73,6 +73,9 @@ struct MonitorState {
     int pollStep = 0;
     int targetAddress = 0;
     bool restartAtSelected = false;
+    // The selected station's parameters are read at the end of the status loop; asked for by
+    // MonitorEngine::requestPanelRefresh() only, taken back by the engine when the status loop
+    // ends with it (the read starts, or a restricted RX5 shows its limited panels).
     bool panelRefresh = true;
     bool requestBusy = false;
     bool closeRequested = false;

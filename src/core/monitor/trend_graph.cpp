@@ -193,7 +193,6 @@ void TrendGraph::paint() {
 }
 
 void TrendGraph::RECORD1Click() {
-    MonitorState& m = engine_.decoderState();
     ui::ViewModel& v = engine_.view();
     v.setVisible("ParaPL", false);
     v.setVisible("DrawIme", true);
@@ -201,14 +200,14 @@ void TrendGraph::RECORD1Click() {
     v.setVisible("SecurityPL", false);
     v.setChecked("SETTING1", false);
     v.setChecked("RECORD1", true);
-    if (!m.graphView) {
-        m.graphView = true;
+    if (!engine_.state().graphView) {
+        engine_.setGraphView(true);
         fullRedraw();
     }
 }
 
 void TrendGraph::SETTING1Click() {
-    MonitorState& m = engine_.decoderState();
+    const MonitorState& m = engine_.state();
     ui::ViewModel& v = engine_.view();
     v.setVisible("ParaPL", true);
     v.setFront("ParaPL", true);
@@ -217,7 +216,7 @@ void TrendGraph::SETTING1Click() {
     v.setVisible("SecurityPL", rx5);
     v.setChecked("SETTING1", true);
     v.setChecked("RECORD1", false);
-    m.graphView = false;
+    engine_.setGraphView(false);
 }
 
 }  // namespace korvan::monitor

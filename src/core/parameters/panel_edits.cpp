@@ -42,7 +42,7 @@ EditResult ParameterPanels::RangeHiKeyPress(const std::string& control) {
     if (!format) return {};
     const family::Entry entry = family::readEntry(*format, view().text(control));
     // Nothing is written; the edit shows the controller's value again after the next read.
-    if (entry.outcome != family::EntryOutcome::Word) state().panelRefresh = true;
+    if (entry.outcome != family::EntryOutcome::Word) engine_.requestPanelRefresh();
     if (entry.outcome == family::EntryOutcome::Malformed) return {EditOutcome::ParseError, 0, 0, {}};
     if (entry.outcome == family::EntryOutcome::OutOfRange)
         return refuse(std::string(msg::kEntryOutOfRange) + " (" + family::entryRangeText(*format) + ")");
@@ -54,7 +54,7 @@ EditResult ParameterPanels::RangeHiKeyPress(const std::string& control) {
 EditResult ParameterPanels::CtrlSetCloseUp(const std::string& control, int index) {
     const auto p = family::findParameter(control);
     if (!p || family::parameterEntry(*p).shown != family::ShownAs::Item || !state().hasSelection() || index < 0) return {};
-    StationState& x = station(state().selectedStation);
+    const StationState& x = station(state().selectedStation);
     const family::Family family = family::familyOf(x.modelCode);
     if (*p == family::Param::PIDitemX) {
         // PIDSetCloseUp: RX7 only, "AUTO" is group 6.
@@ -65,8 +65,8 @@ EditResult ParameterPanels::CtrlSetCloseUp(const std::string& control, int index
     }
     if (*p == family::Param::Pointer && family == family::Family::Rx5) {
         // The RX5 decimal point is the PC's display choice.
-        x.decimals = index;
-        state().panelRefresh = true;
+        engine_.setStationDecimals(state().selectedStation, index);
+        engine_.requestPanelRefresh();
         return {EditOutcome::DisplayOnly, 0, static_cast<std::uint16_t>(index), {}};
     }
     std::int32_t value = index;

@@ -9,7 +9,6 @@
 
 #include "family/family.hpp"
 #include "monitor/display_rules.hpp"
-#include "monitor/station_values.hpp"
 #include "monitor/hardware_options.hpp"
 #include "monitor/panel_controls.hpp"
 #include "parameters/panel_rows.hpp"
@@ -346,12 +345,12 @@ void ParameterPanels::decodeParameterStep(int step, int s, std::span<const std::
 // record's values that follow from them.
 void ParameterPanels::stationWords(int step, int s, std::span<const std::uint16_t> w) {
     using family::Field;
-    StationState& x = station(s);
+    const StationState& x = station(s);
     ParameterRecord& r = rec(s);
     const family::FamilyEntry* fam = family::find(x.modelCode);
     if (!fam) return;
     const family::StepValues values = family::decodeStep(*fam, step, false, w);
-    monitor::StoreStationValues(x, *fam, values);
+    engine_.storeParameterValues(s, values);
     if (const auto lock = values.get(Field::KeyLock)) r.set(P::LockStatus, family::keyLockIndex(x.modelCode, *lock).value_or(-1));
     if (const auto pointer = values.get(Field::DecimalPoint); pointer && fam->extendedPanel)
         for (const char* name : {"SV", "PidSV", "RangeHi", "RangeLo", "RemoteTop", "RemoteBottom"})
@@ -360,7 +359,7 @@ void ParameterPanels::stationWords(int step, int s, std::span<const std::uint16_
     if (values.has(Field::OutputConfigWord)) showOutputConfiguration(s);
     switch (step) {
         case 15:
-            if (fam->decimalsFromPc && view()["Pointer"].index >= 0) x.decimals = view()["Pointer"].index;
+            if (fam->decimalsFromPc && view()["Pointer"].index >= 0) engine_.setStationDecimals(s, view()["Pointer"].index);
             break;
         case 17:
             // Where the family states its outputs' functions, the HeatCool control shows output 1's.
@@ -406,14 +405,11 @@ void ParameterPanels::showOutputConfiguration(int s) {
     const bool limits2 = (x.outputConfigWord & 0x402) == 0;
     for (const char* name : {"CurrX1Hi", "CurrX1Lo", "CurrX1Lb"}) view().setVisible(name, limits1);
     for (const char* name : {"CurrX2Hi", "CurrX2Lo", "CurrX2Lb"}) view().setVisible(name, limits2);
-    if (state().previousOutputConfigWord != x.outputConfigWord) {
-        state().previousOutputConfigWord = x.outputConfigWord;
-        engine_.display().showOutputs(s);
-    }
+    engine_.applyOutputConfig(s);
 }
 
 void ParameterPanels::endOfStep(int step, int s) {
-    StationState& x = station(s);
+    const StationState& x = station(s);
     ParameterRecord& r = rec(s);
     const family::Family family = family::familyOf(x.modelCode);
     const bool rx7 = family == family::Family::Rx7;
@@ -435,10 +431,7 @@ void ParameterPanels::endOfStep(int step, int s) {
         case 19:
             applyAlarmAndOutputVisibility();
             applyEnableState();
-            if (!state().parameterPanelShown && !state().graphView) {
-                state().parameterPanelShown = true;
-                v.setVisible("ParaPL", true);
-            }
+            engine_.showParameterPanel();
             if (!rx7) ++completedReads_;
             break;
         default: break;
@@ -478,7 +471,7 @@ void ParameterPanels::showControlMode(int s) {
 }
 
 void ParameterPanels::showRx7Step(int step, int s, std::span<const std::uint16_t> w) {
-    StationState& x = station(s);
+    const StationState& x = station(s);
     ParameterRecord& r = rec(s);
     ui::ViewModel& v = view();
     if (family::familyOf(x.modelCode) != family::Family::Rx7) return;
@@ -514,7 +507,7 @@ void ParameterPanels::showRx7Step(int step, int s, std::span<const std::uint16_t
                 v.setColor(monitor::OutputInversionPanel(bit), (r.outputInversionBits >> bit & 1) ? monitor::kOptionSet : monitor::kOptionClear);
             break;
         case 29:
-            x.hardwareOptions = W(w, 0);
+            engine_.setHardwareOptions(s, W(w, 0));
             monitor::ShowPanelOptions(v, x.hardwareOptions, x.heatCoolMode);
             monitor::ShowStationOptions(v, s, x.hardwareOptions, x.heatCoolMode);
             break;
@@ -532,9 +525,9 @@ void ParameterPanels::showRx7Step(int step, int s, std::span<const std::uint16_t
 
 void ParameterPanels::decodeFactoryStep(int step, int s, std::span<const std::uint16_t> w) {
     decodeParameterStep(step, s, w);
-    StationState& x = station(s);
+    const StationState& x = station(s);
     const family::Family family = family::familyOf(x.modelCode);
-    if (step == 25 && family == family::Family::Rx1) state().pollStep = 26;  // RX1 has no step 26
+    if (step == 25 && family == family::Family::Rx1) engine_.skipToPollStep(26);  // RX1 has no step 26
     if (step == 25 && family == family::Family::Rx7) {
         const bool alarm2 = W(w, 0) != 2;  // a current output 1 takes alarm 2's place
         for (const char* name : {"ALMX2MLb", "ALMX2Mode", "UPX2LLb", "DNX2LLb", "DLX2LLb", "UpLimitX2", "DnLimitX2", "DLSetX2"})
@@ -542,7 +535,7 @@ void ParameterPanels::decodeFactoryStep(int step, int s, std::span<const std::ui
     }
     // An RX7 reads its factory steps on every refresh; the controls appear only in the engineering view.
     const bool last = step == 26 || family == family::Family::Rx1;
-    if (last && state().factoryView && !state().factoryPanelShown) engine_.display().factoryControls(true);
+    if (last && state().factoryView && !state().factoryPanelShown) engine_.showFactoryControls(true);
 }
 
 void ParameterPanels::limitedPanels(int) {
@@ -603,7 +596,7 @@ void ParameterPanels::applyAlarmAndOutputVisibility() {
 void ParameterPanels::applyEnableState() {
     if (!state().hasSelection()) return;
     const int s = state().selectedStation;
-    StationState& x = station(s);
+    const StationState& x = station(s);
     const family::Family family = family::familyOf(x.modelCode);
     if (family == family::Family::Other) return;
     ui::ViewModel& v = view();

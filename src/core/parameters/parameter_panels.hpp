@@ -85,8 +85,8 @@ public:
     Protection& protection() { return protection_; }
 
 private:
-    monitor::MonitorState& state() { return engine_.decoderState(); }
-    monitor::StationState& station(int s) { return state().stations[static_cast<std::size_t>(s & 3)]; }
+    const monitor::MonitorState& state() const { return engine_.state(); }
+    const monitor::StationState& station(int s) const { return state().stations[static_cast<std::size_t>(s & 3)]; }
     ui::ViewModel& view() { return engine_.view(); }
     ParameterRecord& rec(int s) { return records_[static_cast<std::size_t>(s & 3)]; }
 

@@ -136,7 +136,7 @@ bool Protection::engineeringCodeEntered() const {
 }
 
 void Protection::PassEditKeyPress() {
-    monitor::MonitorState& m = engine_.decoderState();
+    const monitor::MonitorState& m = engine_.state();
     ui::ViewModel& v = engine_.view();
     const std::string& text = v.text("PassEdit");
     const std::uint8_t model = m.hasSelection() ? m.stations[static_cast<std::size_t>(m.selectedStation)].modelCode : 0;
@@ -144,8 +144,7 @@ void Protection::PassEditKeyPress() {
         const bool allowed = model == family::kModelRx5 ||
                              (m.hasSelection() && m.stations[static_cast<std::size_t>(m.selectedStation)].commWriteEnabled == 1);
         if (allowed) {
-            m.factoryView = true;
-            m.panelRefresh = true;
+            engine_.showFactoryView(true);
             v.setVisible("SecurityPL", false);
             v.setVisible("AddFuncPL", false);
         }
@@ -154,8 +153,7 @@ void Protection::PassEditKeyPress() {
     } else if (text == settings_.debugOffCode) {
         engine_.setDebugView(false);
     } else {
-        engine_.display().factoryControls(false);
-        m.factoryView = false;
+        engine_.showFactoryView(false);
         if (model == family::kModelRx5) v.setVisible("SecurityPL", true);
         if (model == family::kModelRx7) v.setVisible("AddFuncPL", true);
     }

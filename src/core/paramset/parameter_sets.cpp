@@ -94,7 +94,7 @@ ParameterSets::ParameterSets(monitor::MonitorEngine& engine, serial::Scheduler& 
     };
     download_.complete = [this] {
         hideProgress();
-        engine_.refreshParameters();
+        engine_.requestPanelRefresh();
         if (!download_.broadcast()) return;
         host_.ask(kVerifyQuestion, kBroadcastCaption, ParameterSetsHost::Buttons::YesNo, [this](bool yes) {
             if (yes) verifyStations();
