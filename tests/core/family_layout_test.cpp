@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "family/family.hpp"
+#include "firmware/update_file.hpp"
 #include "monitor/station_values.hpp"
 #include "family/catalogue.hpp"
 
@@ -158,6 +159,50 @@ TEST(FamilyLayout, IdentityAgreesWithTheCatalogue) {
         EXPECT_EQ(fam->id, cat::familyOf(letter));
     }
     for (std::uint8_t unknown : {0x00, 0x44, 0xFF}) EXPECT_EQ(find(unknown), nullptr) << int(unknown);
+}
+
+// Whether any step of the family's unprotected layout feeds the field.
+bool Feeds(const FamilyEntry& fam, Field field) {
+    for (int step = 1; step <= 32; ++step)
+        for (const WordRule& r : stepRules(fam, step, false))
+            if (r.field == field) return true;
+    return false;
+}
+
+// What an entry states must agree with what the catalogue reads and writes for the family, with its
+// own word layout and with the firmware file's model byte: one statement cannot change alone.
+TEST(FamilyLayout, EveryEntryStatesItsPropertiesAsTheCatalogueAndItsLayoutDo) {
+    std::set<std::uint8_t> firmwareModels;
+    for (const FamilyEntry& fam : families()) {
+        const std::uint8_t m = fam.modelLetter;
+        SCOPED_TRACE(std::string(fam.name));
+        // A byte-slot set is read through the dump register; a set of words register by register.
+        EXPECT_EQ(fam.image == cat::ImageKind::ByteSlots, cat::dumpRegister(m).has_value());
+        // The decimals come from the values the layout feeds.
+        EXPECT_EQ(fam.decimals == DecimalsRule::InputType, Feeds(fam, Field::InputType));
+        EXPECT_EQ(fam.decimals == DecimalsRule::DecimalPoint, Feeds(fam, Field::DecimalPoint));
+        EXPECT_EQ(fam.decimals == DecimalsRule::DecimalPoint, Feeds(fam, Field::TemperatureUnit));
+        // The outputs' rule reads the values the layout feeds.
+        EXPECT_EQ(fam.outputRule == OutputRule::OneOutput, fam.outputs == 1);
+        EXPECT_EQ(fam.outputRule == OutputRule::OutputFunctions, Feeds(fam, Field::Output1Function));
+        EXPECT_EQ(fam.outputRule == OutputRule::OutputConfiguration, Feeds(fam, Field::OutputConfigWord));
+        // The protection: restricted blocks and the access code word.
+        EXPECT_EQ(fam.hasAccessCode, cat::isRestricted(m, 0));
+        EXPECT_EQ(fam.hasAccessCode, Feeds(fam, Field::Rx5AccessCode));
+        // The extended panel's own step (the PID group) and the millivolt adjustment's step are read.
+        EXPECT_EQ(fam.extendedPanel, cat::readBlock(m, 24, false).has_value());
+        EXPECT_EQ(fam.hasMillivoltInput, cat::readBlock(m, 26, false).has_value());
+        // What a download reads first: the SV control mode parameter and the option word step 29 reads.
+        EXPECT_EQ(fam.downloadReads.svControlMode, cat::parameterReadRegister(m, cat::Param::CtrlSVSetX).value_or(0));
+        const auto options = cat::readBlock(m, 29, false);
+        EXPECT_EQ(fam.downloadReads.hardwareOptions, options ? options->first : 0);
+        // A firmware file of the family's model byte is named for the family.
+        if (fam.firmwareModel != 0) {
+            EXPECT_TRUE(firmwareModels.insert(fam.firmwareModel).second) << "model byte shared";
+            const std::vector<std::uint8_t> header = {0, 0, 0, 0, fam.firmwareModel, 1, 0, 0, 0, 0};
+            EXPECT_EQ(firmware::ParseFirmware(header, 0).modelText, fam.name);
+        }
+    }
 }
 
 // ---- known replies, decoded into the station record -----------------------------------------------

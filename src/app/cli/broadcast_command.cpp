@@ -11,6 +11,7 @@
 #include "cli/set_files.hpp"
 #include "cli/set_session.hpp"
 #include "cmdline/options.hpp"
+#include "family/family.hpp"
 #include "protocol/messages.hpp"
 
 namespace korvan::cli {
@@ -63,7 +64,7 @@ int Run(const BroadcastArgs& args, Io& io) {
     SetSession session(args.port, *args.line, "broadcast", io);
     if (!session.watch(*address)) return session.portFailed() ? kExitUsage : kExitNoReply;
     const auto& s = session.station();
-    if (s.modelCode != cat::kModelRx5 && s.commWriteEnabled != 1) {
+    if (family::transferNeedsCommWrite(s.modelCode) && s.commWriteEnabled != 1) {
         io.err << "korvan-cli broadcast: " << msg::kEnableCommWriteFirst << "\n";
         return kExitNoReply;
     }

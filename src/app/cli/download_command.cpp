@@ -9,12 +9,11 @@
 #include "cli/set_files.hpp"
 #include "cli/set_session.hpp"
 #include "cmdline/options.hpp"
+#include "family/family.hpp"
 #include "protocol/messages.hpp"
 
 namespace korvan::cli {
 namespace {
-
-namespace cat = korvan::family;
 
 struct DownloadArgs {
     PortChoice port;
@@ -30,7 +29,7 @@ int Run(const DownloadArgs& args, Io& io) {
     SetSession session(args.port, *args.line, "download", io);
     if (!session.watch(args.address)) return session.portFailed() ? kExitUsage : kExitNoReply;
     const auto& s = session.station();
-    if (s.modelCode != cat::kModelRx5 && s.commWriteEnabled != 1) {
+    if (family::transferNeedsCommWrite(s.modelCode) && s.commWriteEnabled != 1) {
         io.err << "korvan-cli download: " << msg::kEnableCommWriteFirst << "\n";
         return kExitNoReply;
     }

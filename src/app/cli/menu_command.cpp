@@ -9,6 +9,7 @@
 #include "cli/one_station.hpp"
 #include "cli/set_files.hpp"
 #include "cmdline/options.hpp"
+#include "family/family.hpp"
 #include "files/outside_file.hpp"
 #include "menusetup/menu_transfer.hpp"
 #include "text/display_text.hpp"
@@ -18,8 +19,6 @@ namespace korvan::cli {
 namespace {
 
 using menusetup::MenuSet;
-
-constexpr std::uint8_t kModelRx7 = 'G';
 
 struct MenuArgs {
     PortChoice port;
@@ -61,7 +60,7 @@ int Show(const MenuArgs& args, Io& io) {
 int Carry(OneStation& station, menusetup::MenuTransfer& transfer,
           const std::function<void(const monitor::WorkTarget& target, int retries)>& start, Io& io, const char* command) {
     if (!station.connect()) return station.portFailed() ? kExitUsage : kExitNoReply;
-    if (station.modelCode() != kModelRx7) {
+    if (!family::flag(station.modelCode(), &family::FamilyEntry::hasMenuLevels)) {
         io.err << "korvan-cli " << command << ": the controller is no RX7; only an RX7 has menu settings\n";
         return kExitNoReply;
     }

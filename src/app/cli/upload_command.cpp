@@ -9,12 +9,11 @@
 #include "cli/set_files.hpp"
 #include "cli/set_session.hpp"
 #include "cmdline/options.hpp"
+#include "family/family.hpp"
 #include "protocol/messages.hpp"
 
 namespace korvan::cli {
 namespace {
-
-namespace cat = korvan::family;
 
 struct UploadArgs {
     PortChoice port;
@@ -26,8 +25,8 @@ struct UploadArgs {
 int Run(const UploadArgs& args, Io& io) {
     SetSession session(args.port, *args.line, "upload", io);
     if (!session.watch(args.address)) return session.portFailed() ? kExitUsage : kExitNoReply;
-    // An RX1 answers its dump only with its communication write on, as the window says.
-    if (session.station().modelCode == cat::kModelRx1 && session.station().commWriteEnabled != 1) {
+    // An upload that writes the unlock first needs the communication write on, as the window says.
+    if (family::uploadNeedsCommWrite(session.station().modelCode) && session.station().commWriteEnabled != 1) {
         io.err << "korvan-cli upload: " << msg::kEnableCommWriteFirst << "\n";
         return kExitNoReply;
     }

@@ -22,7 +22,7 @@ struct Identity {
         Garbled,   // bytes came back that make no reply: somebody is there, of no known kind
     };
     Presence presence = Presence::Silent;
-    std::uint8_t model = 0xFF;  // the family letter of parameters/catalogue.hpp; 0xFF not known
+    std::uint8_t model = 0xFF;  // the family letter of family/catalogue.hpp; 0xFF not known
 
     bool silent() const { return presence == Presence::Silent; }
     bool is(std::uint8_t family) const { return presence == Presence::Answered && model == family; }

@@ -2,13 +2,19 @@
 
 #include <array>
 
-#include "family/catalogue.hpp"
+#include "family/family.hpp"
 #include "protocol/frame.hpp"
 #include "protocol/messages.hpp"
 #include "protocol/request.hpp"
 
 namespace korvan::comset {
 namespace {
+
+// Whether the controller that answered takes a new address and line settings from the PC.
+bool TakesNewSettings(const Identity& identity) {
+    return identity.presence == Identity::Presence::Answered &&
+           family::flag(identity.model, &family::FamilyEntry::changesLineProtocol);
+}
 
 protocol::Request StepRequest(int step, const ChangeOrder& order) {
     const auto address = static_cast<std::uint8_t>(order.currentAddress);
@@ -94,7 +100,7 @@ bool ProtocolChange::stopHere() {
 void ProtocolChange::identified(const Identity& identity) {
     if (identity.silent()) return end(Result::NoReply);
     if (identity.presence != Identity::Presence::Answered) return end(Result::WrongReply);
-    if (identity.model != family::kModelRx5) return end(Result::WrongModel);
+    if (!TakesNewSettings(identity)) return end(Result::WrongModel);
     if (stopHere()) return;
     if (step_ == 1) return probeNewAddress(false);
     advance();
@@ -169,7 +175,7 @@ void ProtocolChange::locate(bool atNewSettings) {
     const int address = atNewSettings ? order_.newAddress : order_.currentAddress;
     probe_.start(address, atNewSettings ? order_.next : order_.current, [this, generation, atNewSettings](const Identity& identity) {
         if (generation != generation_) return;
-        const bool there = identity.is(family::kModelRx5);
+        const bool there = TakesNewSettings(identity);
         if (atNewSettings && there) {
             where_ = Where::New;
             moved();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "family/family.hpp"
 #include "family/number_text.hpp"
 #include "protocol/text_conv.hpp"
 
@@ -28,8 +29,6 @@ const char* familyName(std::uint8_t modelCode) {
     return "unknown";
 }
 
-namespace {
-
 std::uint8_t familyBit(Family family) {
     switch (family) {
         case Family::Rx1: return kFamilyRx1;
@@ -40,8 +39,6 @@ std::uint8_t familyBit(Family family) {
     }
     return 0;
 }
-
-}  // namespace
 
 std::uint8_t identifyModel(int functionCode, std::span<const std::uint16_t> words) {
     if (functionCode == 0x77 || functionCode == 0xE7) return kModelRx1;
@@ -577,15 +574,15 @@ constexpr std::size_t kFirstRegisterBlockWords = 60;
 
 }  // namespace
 
+ImageLayout imageLayout(ImageKind kind) {
+    if (kind == ImageKind::WordPairs) return ImageLayout{ImageKind::WordPairs, kImageWords, 2, 256, 257, 258, 259, 1};
+    return ImageLayout{ImageKind::ByteSlots, kSlots, 4, 1024, 1028, 1032, 1036, 4};
+}
+
 std::optional<ImageLayout> imageLayout(std::uint8_t modelCode) {
-    switch (familyOf(modelCode)) {
-        case Family::Rx1:
-        case Family::Rx2:
-        case Family::Rx5: return ImageLayout{ImageKind::ByteSlots, kSlots, 4, 1024, 1028, 1032, 1036, 4};
-        case Family::Rx7: return ImageLayout{ImageKind::WordPairs, kImageWords, 2, 256, 257, 258, 259, 1};
-        case Family::Other: break;
-    }
-    return std::nullopt;
+    const family::FamilyEntry* f = family::find(modelCode);
+    if (!f) return std::nullopt;
+    return imageLayout(f->image);
 }
 
 std::optional<std::uint16_t> imageWordRegister(std::size_t k) {

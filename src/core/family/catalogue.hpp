@@ -106,6 +106,8 @@ inline constexpr std::uint8_t kFamilyRx2 = 2;
 inline constexpr std::uint8_t kFamilyRx5 = 4;
 inline constexpr std::uint8_t kFamilyRx7 = 8;
 inline constexpr std::uint8_t kFamiliesRx257 = kFamilyRx2 | kFamilyRx5 | kFamilyRx7;
+// The family's bit; 0 for Other.
+std::uint8_t familyBit(Family family);
 
 // One row of the map. `reg` is the register of the families in `families` (RX2, RX5, RX7 by
 // default), `rx7Reg` overrides it on RX7 where the two differ; `rx1Reg` is RX1's (0: the
@@ -251,7 +253,9 @@ struct ImageLayout {
     std::size_t sumOffset;          // and the sum of the three
     std::size_t trailerFieldSize;   // 4 (32-bit little-endian) or 1
 };
-// Byte slots for RX1, RX2, RX5; word pairs for RX7; none for an unknown family.
+// The layout of each kind of image.
+ImageLayout imageLayout(ImageKind kind);
+// The layout of the family's image (family::FamilyEntry::image); none for an unknown family.
 std::optional<ImageLayout> imageLayout(std::uint8_t modelCode);
 inline constexpr std::size_t kImageWords = 108;
 // The register word k (0..107) of an RX7 image holds: 0x1001 + k below 60, then 0x1100 on.

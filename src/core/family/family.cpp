@@ -86,25 +86,37 @@ constexpr StepLayout kRx5RestrictedSteps[] = {
 };
 
 using family::Family;
+using family::ImageKind;
 
 constexpr FamilyEntry kFamilies[] = {
     {.id = Family::Rx1, .modelLetter = family::kModelRx1, .name = "RX1", .frontPanel = FrontPanel::A,
      .inputBox = "InputA", .outputs = 1, .hasMillivoltInput = false, .ledRemap = true, .hasAccessCode = false,
-     .hasPrograms = false, .hasMenuLevels = false, .errorCodeInProcessValue = false, .decimalsFromPc = false,
-     .manualOutputsAreParameters = false, .extendedPanel = false, .steps = kRx1Steps, .restrictedSteps = {}},
+     .hasPrograms = false, .hasMenuLevels = false, .errorCodeInProcessValue = false,
+     .decimals = DecimalsRule::InputType, .outputRule = OutputRule::OneOutput, .manualOutputsAreParameters = false,
+     .extendedPanel = false, .steps = kRx1Steps, .restrictedSteps = {}, .image = ImageKind::ByteSlots,
+     .uploadUnlocksFirst = true, .downloadReads = {}, .transfersWithoutCommWrite = false,
+     .changesLineProtocol = false, .firmwareModel = 0},
     {.id = Family::Rx2, .modelLetter = family::kModelRx2, .name = "RX2", .frontPanel = FrontPanel::B,
      .inputBox = "InputB", .outputs = 2, .hasMillivoltInput = true, .ledRemap = false, .hasAccessCode = false,
-     .hasPrograms = true, .hasMenuLevels = false, .errorCodeInProcessValue = true, .decimalsFromPc = false,
-     .manualOutputsAreParameters = false, .extendedPanel = false, .steps = kRx2Steps, .restrictedSteps = {}},
+     .hasPrograms = true, .hasMenuLevels = false, .errorCodeInProcessValue = true,
+     .decimals = DecimalsRule::DecimalPoint, .outputRule = OutputRule::HeatCoolMode,
+     .manualOutputsAreParameters = false, .extendedPanel = false, .steps = kRx2Steps, .restrictedSteps = {},
+     .image = ImageKind::ByteSlots, .uploadUnlocksFirst = false, .downloadReads = {},
+     .transfersWithoutCommWrite = false, .changesLineProtocol = false, .firmwareModel = 11},
     {.id = Family::Rx5, .modelLetter = family::kModelRx5, .name = "RX5", .frontPanel = FrontPanel::B,
      .inputBox = "InputB", .outputs = 2, .hasMillivoltInput = true, .ledRemap = false, .hasAccessCode = true,
-     .hasPrograms = true, .hasMenuLevels = false, .errorCodeInProcessValue = true, .decimalsFromPc = true,
-     .manualOutputsAreParameters = false, .extendedPanel = false, .steps = kRx5Steps,
-     .restrictedSteps = kRx5RestrictedSteps},
+     .hasPrograms = true, .hasMenuLevels = false, .errorCodeInProcessValue = true, .decimals = DecimalsRule::Pc,
+     .outputRule = OutputRule::OutputFunctions, .manualOutputsAreParameters = false, .extendedPanel = false,
+     .steps = kRx5Steps, .restrictedSteps = kRx5RestrictedSteps, .image = ImageKind::ByteSlots, .uploadUnlocksFirst = false, .downloadReads = {}, .transfersWithoutCommWrite = true,
+     .changesLineProtocol = true, .firmwareModel = 12},
     {.id = Family::Rx7, .modelLetter = family::kModelRx7, .name = "RX7", .frontPanel = FrontPanel::B,
      .inputBox = "InputG", .outputs = 2, .hasMillivoltInput = true, .ledRemap = false, .hasAccessCode = false,
-     .hasPrograms = true, .hasMenuLevels = true, .errorCodeInProcessValue = true, .decimalsFromPc = false,
-     .manualOutputsAreParameters = true, .extendedPanel = true, .steps = kRx7Steps, .restrictedSteps = {}},
+     .hasPrograms = true, .hasMenuLevels = true, .errorCodeInProcessValue = true,
+     .decimals = DecimalsRule::DecimalPoint, .outputRule = OutputRule::OutputConfiguration,
+     .manualOutputsAreParameters = true, .extendedPanel = true, .steps = kRx7Steps, .restrictedSteps = {},
+     .image = ImageKind::WordPairs, .uploadUnlocksFirst = false,
+     .downloadReads = {.svControlMode = 0x1120, .hardwareOptions = 0x1180}, .transfersWithoutCommWrite = false,
+     .changesLineProtocol = false, .firmwareModel = 0},
 };
 
 constexpr std::string_view kFieldNames[] = {
@@ -138,6 +150,20 @@ const FamilyEntry* find(std::uint8_t modelCode) {
         if (f.modelLetter == modelCode) return &f;
     return nullptr;
 }
+
+const FamilyEntry* find(family::Family id) {
+    for (const FamilyEntry& f : kFamilies)
+        if (f.id == id) return &f;
+    return nullptr;
+}
+
+bool flag(std::uint8_t modelCode, bool FamilyEntry::*property) {
+    const FamilyEntry* f = find(modelCode);
+    return f && f->*property;
+}
+
+bool transferNeedsCommWrite(std::uint8_t modelCode) { return !flag(modelCode, &FamilyEntry::transfersWithoutCommWrite); }
+bool uploadNeedsCommWrite(std::uint8_t modelCode) { return flag(modelCode, &FamilyEntry::uploadUnlocksFirst); }
 
 std::span<const WordRule> stepRules(const FamilyEntry& family, int step, bool restricted) {
     const StepLayout* layout = restricted ? LayoutOf(family.restrictedSteps, step) : nullptr;

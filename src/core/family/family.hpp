@@ -1,10 +1,12 @@
 #pragma once
 // What a controller family is, in one place: its identity (model letter, name, front panel), the
-// few behaviours that differ by family without being a word position, and its word layout: for
-// each poll step that updates the station, which word of the step's read block (the catalogue's
-// readBlock) feeds which station value, how the word becomes the value and whether a change asks
-// the parameter panel to read again. The monitor, the panels and the identification decoding
-// read this table instead of asking which family a station is; a layout change is made here.
+// behaviours that differ by family without being a word position (its panel, its decimals and
+// outputs, its parameter set and transfers, its line protocol and firmware), and its word layout:
+// for each poll step that updates the station, which word of the step's read block (the
+// catalogue's readBlock) feeds which station value, how the word becomes the value and whether a
+// change asks the parameter panel to read again. The monitor, the panels, the parameter sets, the
+// protocol change, the firmware update and the identification decoding read this table instead
+// of asking which family a station is; a family is changed here.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -98,6 +100,27 @@ struct StepLayout {
 // The front panel drawn for the selected station: A (RX1: two alarms, one output) or B.
 enum class FrontPanel : std::uint8_t { A, B };
 
+// Where the decimals a station shows its numbers with come from.
+enum class DecimalsRule : std::uint8_t {
+    InputType,     // the input type (family::rx1Decimals)
+    DecimalPoint,  // the decimal point setting with the temperature unit (family::pointerDecimals)
+    Pc,            // the PC's display choice (the Pointer control), one decimal to start with
+};
+
+// What decides the output and alarm lamps a station shows and whether an output cools.
+enum class OutputRule : std::uint8_t {
+    OneOutput,            // output 1 only; bit 0 of the heat/cool mode: it cools
+    HeatCoolMode,         // the heat/cool mode; without a second output alarm 3 takes its place
+    OutputFunctions,      // each output's own function, heating, cooling or alarm (Out1Sel, Out2Sel)
+    OutputConfiguration,  // the output configuration word with the heat/cool mode
+};
+
+// The registers a download reads from the station before its first write (0: none).
+struct DownloadReads {
+    std::uint16_t svControlMode = 0;    // a single download waits until the SV is fixed or a slope
+    std::uint16_t hardwareOptions = 0;  // the option word: a remote input board changes what is written
+};
+
 struct FamilyEntry {
     family::Family id;
     std::uint8_t modelLetter;
@@ -111,18 +134,42 @@ struct FamilyEntry {
     bool hasPrograms;                 // ramp/soak programs
     bool hasMenuLevels;               // the menu level and hiding settings
     bool errorCodeInProcessValue;     // the PV word carries the sensor error (0x80nn)
-    bool decimalsFromPc;              // the PC keeps the decimal point (the Pointer choice)
+    DecimalsRule decimals;
+    OutputRule outputRule;
     bool manualOutputsAreParameters;  // the manual outputs are read as parameters, not from the status
     bool extendedPanel;               // RX7: the X boxes, PID groups, SV modes and output configuration
     std::span<const StepLayout> steps;
     // The steps whose reduced read block (a protected station) has a layout of its own.
     std::span<const StepLayout> restrictedSteps;
+    // The parameter set: the image's layout (byte slots read through the dump register, or words
+    // read one by one), whether an upload writes the factory unlock before its first dump read
+    // (RX1), and what a download reads first.
+    family::ImageKind image;
+    bool uploadUnlocksFirst;
+    DownloadReads downloadReads;
+    // Downloads, broadcasts and factory writes go in whatever the communication write setting
+    // says (RX5); elsewhere they wait for it to be enabled.
+    bool transfersWithoutCommWrite;
+    bool changesLineProtocol;  // takes a new address, baud rate and framing from the PC (RX5)
+    std::uint8_t firmwareModel;  // the model byte of the firmware files it takes (0: none)
 };
 
 // Every family the program knows, RX1 first.
 std::span<const FamilyEntry> families();
 // The family of a model letter; none for an unknown or unidentified station.
 const FamilyEntry* find(std::uint8_t modelCode);
+// The entry of a family; none for Family::Other.
+const FamilyEntry* find(family::Family id);
+// A flag of the model's family (flag(modelCode, &FamilyEntry::extendedPanel)); false for a
+// station of no known family.
+bool flag(std::uint8_t modelCode, bool FamilyEntry::*property);
+
+// Whether a download, a broadcast, a factory command or the engineering view waits for the
+// station's communication write to be enabled: unless its family takes them anyway, and always
+// for a station of no known family.
+bool transferNeedsCommWrite(std::uint8_t modelCode);
+// Whether an upload from the station does: where it writes the factory unlock first.
+bool uploadNeedsCommWrite(std::uint8_t modelCode);
 
 // The rules of a step (empty where the step feeds no station value); `restricted` picks the
 // protected layout where the family has one for the step.

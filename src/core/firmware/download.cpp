@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "family/family.hpp"
 #include "family/catalogue.hpp"
 #include "protocol/frame.hpp"
 #include "protocol/messages.hpp"
@@ -13,7 +14,12 @@ constexpr std::uint8_t kCmdWrite = 0x01, kCmdClear = 0x03, kCmdOptionBytes = 0x0
 
 bool StatusGood(std::uint8_t status) { return status < 0x10; }
 
-std::uint8_t FamilyOf(Model model) { return model == Model::RX5 ? family::kModelRx5 : family::kModelRx2; }
+// Whether the controller that answered is of the family the image is for.
+bool TakesImage(const comset::Identity& identity, const FirmwareImage& image) {
+    if (identity.presence != comset::Identity::Presence::Answered) return false;
+    const family::FamilyEntry* fam = family::find(identity.model);
+    return fam && fam->firmwareModel == image.modelByte;
+}
 
 // The percentage of the bar: one record's share per step, but 100 only once the update is done, so
 // that the last figure shown after a failure is never more than what happened.
@@ -70,7 +76,7 @@ bool FirmwareDownload::start(const FirmwareImage& image, const UpdateTarget& tar
 
 void FirmwareDownload::identified(const comset::Identity& identity) {
     if (stopHere()) return;
-    if (identity.is(FamilyOf(image_->model))) {
+    if (TakesImage(identity, *image_)) {
         // A running RX5 is started in Modbus; an RX2 was put into its loader by hand.
         if (image_->model == Model::RX5) return send();
         return enterLoader();

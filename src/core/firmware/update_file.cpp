@@ -48,6 +48,7 @@ FirmwareImage ParseFirmware(std::span<const std::uint8_t> file, int key) {
     image.recordCount = Word(file, 0);
     image.checksum = Word(file, 2);
     const int modelCode = file[4];
+    image.modelByte = file[4];
     image.model = modelCode == kModelRx2 ? Model::RX2 : modelCode == kModelRx5 ? Model::RX5 : Model::Unknown;
     if (image.model != Model::Unknown) image.modelText = image.model == Model::RX2 ? "RX2" : "RX5";
     image.versionText = "V" + std::to_string(file[5]) + "." + protocol::ByteToHex((file[6] & 0x0F) << 4 | (file[7] & 0x0F));

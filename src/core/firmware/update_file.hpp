@@ -41,6 +41,7 @@ enum class Verdict {
 struct FirmwareImage {
     Verdict verdict = Verdict::ContentOrLengthWrong;
     Model model = Model::Unknown;
+    std::uint8_t modelByte = 0;  // as the header gives it (family::FamilyEntry::firmwareModel)
     int recordCount = 0;
     std::uint16_t checksum = 0;
     std::string modelText;     // "RX2", "RX5" or "未知"

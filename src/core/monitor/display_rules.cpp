@@ -1,5 +1,6 @@
 #include "monitor/display_rules.hpp"
 
+#include "family/family.hpp"
 #include "family/catalogue.hpp"
 #include "protocol/messages.hpp"
 #include "protocol/text_conv.hpp"
@@ -47,19 +48,21 @@ std::string UnitText(std::uint8_t ledBits) {
 OutputLayout DecideOutputs(const OutputInputs& in) {
     OutputLayout out;
     const auto hcm = in.heatCoolMode;
-    switch (cat::familyOf(in.modelCode)) {
-        case cat::Family::Rx5:
+    const family::FamilyEntry* fam = family::find(in.modelCode);
+    if (!fam) return out;
+    switch (fam->outputRule) {
+        case family::OutputRule::OutputFunctions:
             if (in.output1Function == 2) out.output1 = false; else out.alarm1 = false;
             if (in.output2Function == 2) out.output2 = false; else out.alarm2 = false;
             out.output1Cools = in.output1Function != 0;
             out.output2Cools = in.output2Function != 0;
             break;
-        case cat::Family::Rx1:
+        case family::OutputRule::OneOutput:
             out.output2 = false;
             out.output1Cools = (hcm & 1) != 0;
             out.output2Cools = !out.output1Cools;
             break;
-        case cat::Family::Rx7:
+        case family::OutputRule::OutputConfiguration:
             if ((in.outputConfigWord & 0x04) == 0) out.output1 = false;
             if (hcm > 3) {
                 out.output2 = false;
@@ -68,7 +71,7 @@ OutputLayout DecideOutputs(const OutputInputs& in) {
             out.output1Cools = (hcm & 1) != 0;
             out.output2Cools = (hcm & 2) != 0;
             break;
-        case cat::Family::Rx2:
+        case family::OutputRule::HeatCoolMode:
             if (hcm <= 1) {
                 out.output2 = false;
                 out.alarm3 = true;
@@ -76,7 +79,6 @@ OutputLayout DecideOutputs(const OutputInputs& in) {
             out.output1Cools = (hcm & 1) != 0;
             out.output2Cools = !out.output1Cools;
             break;
-        case cat::Family::Other: break;
     }
     return out;
 }

@@ -115,7 +115,7 @@ void LiveDisplay::showModelPanel() {
         view_.setFront("CtrlXBox", fam->extendedPanel);
         // A decimal point kept by the PC starts at one decimal. It is the selected station whose
         // family keeps it so, so that is the one set (not whichever is being polled).
-        if (fam->decimalsFromPc) st(s).decimals = cat::kRx5Decimals;
+        if (fam->decimals == family::DecimalsRule::Pc) st(s).decimals = cat::kRx5Decimals;
         if (fam->extendedPanel) state_.previousOutputConfigWord = 8;
     }
     if (!fam || !fam->extendedPanel)

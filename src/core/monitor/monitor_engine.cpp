@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "family/family.hpp"
 #include "family/catalogue.hpp"
 #include "protocol/frame.hpp"
 #include "protocol/messages.hpp"
@@ -109,7 +110,8 @@ void MonitorEngine::RunBt0Click(int tag) {
         if (state_.connectedCount > 0) --state_.connectedCount;
         if (tag == state_.selectedStation) {
             abandonWork(msg::kStationGone);
-            if (s.modelCode == cat::kModelRx5) state_.restartAtSelected = true;
+            // As after a protection write: the poll starts again at the selected station.
+            if (family::flag(s.modelCode, &family::FamilyEntry::hasAccessCode)) state_.restartAtSelected = true;
         }
     }
     stationChanged(tag);

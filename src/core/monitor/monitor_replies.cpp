@@ -176,7 +176,7 @@ void MonitorEngine::step1Decoding(std::span<const std::uint16_t> w) {
             family::decodeStep(*fam, 1, cat::isRestricted(x.modelCode, x.rx5AccessCode), w);
         StoreStationValues(x, *fam, values);
         if (values.has(family::Field::Rx5AccessCode)) hooks().securityChanged(s);
-        if (fam->decimalsFromPc) x.decimals = cat::kRx5Decimals;
+        if (fam->decimals == family::DecimalsRule::Pc) x.decimals = cat::kRx5Decimals;
     }
     if (s != state_.selectedStation) return;
     if (fam && fam->hasAccessCode) {

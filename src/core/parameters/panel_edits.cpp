@@ -1,6 +1,7 @@
 // Write-on-edit: a committed edit of the parameter panel becomes the monitor's single pending
 // write, scaled and addressed by the catalogue for the selected station's family. The engine sends
 // it at its next turn, checks the echo and has the panel read again.
+#include "family/family.hpp"
 #include "monitor/panel_controls.hpp"
 #include "parameters/parameter_panels.hpp"
 #include "protocol/messages.hpp"
@@ -55,16 +56,16 @@ EditResult ParameterPanels::CtrlSetCloseUp(const std::string& control, int index
     const auto p = family::findParameter(control);
     if (!p || family::parameterEntry(*p).shown != family::ShownAs::Item || !state().hasSelection() || index < 0) return {};
     const StationState& x = station(state().selectedStation);
-    const family::Family family = family::familyOf(x.modelCode);
+    const family::FamilyEntry* fam = family::find(x.modelCode);
     if (*p == family::Param::PIDitemX) {
-        // PIDSetCloseUp: RX7 only, "AUTO" is group 6.
-        if (family != family::Family::Rx7 || x.commWriteEnabled != 1)
+        // PIDSetCloseUp: the extended panel's PID groups only, "AUTO" is group 6.
+        if (!fam || !fam->extendedPanel || x.commWriteEnabled != 1)
             return {EditOutcome::Refused, 0, 0, msg::kIllegalFunctionOrModel};
         engine_.queueWrite(kPidGroupRegister, static_cast<std::uint16_t>(index));
         return {EditOutcome::Queued, kPidGroupRegister, static_cast<std::uint16_t>(index), {}};
     }
-    if (*p == family::Param::Pointer && family == family::Family::Rx5) {
-        // The RX5 decimal point is the PC's display choice.
+    if (*p == family::Param::Pointer && fam && fam->decimals == family::DecimalsRule::Pc) {
+        // The decimal point is the PC's display choice.
         engine_.setStationDecimals(state().selectedStation, index);
         engine_.requestPanelRefresh();
         return {EditOutcome::DisplayOnly, 0, static_cast<std::uint16_t>(index), {}};
@@ -78,7 +79,7 @@ EditResult ParameterPanels::CtrlSetCloseUp(const std::string& control, int index
 EditResult ParameterPanels::OptionPanelClick(const std::string& panel) {
     if (!state().hasSelection()) return {};
     const StationState& x = station(state().selectedStation);
-    if (family::familyOf(x.modelCode) != family::Family::Rx7) return {};
+    if (!family::flag(x.modelCode, &family::FamilyEntry::extendedPanel)) return {};
     const ParameterRecord& r = record(state().selectedStation);
     std::uint16_t word = 0;
     std::uint16_t reg = 0;
@@ -121,7 +122,7 @@ EditResult ParameterPanels::ClearBt1Click(const std::string& button) {
     const StationState& x = station(state().selectedStation);
     const auto reg = button == "ClearBt1" ? family::factoryResetRegister(x.modelCode) : family::clearAdjustRegister(x.modelCode);
     if (!reg) return {};
-    if (family::familyOf(x.modelCode) != family::Family::Rx5 && x.commWriteEnabled != 1) return {};
+    if (family::transferNeedsCommWrite(x.modelCode) && x.commWriteEnabled != 1) return {};
     engine_.queueWrite(*reg, settings_.factoryWord, true);
     return {EditOutcome::Queued, *reg, settings_.factoryWord, {}};
 }

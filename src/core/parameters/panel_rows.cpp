@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "family/family.hpp"
 #include "monitor/panel_controls.hpp"
 #include "protocol/messages.hpp"
 #include "ui/control_def.hpp"
@@ -71,7 +72,8 @@ int ItemIndexOf(std::uint8_t modelCode, family::Param id, std::uint16_t word) {
 }  // namespace
 
 std::string PanelCaption(std::uint8_t modelCode, const std::string& control) {
-    if (family::familyOf(modelCode) == family::Family::Rx5) {
+    const family::FamilyEntry* fam = family::find(modelCode);
+    if (fam && fam->outputRule == family::OutputRule::OutputFunctions) {
         if (control == "Out1Sel") return msg::kOutput1;
         if (control == "Out2Sel") return msg::kOutput2;
     }

@@ -23,16 +23,7 @@ using monitor::StationState;
 constexpr std::uint8_t R1 = family::kFamilyRx1, R2 = family::kFamilyRx2, R5 = family::kFamilyRx5, R7 = family::kFamilyRx7;
 constexpr std::uint8_t R257 = R2 | R5 | R7, R125 = R1 | R2 | R5, R25 = R2 | R5, R27 = R2 | R7, All = R1 | R257;
 
-std::uint8_t FamilyBitOf(std::uint8_t modelCode) {
-    switch (family::familyOf(modelCode)) {
-        case family::Family::Rx1: return R1;
-        case family::Family::Rx2: return R2;
-        case family::Family::Rx5: return R5;
-        case family::Family::Rx7: return R7;
-        case family::Family::Other: break;
-    }
-    return 0;
-}
+std::uint8_t FamilyBitOf(std::uint8_t modelCode) { return family::familyBit(family::familyOf(modelCode)); }
 
 std::uint16_t W(std::span<const std::uint16_t> w, std::size_t i) { return i < w.size() ? w[i] : 0; }
 std::int32_t Signed(std::uint16_t word) { return static_cast<std::int16_t>(word); }
@@ -186,47 +177,51 @@ constexpr Rule kHidden = [](const StationState&) { return false; };
 
 bool Rx7Alarm3(const StationState& x) { return x.heatCoolMode > 3 || (x.outputConfigWord & 0x08) == 0; }
 
+// The rule of the families in `families`.
+struct FamilyRule {
+    std::uint8_t families;
+    Rule rule;
+};
 struct VisibilityRow {
     std::initializer_list<const char*> controls;
-    Rule rx1, rx2, rx5, rx7;
+    std::initializer_list<FamilyRule> rules;  // every family in one of them
 };
 
 const VisibilityRow kVisibility[] = {
     {{"ALM1MLb", "ALM1Mode", "UPDN1LLb", "UpLimit1", "DnLimit1", "ALMX1MLb", "ALMX1Mode", "UPX1LLb", "DNX1LLb",
       "DLX1LLb", "UpLimitX1", "DnLimitX1", "DLSetX1"},
-     kShown, kShown, [](const StationState& x) { return x.output1Function == 2; }, kShown},
+     {{R1 | R27, kShown}, {R5, [](const StationState& x) { return x.output1Function == 2; }}}},
     {{"ALM2MLb", "ALM2Mode", "UPDN2LLb", "UpLimit2", "DnLimit2", "ALMX2MLb", "ALMX2Mode", "UPX2LLb", "DNX2LLb",
       "DLX2LLb", "UpLimitX2", "DnLimitX2", "DLSetX2"},
-     kShown, kShown, [](const StationState& x) { return x.output2Function == 2; }, kShown},
+     {{R1 | R27, kShown}, {R5, [](const StationState& x) { return x.output2Function == 2; }}}},
     {{"ALM3MLb", "ALM3Mode", "UPDN3LLb", "UpLimit3", "DnLimit3", "ALMX3MLb", "ALMX3Mode", "UPX3LLb", "DNX3LLb",
       "DLX3LLb", "UpLimitX3", "DnLimitX3", "DLSetX3"},
-     kHidden, [](const StationState& x) { return x.heatCoolMode < 2; }, kHidden, Rx7Alarm3},
-    {{"SAlmLb", "SALMode"}, kHidden, kShown, kHidden, kHidden},
-    {{"PointerLb", "Pointer"}, kHidden, kShown, kShown, kShown},
+     {{R1 | R5, kHidden}, {R2, [](const StationState& x) { return x.heatCoolMode < 2; }}, {R7, Rx7Alarm3}}},
+    {{"SAlmLb", "SALMode"}, {{R2, kShown}, {R1 | R5 | R7, kHidden}}},
+    {{"PointerLb", "Pointer"}, {{R1, kHidden}, {R257, kShown}}},
     {{"CPeriod1Lb", "HCPeriod1", "HCPeriodPID1", "PERIOD1Lb", "OUTQ1", "OUTQ1Lb", "Hyst1", "Hyst1Lb"},
-     kShown, kShown, [](const StationState& x) { return x.output1Function < 2; },
-     [](const StationState& x) { return (x.outputConfigWord & 0x100) != 0; }},
+     {{R1 | R2, kShown},
+      {R5, [](const StationState& x) { return x.output1Function < 2; }},
+      {R7, [](const StationState& x) { return (x.outputConfigWord & 0x100) != 0; }}}},
     {{"CPeriod2Lb", "HCPeriod2", "HCPeriodPID2", "PERIOD2Lb", "OUTQ2", "OUTQ2Lb", "Hyst2", "Hyst2Lb"},
-     kHidden, [](const StationState& x) { return x.heatCoolMode > 1; },
-     [](const StationState& x) { return x.output2Function < 2; },
-     [](const StationState& x) { return (x.outputConfigWord & 0x200) != 0; }},
+     {{R1, kHidden},
+      {R2, [](const StationState& x) { return x.heatCoolMode > 1; }},
+      {R5, [](const StationState& x) { return x.output2Function < 2; }},
+      {R7, [](const StationState& x) { return (x.outputConfigWord & 0x200) != 0; }}}},
     {{"DeadBand1", "DeadLb1", "DeadBand2", "DeadLb2", "Coeff", "CoeffLb"},
-     kHidden, [](const StationState& x) { return x.heatCoolMode > 1; },
-     [](const StationState& x) {
-         return x.output1Function < 2 && x.output2Function < 2 && x.output1Function != x.output2Function;
-     },
-     [](const StationState& x) { return (x.outputConfigWord & 0x10) != 0; }},
+     {{R1, kHidden},
+      {R2, [](const StationState& x) { return x.heatCoolMode > 1; }},
+      {R5,
+       [](const StationState& x) {
+           return x.output1Function < 2 && x.output2Function < 2 && x.output1Function != x.output2Function;
+       }},
+      {R7, [](const StationState& x) { return (x.outputConfigWord & 0x10) != 0; }}}},
 };
 
-Rule RuleFor(const VisibilityRow& row, family::Family family) {
-    switch (family) {
-        case family::Family::Rx1: return row.rx1;
-        case family::Family::Rx2: return row.rx2;
-        case family::Family::Rx5: return row.rx5;
-        case family::Family::Rx7: return row.rx7;
-        case family::Family::Other: break;
-    }
-    return nullptr;
+bool ShownFor(const VisibilityRow& row, std::uint8_t family, const StationState& x) {
+    for (const FamilyRule& r : row.rules)
+        if (r.families & family) return r.rule(x);
+    return false;
 }
 
 // RX7 controls of the temperature box, grouped by the SV mode that shows them.
@@ -279,7 +274,7 @@ std::string PanelControl(std::uint8_t modelCode, family::Param id) {
             if ((row.families & family) != 0 && row.param == id) return row.control;
     // Shown outside the tables: the RX7 panel's controls are the ones named with an X.
     const auto& controls = family::parameterEntry(id).controls;
-    if (family::familyOf(modelCode) == family::Family::Rx7)
+    if (family::flag(modelCode, &family::FamilyEntry::extendedPanel))
         for (std::string_view c : controls)
             if (c.find('X') != std::string_view::npos) return std::string(c);
     return std::string(controls[0]);
@@ -359,7 +354,8 @@ void ParameterPanels::stationWords(int step, int s, std::span<const std::uint16_
     if (values.has(Field::OutputConfigWord)) showOutputConfiguration(s);
     switch (step) {
         case 15:
-            if (fam->decimalsFromPc && view()["Pointer"].index >= 0) engine_.setStationDecimals(s, view()["Pointer"].index);
+            if (fam->decimals == family::DecimalsRule::Pc && view()["Pointer"].index >= 0)
+                engine_.setStationDecimals(s, view()["Pointer"].index);
             break;
         case 17:
             // Where the family states its outputs' functions, the HeatCool control shows output 1's.
@@ -411,13 +407,13 @@ void ParameterPanels::showOutputConfiguration(int s) {
 void ParameterPanels::endOfStep(int step, int s) {
     const StationState& x = station(s);
     ParameterRecord& r = rec(s);
-    const family::Family family = family::familyOf(x.modelCode);
-    const bool rx7 = family == family::Family::Rx7;
+    // The extended panel shows the X controls and reads its own steps on to 32.
+    const bool extended = family::flag(x.modelCode, &family::FamilyEntry::extendedPanel);
     ui::ViewModel& v = view();
     switch (step) {
         case 15: {
             const auto at = static_cast<int>(x.atState);
-            v.setIndex(rx7 ? "ATX" : "AT", at < 2 ? at : -1);
+            v.setIndex(extended ? "ATX" : "AT", at < 2 ? at : -1);
             v.setText("FWVersion", VersionText(x.firmwareVersion));
             break;
         }
@@ -432,18 +428,18 @@ void ParameterPanels::endOfStep(int step, int s) {
             applyAlarmAndOutputVisibility();
             applyEnableState();
             engine_.showParameterPanel();
-            if (!rx7) ++completedReads_;
+            if (!extended) ++completedReads_;
             break;
         default: break;
     }
-    if (rx7 && step == 32) ++completedReads_;
+    if (extended && step == 32) ++completedReads_;
 }
 
 // Control mode: which of the PID, on-off and manual boxes is in front, and what goes with it.
 void ParameterPanels::showControlMode(int s) {
     ui::ViewModel& v = view();
     const std::int32_t mode = rec(s).get(P::CtrlSet).value_or(0);
-    if (family::familyOf(station(s).modelCode) == family::Family::Rx7) {
+    if (family::flag(station(s).modelCode, &family::FamilyEntry::extendedPanel)) {
         showControl(s, "CtrlPVSetX", P::CtrlSet);
         const Rx7Mode& m = mode >= 0 && mode < 4 ? kRx7Modes[mode] : kRx7OtherMode;
         BringToFront(v, m.box);
@@ -474,7 +470,7 @@ void ParameterPanels::showRx7Step(int step, int s, std::span<const std::uint16_t
     const StationState& x = station(s);
     ParameterRecord& r = rec(s);
     ui::ViewModel& v = view();
-    if (family::familyOf(x.modelCode) != family::Family::Rx7) return;
+    if (!family::flag(x.modelCode, &family::FamilyEntry::extendedPanel)) return;
     switch (step) {
         case 20:
             for (int n = 1; n <= 3; ++n) {
@@ -526,15 +522,16 @@ void ParameterPanels::showRx7Step(int step, int s, std::span<const std::uint16_t
 void ParameterPanels::decodeFactoryStep(int step, int s, std::span<const std::uint16_t> w) {
     decodeParameterStep(step, s, w);
     const StationState& x = station(s);
-    const family::Family family = family::familyOf(x.modelCode);
-    if (step == 25 && family == family::Family::Rx1) engine_.skipToPollStep(26);  // RX1 has no step 26
-    if (step == 25 && family == family::Family::Rx7) {
+    // Step 26 reads the millivolt adjustment: a family without the millivolt input ends at 25.
+    const bool millivolt = family::flag(x.modelCode, &family::FamilyEntry::hasMillivoltInput);
+    if (step == 25 && !millivolt) engine_.skipToPollStep(26);
+    if (step == 25 && family::flag(x.modelCode, &family::FamilyEntry::extendedPanel)) {
         const bool alarm2 = W(w, 0) != 2;  // a current output 1 takes alarm 2's place
         for (const char* name : {"ALMX2MLb", "ALMX2Mode", "UPX2LLb", "DNX2LLb", "DLX2LLb", "UpLimitX2", "DnLimitX2", "DLSetX2"})
             view().setVisible(name, alarm2);
     }
     // An RX7 reads its factory steps on every refresh; the controls appear only in the engineering view.
-    const bool last = step == 26 || family == family::Family::Rx1;
+    const bool last = step == 26 || !millivolt;
     if (last && state().factoryView && !state().factoryPanelShown) engine_.showFactoryControls(true);
 }
 
@@ -546,27 +543,28 @@ void ParameterPanels::limitedPanels(int) {
 void ParameterPanels::applyFamilyControls() {
     if (!state().hasSelection()) return;
     const StationState& x = station(state().selectedStation);
-    const family::Family family = family::familyOf(x.modelCode);
     ui::ViewModel& v = view();
-    const bool rx5 = family == family::Family::Rx5, rx7 = family == family::Family::Rx7;
     const family::FamilyEntry* fam = family::find(x.modelCode);
+    const bool security = fam && fam->hasAccessCode, extended = fam && fam->extendedPanel;
+    // Outputs chosen one by one take the places of the heat/cool mode and the communication write.
+    const bool outputChoices = fam && fam->outputRule == family::OutputRule::OutputFunctions;
     BringToFront(v, fam ? fam->inputBox : "InputB");
-    BringToFront(v, rx7 ? "CtrlXBox" : "CtrlBox");
-    BringToFront(v, rx7 ? "AlmXBox" : "AlmBox");
-    for (const char* name : {"PVTuneLb", "PVTune"}) v.setVisible(name, !rx7);
-    for (const char* name : {"PVTuneXLb", "PVTuneX", "PVGainX"}) v.setVisible(name, rx7);
+    BringToFront(v, extended ? "CtrlXBox" : "CtrlBox");
+    BringToFront(v, extended ? "AlmXBox" : "AlmBox");
+    for (const char* name : {"PVTuneLb", "PVTune"}) v.setVisible(name, !extended);
+    for (const char* name : {"PVTuneXLb", "PVTuneX", "PVGainX"}) v.setVisible(name, extended);
     // The engineering view keeps the lower part of the adjustment box for the factory controls.
     const bool engineering = protection_.engineeringCodeEntered();
-    v.setVisible("SecurityPL", rx5 && !engineering);
-    v.setVisible("AddFuncPL", rx7 && !engineering);
-    v.setText("HeatCoolLb", rx5 ? msg::kOutput1 : msg::kHeatCool);
-    v.setText("ComWLb", rx5 ? msg::kOutput2 : msg::kCommWrite);
-    v.setVisible("HeatCool", !rx5);
-    v.setVisible("ComWrite", !rx5);
-    v.setVisible("Out1Sel", rx5);
-    v.setVisible("Out2Sel", rx5);
-    if (rx5) protection_.refreshDisplay();
-    if (rx7) {
+    v.setVisible("SecurityPL", security && !engineering);
+    v.setVisible("AddFuncPL", extended && !engineering);
+    v.setText("HeatCoolLb", outputChoices ? msg::kOutput1 : msg::kHeatCool);
+    v.setText("ComWLb", outputChoices ? msg::kOutput2 : msg::kCommWrite);
+    v.setVisible("HeatCool", !outputChoices);
+    v.setVisible("ComWrite", !outputChoices);
+    v.setVisible("Out1Sel", outputChoices);
+    v.setVisible("Out2Sel", outputChoices);
+    if (security) protection_.refreshDisplay();
+    if (extended) {
         v.setText("HeatCoolXLb", "加热/冷却");
         v.setText("ComWXLb", "通讯写入");
     } else {
@@ -580,16 +578,18 @@ void ParameterPanels::applyFamilyControls() {
 void ParameterPanels::applyAlarmAndOutputVisibility() {
     if (!state().hasSelection()) return;
     const StationState& x = station(state().selectedStation);
-    const family::Family family = family::familyOf(x.modelCode);
-    if (family == family::Family::Other) return;
+    const family::FamilyEntry* fam = family::find(x.modelCode);
+    if (!fam) return;
     ui::ViewModel& v = view();
+    const std::uint8_t bit = FamilyBitOf(x.modelCode);
     for (const VisibilityRow& row : kVisibility) {
-        const bool shown = RuleFor(row, family)(x);
+        const bool shown = ShownFor(row, bit, x);
         for (const char* name : row.controls) v.setVisible(name, shown);
     }
-    const bool closedRx5 = family == family::Family::Rx5 && (x.rx5AccessCode & 0x03) != 0;
-    v.setEnabled("RampSoakprogram1", family != family::Family::Rx1 && !closedRx5);
-    v.setEnabled("UPLOAD1", !closedRx5);
+    // Protection levels 2 and 3 close the programs and the upload.
+    const bool closed = fam->hasAccessCode && (x.rx5AccessCode & 0x03) != 0;
+    v.setEnabled("RampSoakprogram1", fam->hasPrograms && !closed);
+    v.setEnabled("UPLOAD1", !closed);
     applyFamilyControls();
 }
 
@@ -597,11 +597,12 @@ void ParameterPanels::applyEnableState() {
     if (!state().hasSelection()) return;
     const int s = state().selectedStation;
     const StationState& x = station(s);
-    const family::Family family = family::familyOf(x.modelCode);
-    if (family == family::Family::Other) return;
+    const family::FamilyEntry* fam = family::find(x.modelCode);
+    if (!fam) return;
     ui::ViewModel& v = view();
     bool boxes = x.commWriteEnabled == 1;
-    if (family == family::Family::Rx5) {
+    // Where the family has an access code, the protection level decides what may be written.
+    if (fam->hasAccessCode) {
         v.setEnabled("CtrlBox", true);
         if (x.rx5AccessCode >= 4) {
             v.setEnabled("AT", true);
@@ -622,11 +623,11 @@ void ParameterPanels::applyEnableState() {
         }
         boxes = x.rx5AccessCode == 8;
     } else {
-        const bool rx7 = family == family::Family::Rx7;
-        for (const char* name : kRx7WriteFollowers) v.setEnabled(name, rx7 && boxes);
-        v.setEnabled("AT", !rx7 && boxes);
-        v.setEnabled("CtrlBox", !rx7);
-        v.setEnabled("CtrlXBox", rx7);
+        const bool extended = fam->extendedPanel;
+        for (const char* name : kRx7WriteFollowers) v.setEnabled(name, extended && boxes);
+        v.setEnabled("AT", !extended && boxes);
+        v.setEnabled("CtrlBox", !extended);
+        v.setEnabled("CtrlXBox", extended);
         v.setEnabled("SV", boxes);
     }
     for (const char* name : kWriteFollowers) v.setEnabled(name, boxes);

@@ -1,5 +1,6 @@
 #include "parameters/protection.hpp"
 
+#include "family/family.hpp"
 #include "family/catalogue.hpp"
 
 namespace korvan::parameters {
@@ -57,7 +58,7 @@ void Protection::securityChanged(int s, bool levelCheck) {
     const monitor::MonitorState& m = engine_.state();
     if (s != m.selectedStation || !m.hasSelection()) return;
     const monitor::StationState& x = m.stations[static_cast<std::size_t>(s)];
-    if (x.modelCode != family::kModelRx5) return;
+    if (!family::flag(x.modelCode, &family::FamilyEntry::hasAccessCode)) return;
     if (securityQueued_ && !m.securityWritePending) securityQueued_ = false;
     if (levelCheck && !busy()) {
         const int wanted = engine_.view()["SLevel"].index;
@@ -77,7 +78,7 @@ void Protection::refreshDisplay() {
     const monitor::MonitorState& m = engine_.state();
     if (!m.hasSelection()) return;
     const monitor::StationState& x = m.stations[static_cast<std::size_t>(m.selectedStation)];
-    if (x.modelCode != family::kModelRx5) return;
+    if (!family::flag(x.modelCode, &family::FamilyEntry::hasAccessCode)) return;
     ui::ViewModel& v = engine_.view();
     v.setEnabled("SLevel", x.rx5PasswordFlags != 0);
     if (busy()) return;
@@ -141,8 +142,11 @@ void Protection::PassEditKeyPress() {
     const std::string& text = v.text("PassEdit");
     const std::uint8_t model = m.hasSelection() ? m.stations[static_cast<std::size_t>(m.selectedStation)].modelCode : 0;
     if (text == settings_.engineeringCode) {
-        const bool allowed = model == family::kModelRx5 ||
-                             (m.hasSelection() && m.stations[static_cast<std::size_t>(m.selectedStation)].commWriteEnabled == 1);
+        // The engineering view writes factory registers: like a download, it needs the
+        // communication write enabled where the family asks for it.
+        const bool allowed = m.hasSelection() &&
+                             (!family::transferNeedsCommWrite(model) ||
+                              m.stations[static_cast<std::size_t>(m.selectedStation)].commWriteEnabled == 1);
         if (allowed) {
             engine_.showFactoryView(true);
             v.setVisible("SecurityPL", false);
@@ -154,8 +158,8 @@ void Protection::PassEditKeyPress() {
         engine_.setDebugView(false);
     } else {
         engine_.showFactoryView(false);
-        if (model == family::kModelRx5) v.setVisible("SecurityPL", true);
-        if (model == family::kModelRx7) v.setVisible("AddFuncPL", true);
+        if (family::flag(model, &family::FamilyEntry::hasAccessCode)) v.setVisible("SecurityPL", true);
+        if (family::flag(model, &family::FamilyEntry::extendedPanel)) v.setVisible("AddFuncPL", true);
     }
     coverEntryField(true);
 }

@@ -11,8 +11,7 @@ std::uint8_t ItemContext::s(int k) const { return cat::imageSlot(image, static_c
 std::uint16_t ItemContext::pair(int a, int b) const { return static_cast<std::uint16_t>(s(a) << 8 | s(b)); }
 std::int16_t ItemContext::w(int k) const { return static_cast<std::int16_t>(cat::imageWord(image, static_cast<std::size_t>(k))); }
 std::uint32_t ItemContext::trailerVersionHigh() const {
-    const auto layout = cat::imageLayout(cat::kModelRx2);  // every byte-slot family shares it
-    return cat::readTrailer(image, *layout).versionHigh;
+    return cat::readTrailer(image, cat::imageLayout(cat::ImageKind::ByteSlots)).versionHigh;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "family/family.hpp"
 #include "files/outside_file.hpp"
 #include "files/save_file.hpp"
 
@@ -13,24 +14,23 @@ namespace {
 
 constexpr std::size_t kTrailer = 256;
 
-bool ByteSlotModel(std::uint32_t model) {
-    return model == cat::kModelRx1 || model == cat::kModelRx2 || model == cat::kModelRx5;
+// Whether the model letter names a family whose set has this layout.
+bool SetOfKind(std::uint32_t model, cat::ImageKind kind) {
+    const family::FamilyEntry* f = model <= 0xFF ? family::find(static_cast<std::uint8_t>(model)) : nullptr;
+    return f && f->image == kind;
 }
 
-bool Valid(const cat::ImageTrailer& t, bool wordPairs) {
-    if (!cat::trailerSumMatches(t)) return false;
-    return wordPairs ? t.model == cat::kModelRx7 : ByteSlotModel(t.model);
-}
+bool Valid(const cat::ImageTrailer& t, cat::ImageKind kind) { return cat::trailerSumMatches(t) && SetOfKind(t.model, kind); }
 
 }  // namespace
 
 std::optional<std::uint8_t> setModel(const ParameterImage& image) {
-    const cat::ImageTrailer words = cat::readTrailer(image, *cat::imageLayout(cat::kModelRx7));
-    if (Valid(words, true)) return static_cast<std::uint8_t>(words.model);
-    const cat::ImageTrailer slots = cat::readTrailer(image, *cat::imageLayout(cat::kModelRx2));
+    const cat::ImageTrailer words = cat::readTrailer(image, cat::imageLayout(cat::ImageKind::WordPairs));
+    if (Valid(words, cat::ImageKind::WordPairs)) return static_cast<std::uint8_t>(words.model);
+    const cat::ImageTrailer slots = cat::readTrailer(image, cat::imageLayout(cat::ImageKind::ByteSlots));
     // The 32-bit fields hold bytes: anything above one is no trailer of ours.
     if (slots.model > 0xFF || slots.versionHigh > 0xFF || slots.versionLow > 0xFF) return std::nullopt;
-    if (Valid(slots, false)) return static_cast<std::uint8_t>(slots.model);
+    if (Valid(slots, cat::ImageKind::ByteSlots)) return static_cast<std::uint8_t>(slots.model);
     return std::nullopt;
 }
 
@@ -38,7 +38,7 @@ std::optional<ParBytes> encodePar(const ParameterImage& image) {
     const auto model = setModel(image);
     if (!model) return std::nullopt;
     ParBytes file{};
-    if (*model == cat::kModelRx7) {
+    if (SetOfKind(*model, cat::ImageKind::WordPairs)) {
         std::copy_n(image.begin(), kParFileSize, file.begin());
         return file;
     }
@@ -56,11 +56,11 @@ std::optional<ParameterImage> decodePar(std::span<const std::uint8_t> bytes) {
     const cat::ImageTrailer t{bytes[256], bytes[257], bytes[258], bytes[259]};
     if (!cat::trailerSumMatches(t)) return std::nullopt;
     ParameterImage image{};
-    if (t.model == cat::kModelRx7) {
+    if (SetOfKind(t.model, cat::ImageKind::WordPairs)) {
         std::copy(bytes.begin(), bytes.end(), image.begin());
         return image;
     }
-    if (!ByteSlotModel(t.model)) return std::nullopt;
+    if (!SetOfKind(t.model, cat::ImageKind::ByteSlots)) return std::nullopt;
     for (std::size_t k = 0; k < kTrailer; ++k) cat::setImageSlot(image, k, bytes[k]);
     const auto layout = cat::imageLayout(static_cast<std::uint8_t>(t.model));
     cat::writeTrailer(image, *layout,

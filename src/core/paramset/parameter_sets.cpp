@@ -3,6 +3,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "family/family.hpp"
 #include "paramset/par_file.hpp"
 #include "protocol/messages.hpp"
 
@@ -114,11 +115,12 @@ const monitor::StationState* ParameterSets::selected() const {
     return &s.stations[static_cast<std::size_t>(s.selectedStation)];
 }
 
-// The set's own trailer names its family; without a set, the selected station's layout is read.
+// The set's own trailer names its family; without a set, the selected station's layout is read,
+// without a station the byte-slot one.
 std::string ParameterSets::versionText() const {
     if (const auto model = setModel(image_)) return modelVersionText(image_, *model);
-    const monitor::StationState* s = selected();
-    return modelVersionText(image_, s ? s->modelCode : cat::kModelRx2);
+    if (const monitor::StationState* s = selected()) return modelVersionText(image_, s->modelCode);
+    return modelVersionText(image_, cat::imageLayout(cat::ImageKind::ByteSlots));
 }
 
 void ParameterSets::showProgress(const char* caption) {
@@ -149,7 +151,7 @@ void ParameterSets::setImageMenus(bool enabled) {
 void ParameterSets::UPLOAD1Click() {
     const monitor::StationState* s = selected();
     if (!s || busy()) return;
-    if (s->modelCode == cat::kModelRx1 && s->commWriteEnabled != 1) {
+    if (family::uploadNeedsCommWrite(s->modelCode) && s->commWriteEnabled != 1) {
         host_.message(msg::kEnableCommWriteFirst, "");
         return;
     }
@@ -211,7 +213,7 @@ void ParameterSets::uploadDone(const ParameterImage& read) {
 void ParameterSets::DOWNLOAD1Click(bool broadcast) {
     const monitor::StationState* s = selected();
     if (!s || busy()) return;
-    if (s->modelCode != cat::kModelRx5 && s->commWriteEnabled != 1) {
+    if (family::transferNeedsCommWrite(s->modelCode) && s->commWriteEnabled != 1) {
         host_.message(msg::kEnableCommWriteFirst, "");
         return;
     }
@@ -403,10 +405,10 @@ void ParameterSets::reset() {
     verifying_ = false;
     verifyQueue_.clear();
     // The byte-slot trailer's model field is cleared; the rest of the image stays.
-    const auto layout = cat::imageLayout(cat::kModelRx2);
-    cat::ImageTrailer t = cat::readTrailer(image_, *layout);
+    const cat::ImageLayout layout = cat::imageLayout(cat::ImageKind::ByteSlots);
+    cat::ImageTrailer t = cat::readTrailer(image_, layout);
     t.model = 0;
-    cat::writeTrailer(image_, *layout, t);
+    cat::writeTrailer(image_, layout, t);
     setImageMenus(false);
 }
 

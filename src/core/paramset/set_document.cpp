@@ -4,6 +4,7 @@
 #include <set>
 #include <string_view>
 
+#include "family/family.hpp"
 #include "paramset/par_file.hpp"
 #include "parameters/panel_rows.hpp"
 
@@ -19,9 +20,10 @@ std::string Hex(std::uint16_t reg) {
     return text;
 }
 
-// RX7 keeps four parameters of the 0x47xx block also at the start of the set's words.
+// A set of words keeps four parameters of the 0x47xx block also at its start.
 std::uint16_t CatalogueRegister(Family family, std::uint16_t reg) {
-    if (family != Family::Rx7) return reg;
+    const family::FamilyEntry* f = family::find(family);
+    if (!f || f->image != cat::ImageKind::WordPairs) return reg;
     switch (reg) {
         case 0x1001: return 0x4701;  // SV
         case 0x1002: return 0x4704;  // range high
@@ -62,10 +64,11 @@ std::vector<Item> ItemsOf(Family family, std::uint8_t model, const ParameterImag
     return items;
 }
 
-// The decimals code a station holding the set shows its numbers with. RX1: its input type. RX2:
-// the decimal point the set keeps in register 0x1017, with the unit its input type gives (the
-// linear inputs from 13 on are "电压电流"). RX7: its unit and decimal point where the set holds
-// them, else one decimal, as RX5 starts.
+// The decimals code a station holding the set shows its numbers with, by the family's rule. By
+// input type: the set's input type. By decimal point: in a set of byte slots the decimal point
+// it keeps in register 0x1017, with the unit its input type gives (the linear inputs from 13 on
+// are "电压电流"); in a set of words its unit and decimal point where it holds them, else one
+// decimal, as a station whose decimals are the PC's choice starts.
 constexpr int kFactoryDecimals = 1;
 
 int SetDecimals(Family family, const std::vector<Item>& items) {
@@ -76,21 +79,24 @@ int SetDecimals(Family family, const std::vector<Item>& items) {
     };
     auto param = [&word](cat::Param p) { return word([p](const Item& i) { return i.param == p; }); };
     const std::uint32_t input = param(cat::Param::InputType).value_or(0);
-    switch (family) {
-        case Family::Rx1: return cat::rx1Decimals(input);
-        case Family::Rx2: {
-            constexpr std::uint32_t kFirstLinearInput = 13;
-            constexpr std::uint32_t kUnitVoltageCurrent = 2;
-            const auto point = word([](const Item& i) { return i.slotName.empty() && i.reg == 0x1017; });
-            return cat::pointerDecimals(point.value_or(0), input >= kFirstLinearInput ? kUnitVoltageCurrent : 0);
-        }
-        case Family::Rx7: {
+    const family::FamilyEntry* f = family::find(family);
+    if (!f) return cat::kRx5Decimals;
+    switch (f->decimals) {
+        case family::DecimalsRule::InputType: return cat::rx1Decimals(input);
+        case family::DecimalsRule::DecimalPoint: {
+            if (f->image == cat::ImageKind::ByteSlots) {
+                constexpr std::uint32_t kFirstLinearInput = 13;
+                constexpr std::uint32_t kUnitVoltageCurrent = 2;
+                const auto point = word([](const Item& i) { return i.slotName.empty() && i.reg == 0x1017; });
+                return cat::pointerDecimals(point.value_or(0), input >= kFirstLinearInput ? kUnitVoltageCurrent : 0);
+            }
             const auto pointer = param(cat::Param::Pointer);
             if (!pointer) return kFactoryDecimals;
             return cat::pointerDecimals(*pointer, param(cat::Param::Unit).value_or(0));
         }
-        default: return cat::kRx5Decimals;
+        case family::DecimalsRule::Pc: break;
     }
+    return cat::kRx5Decimals;
 }
 
 SetRow RowOf(std::uint8_t model, const Item& item, int decimals) {
@@ -101,14 +107,8 @@ SetRow RowOf(std::uint8_t model, const Item& item, int decimals) {
 }
 
 std::uint8_t ModelOf(Family family) {
-    switch (family) {
-        case Family::Rx1: return cat::kModelRx1;
-        case Family::Rx2: return cat::kModelRx2;
-        case Family::Rx5: return cat::kModelRx5;
-        case Family::Rx7: return cat::kModelRx7;
-        case Family::Other: break;
-    }
-    return 0;
+    const family::FamilyEntry* f = family::find(family);
+    return f ? f->modelLetter : 0;
 }
 
 std::string Escape(const std::string& text) {

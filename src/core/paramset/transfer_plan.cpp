@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "family/family.hpp"
 #include "paramset/download_tables.hpp"
 
 namespace korvan::paramset {
@@ -10,21 +11,25 @@ namespace cat = korvan::family;
 
 namespace {
 
-constexpr std::size_t kDumpReads = 256;
+constexpr const char* kVersionPattern = "RX1 V1.00";
+
+// A set of words is downloaded word by word (with its exceptions and substitutions), a set of
+// byte slots by the family's slot table.
+bool WordSet(Family family) {
+    const family::FamilyEntry* f = family::find(family);
+    return f && f->image == cat::ImageKind::WordPairs;
+}
 
 }  // namespace
 
 // ---- upload -------------------------------------------------------------------------------------
 
+// Byte slots come through the dump register, one read for each slot; words one register each.
 std::optional<UploadPlan> uploadPlan(std::uint8_t modelCode) {
-    switch (cat::familyOf(modelCode)) {
-        case Family::Rx1: return UploadPlan{true, kDumpReads, true};
-        case Family::Rx2:
-        case Family::Rx5: return UploadPlan{false, kDumpReads, true};
-        case Family::Rx7: return UploadPlan{false, cat::kImageWords, false};
-        case Family::Other: break;
-    }
-    return std::nullopt;
+    const family::FamilyEntry* f = family::find(modelCode);
+    if (!f) return std::nullopt;
+    const cat::ImageLayout layout = cat::imageLayout(f->image);
+    return UploadPlan{f->uploadUnlocksFirst, layout.entries, layout.kind == cat::ImageKind::ByteSlots};
 }
 
 std::uint16_t uploadRegister(std::uint8_t modelCode, std::size_t n) {
@@ -48,7 +53,7 @@ void finishUpload(ParameterImage& image, std::uint8_t modelCode, std::uint16_t f
 // ---- download -----------------------------------------------------------------------------------
 
 int downloadItemCount(Family family) {
-    if (family == Family::Rx7) return static_cast<int>(cat::kImageWords);
+    if (WordSet(family)) return static_cast<int>(cat::kImageWords);
     return static_cast<int>(slotTable(family).size());
 }
 
@@ -73,7 +78,7 @@ int Substitute(int k, const ItemContext& c) {
 std::vector<DownloadWrite> downloadPlan(Family family, const ParameterImage& image, const StationFacts& facts) {
     const ItemContext c{image, facts};
     std::vector<DownloadWrite> plan;
-    if (family == Family::Rx7) {
+    if (WordSet(family)) {
         // The item written in place of another one moves the download on from there.
         for (int k = 0; k < static_cast<int>(cat::kImageWords); ++k) {
             k = Substitute(k, c);
@@ -93,7 +98,7 @@ std::vector<DownloadWrite> downloadPlan(Family family, const ParameterImage& ima
 std::optional<DownloadWrite> downloadItem(Family family, int item, const ParameterImage& image, const StationFacts& facts) {
     if (item < 0 || item >= downloadItemCount(family)) return std::nullopt;
     const ItemContext c{image, facts};
-    if (family == Family::Rx7) return Rx7Item(item, c);
+    if (WordSet(family)) return Rx7Item(item, c);
     const SlotItem& entry = slotTable(family)[static_cast<std::size_t>(item)];
     return DownloadWrite{item, entry.reg, slotValue(entry, c), entry.kind == ValueKind::Dump};
 }
@@ -105,10 +110,13 @@ std::uint8_t imageModel(const ParameterImage& image, std::uint8_t modelCode) {
 }
 
 std::string modelVersionText(const ParameterImage& image, std::uint8_t modelCode) {
-    std::string text = "RX1 V1.00";
     const auto layout = cat::imageLayout(modelCode);
-    if (!layout) return text;
-    const cat::ImageTrailer t = cat::readTrailer(image, *layout);
+    return layout ? modelVersionText(image, *layout) : kVersionPattern;
+}
+
+std::string modelVersionText(const ParameterImage& image, const family::ImageLayout& layout) {
+    std::string text = kVersionPattern;
+    const cat::ImageTrailer t = cat::readTrailer(image, layout);
     // A byte that would not make a printable character (a cleared trailer) shows as '?'.
     auto put = [&text](std::size_t place, std::uint32_t value) {
         text[place - 1] = value >= 0x20 && value < 0x7F ? static_cast<char>(value) : '?';

@@ -62,6 +62,7 @@ std::optional<DownloadWrite> downloadItem(Family family, int item, const Paramet
 // The nine characters "RX? V?.??" built from the image trailer of the family's layout: the model
 // letter in place 3, '0' + version high in place 6, '0' + each half of version low in places 8, 9.
 std::string modelVersionText(const ParameterImage& image, std::uint8_t modelCode);
+std::string modelVersionText(const ParameterImage& image, const family::ImageLayout& layout);
 // The model letter kept in the image trailer of the family's layout.
 std::uint8_t imageModel(const ParameterImage& image, std::uint8_t modelCode);
 

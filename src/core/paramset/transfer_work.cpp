@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "family/family.hpp"
 #include "protocol/messages.hpp"
 
 namespace korvan::paramset {
@@ -9,11 +10,6 @@ namespace korvan::paramset {
 namespace cat = korvan::family;
 
 namespace {
-
-// RX7 registers a download depends on: the SV control mode (a single download refuses from 2 on)
-// and the hardware options (bit 1: remote input).
-constexpr std::uint16_t kRx7SvControlMode = 0x1120;
-constexpr std::uint16_t kRx7HardwareOptions = 0x1180;
 
 monitor::WorkRequest Read(std::uint16_t reg) { return {3, reg, 1, false}; }
 monitor::WorkRequest Write(std::uint16_t reg, std::uint16_t value, bool broadcast) { return {6, reg, value, broadcast}; }
@@ -92,15 +88,19 @@ std::optional<DownloadWork::Start> downloadStart(std::uint8_t modelCode, std::ui
                                                  bool broadcast, std::uint16_t unlockWord,
                                                  std::function<void(const std::string& text)> refused,
                                                  std::shared_ptr<StationFacts> facts) {
-    const Family family = cat::familyOf(modelCode);
+    const family::FamilyEntry* fam = family::find(modelCode);
     const auto unlock = cat::unlockRegister(modelCode);
-    if (family == Family::Other || !unlock) return std::nullopt;
+    if (!fam || !unlock) return std::nullopt;
+    const Family family = fam->id;
+    // The SV control mode (a single download refuses from 2 on) and the hardware options (bit 1:
+    // remote input), where the family's download reads them.
+    const bool readsFirst = fam->downloadReads.svControlMode != 0;
     DownloadWork::Start start;
-    if (family == Family::Rx7) start.factRegisters = {kRx7SvControlMode, kRx7HardwareOptions};
-    start.decide = [family, version, broadcast, image, refused = std::move(refused), facts](
+    if (readsFirst) start.factRegisters = {fam->downloadReads.svControlMode, fam->downloadReads.hardwareOptions};
+    start.decide = [family, readsFirst, version, broadcast, image, refused = std::move(refused), facts](
                        std::span<const std::uint16_t> read) -> std::optional<std::vector<DownloadWrite>> {
         StationFacts f{version, 0};
-        if (family == Family::Rx7 && read.size() == 2) {
+        if (readsFirst && read.size() == 2) {
             if (!broadcast && read[0] > 1) {
                 if (refused) refused(msg::kSwitchSvControlFirst);
                 return std::nullopt;
