@@ -2,17 +2,20 @@
 // controllers; otherwise on the machine's serial ports.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QScreen>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "gui/main_window.hpp"
 #include "gui/monitor_window.hpp"
 #include "gui/traffic_window.hpp"
+#include "journal/transfer_journal.hpp"
 #include "monitor/monitor_engine.hpp"
 #include "ports.hpp"
 #include "settings_file.hpp"
@@ -150,6 +153,13 @@ int main(int argc, char* argv[]) {
         state.rtuPauseMs = ms;
     }
     state.demoLine = parser.isSet(demo);
+    // Write transfers that do not finish are remembered for the next run; not those of the demo
+    // line, whose controllers start anew with every run.
+    std::optional<journal::FileJournal> transferJournal;
+    if (!state.demoLine) {
+        transferJournal.emplace(platform::JournalFilePath(), [] { return QDateTime::currentMSecsSinceEpoch(); });
+        state.journal = &*transferJournal;
+    }
     {
         // The settings file: a missing or malformed one leaves the built-in values, with a warning.
         const shell::SettingsRead settings = platform::ReadSettingsFile(platform::SettingsFilePath());

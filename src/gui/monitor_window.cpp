@@ -81,6 +81,7 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
     binder_ = std::make_unique<ViewBinder>(engine_->view());
     setsDialogs_ = std::make_unique<ParameterSetsDialogs>(this);
     sets_ = std::make_unique<paramset::ParameterSets>(*engine_, scheduler, *setsDialogs_);
+    unfinished_ = std::make_unique<paramset::UnfinishedTransfers>(*engine_, *sets_, *setsDialogs_);
     binder_->setScale(scale_);
 
     rampSoak_ = new RampSoakWindow(*engine_, this);
@@ -112,6 +113,7 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
 MonitorWindow::~MonitorWindow() {
     engine_->view().setOnChange({});
     engine_->setHooks(nullptr);
+    unfinished_.reset();
     sets_.reset();  // before the engine whose work it is
 }
 

@@ -13,6 +13,7 @@
 #include "monitor/monitor_engine.hpp"
 #include "monitor/monitor_hooks.hpp"
 #include "paramset/parameter_sets.hpp"
+#include "paramset/unfinished_transfers.hpp"
 #include "monitor/trend_graph.hpp"
 #include "monitor/window_hooks.hpp"
 #include "parameters/parameter_panels.hpp"
@@ -100,6 +101,8 @@ private:
     std::unique_ptr<ViewBinder> binder_;
     std::unique_ptr<ParameterSetsDialogs> setsDialogs_;
     std::unique_ptr<paramset::ParameterSets> sets_;
+    // Tells of write transfers to a connecting station that did not finish in an earlier run.
+    std::unique_ptr<paramset::UnfinishedTransfers> unfinished_;
     FrontPanel* frontPanel_ = nullptr;
     PasswordDialogWindow* password_ = nullptr;
     TrendView* trendView_ = nullptr;

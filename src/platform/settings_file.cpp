@@ -5,19 +5,34 @@
 #include <fstream>
 #include <iterator>
 
+#include "journal/transfer_journal.hpp"
+
 namespace korvan::platform {
 
 namespace fs = std::filesystem;
 
-std::string SettingsFilePath() {
+namespace {
+
+// The program's folder of settings, with its separator at the end; empty: the working folder.
+std::string ConfigFolder() {
 #ifdef _WIN32
-    if (const char* appData = std::getenv("APPDATA"); appData && *appData) return std::string(appData) + "\\korvan\\settings.conf";
-    return "settings.conf";
+    if (const char* appData = std::getenv("APPDATA"); appData && *appData) return std::string(appData) + "\\korvan\\";
 #else
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::string(xdg) + "/korvan/settings.conf";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/korvan/settings.conf";
-    return "settings.conf";
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::string(xdg) + "/korvan/";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/korvan/";
 #endif
+    return {};
+}
+
+}  // namespace
+
+std::string SettingsFilePath() { return ConfigFolder() + "settings.conf"; }
+
+std::string JournalFilePath() {
+    const std::string folder = ConfigFolder();
+    std::error_code ignored;  // a folder that cannot be made shows as the journal's failed save
+    if (!folder.empty()) fs::create_directories(folder, ignored);
+    return folder + journal::kJournalFileName;
 }
 
 shell::SettingsRead ReadSettingsFile(const std::string& path) {

@@ -10,6 +10,10 @@ namespace korvan::platform {
 
 std::string SettingsFilePath();
 
+// The journal of write transfers that did not finish ("transfers.journal"), beside the settings
+// file. The folder is made when it is missing, so the journal can be saved there.
+std::string JournalFilePath();
+
 // The settings of the file at `path`. A missing, unreadable, non-regular, oversized or malformed
 // file gives the defaults and one warning that names the file (and never a value of it).
 shell::SettingsRead ReadSettingsFile(const std::string& path);

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "journal/transfer_journal.hpp"
 #include "monitor/monitor_rig.hpp"
 #include "paramset/par_file.hpp"
 #include "paramset/parameter_sets.hpp"
+#include "paramset/unfinished_transfers.hpp"
 
 namespace korvan::monitortest {
 namespace {
@@ -114,6 +116,40 @@ TEST(ParameterSets, UploadSaveChangeOpenDownloadBringsTheSetBack) {
     ASSERT_TRUE(rig.runUntil([&] { return !rig.sets.busy(); }, 600'000));
     EXPECT_EQ(rx2.reg(0x4701), 456);
     EXPECT_FALSE(rig.control("ProgressBar").visible);
+}
+
+// A download cut short in an earlier run is told when its station is read; Yes opens the same
+// file and writes it again, and the completed download takes the entry out of the journal.
+TEST(ParameterSets, AnUnfinishedDownloadIsOfferedAgainAndItsRepeatClearsIt) {
+    SetsRig rig;
+    sim::Controller& rx2 = rig.add(sim::Family::RX2, 2);
+    rx2.setReg(0x4701, 456);
+    journal::MemoryJournal memory([&rig] { return rig.clock.nowMs(); });
+    rig.app.journal = &memory;
+    rig.app.portName = "/dev/ttyS3";
+    rig.watch(0, 2);
+    rig.sets.UPLOAD1Click();
+    ASSERT_TRUE(rig.untilMessage());
+    rig.sets.saveAs(rig.file("set.par"));
+    ASSERT_TRUE(fs::exists(rig.file("set.par")));
+    rx2.setReg(0x4701, 999);
+
+    journal::Entry cut{journal::Kind::Download, "/dev/ttyS3", 2, 'B', 0, "2026-12-17T07:30:12Z", 40, 90,
+                       journal::State::Running, rig.file("set.par"), ""};
+    memory.put(cut);
+    journal::Entry elsewhere = cut;
+    elsewhere.port = "COM4";  // the same address on another line: not this controller
+    memory.put(elsewhere);
+    paramset::UnfinishedTransfers unfinished(*rig.engine, rig.sets, rig.host);
+    rig.host.answers = {true};
+    ASSERT_TRUE(rig.runUntil([&] { return !rig.host.questions.empty(); }));
+    ASSERT_EQ(rig.host.questions.size(), 1u);
+    EXPECT_EQ(rig.host.questions[0].text, journal::NoticeText(cut) + "\n是否从该档案重新写入 ?");
+    ASSERT_TRUE(rig.runUntil([&] { return !rig.sets.busy() && memory.entries().size() == 1; }, 600'000));
+    EXPECT_EQ(rx2.reg(0x4701), 456);
+    EXPECT_EQ(memory.entries(), std::vector<journal::Entry>{elsewhere});
+    rig.runUntil([] { return false; }, 5'000);
+    EXPECT_EQ(rig.host.questions.size(), 1u) << "told once a run";
 }
 
 TEST(ParameterSets, TheSetAsCsvAndAsAReport) {

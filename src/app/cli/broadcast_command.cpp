@@ -74,7 +74,7 @@ int Run(const BroadcastArgs& args, Io& io) {
         !Confirm(msg::kModelDiffers, args.otherFamily, "broadcast", io, "--other-family"))
         return kExitNoReply;
     paramset::StationFacts facts;
-    if (!session.download(*set, true, &facts)) return session.failureStatus();
+    if (!session.download(*set, true, AbsolutePath(args.file), &facts)) return session.failureStatus();
     io.out << "broadcast\n";
     if (args.noVerify) return kExitOk;
     const std::vector<int> addresses = args.verify.empty() ? std::vector<int>{*address} : args.verify;

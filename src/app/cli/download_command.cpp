@@ -36,7 +36,7 @@ int Run(const DownloadArgs& args, Io& io) {
     if (paramset::imageModel(*set, s.modelCode) != s.modelCode &&
         !Confirm(msg::kModelDiffers, args.yes, "download", io))
         return kExitNoReply;
-    if (!session.download(*set, false)) return session.failureStatus();
+    if (!session.download(*set, false, AbsolutePath(args.file))) return session.failureStatus();
     io.out << "written\n";
     return kExitOk;
 }

@@ -90,7 +90,11 @@ int Write(const MenuArgs& args, Io& io) {
     menusetup::MenuTransfer transfer({[&](int percent) { progress.update(percent * 10); }, {}, {}, {}, {}, {}});
     const int status = Carry(
         station, transfer,
-        [&](const monitor::WorkTarget& target, int retries) { transfer.startWriteAll(target, *set, retries); }, io,
+        [&](const monitor::WorkTarget& target, int retries) {
+            monitor::RecordOn(station.engine(), transfer, journal::Kind::MenuWrite, AbsolutePath(args.file));
+            transfer.startWriteAll(target, *set, retries);
+        },
+        io,
         "menu write");
     if (status != kExitOk) return status;
     progress.finish();

@@ -9,6 +9,7 @@
 #include "native_serial.hpp"
 #include "text/display_text.hpp"
 #include "serial/com_port_table.hpp"
+#include "settings_file.hpp"
 #include "virtual/virtual_line.hpp"
 #include "virtual/virtual_scheduler.hpp"
 
@@ -57,9 +58,14 @@ private:
 class DeviceRig : public TracedRig {
 public:
     DeviceRig(const std::optional<std::string>& trace, Io& io, std::string devicePath)
-        : TracedRig(trace, io), port_(loop_, std::move(devicePath)) {}
+        : TracedRig(trace, io), name_(devicePath), port_(loop_, std::move(devicePath)) {}
     DeviceRig(const std::optional<std::string>& trace, Io& io, serial::ComPortTable table, int comNumber)
-        : TracedRig(trace, io), port_(loop_, std::move(table)), comNumber_(comNumber) {}
+        : TracedRig(trace, io), name_("COM" + std::to_string(comNumber)), port_(loop_, std::move(table)), comNumber_(comNumber) {}
+    journal::Journal* journal() override {
+        if (!journal_) journal_ = std::make_unique<journal::FileJournal>(platform::JournalFilePath(), [this] { return wallClockMs(); });
+        return journal_.get();
+    }
+    std::string portName() const override { return name_; }
     serial::Scheduler& scheduler() override { return loop_; }
     serial::SerialPort& port() override { return port_; }
     bool runUntil(const std::function<bool()>& done, std::int64_t limitMs) override {
@@ -83,9 +89,11 @@ public:
     }
 
 private:
+    std::string name_;
     platform::NativeEventLoop loop_;
     platform::NativeSerialPort port_;
     int comNumber_ = 1;
+    std::unique_ptr<journal::FileJournal> journal_;
 };
 
 }  // namespace
@@ -143,6 +151,8 @@ std::unique_ptr<Rig> MakeRig(const PortChoice& choice, Io& io) {
 void UseRig(shell::AppState& app, Rig& rig) {
     app.comm.comNumber = rig.comNumber();
     app.traffic = &rig.traffic();
+    app.journal = rig.journal();
+    app.portName = rig.portName();
 }
 
 void UseLine(shell::AppState& app, const protocol::LineConfig& line, Rig& rig) {

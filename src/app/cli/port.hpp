@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "cli/command.hpp"
+#include "journal/transfer_journal.hpp"
 #include "protocol/comm_settings.hpp"
 #include "protocol/line_settings.hpp"
 #include "serial/scheduler.hpp"
@@ -62,6 +63,11 @@ public:
     virtual bool devicePresent() const { return true; }
     // The traffic log of every exchange on the rig's line; --trace writes it out.
     virtual traffic::TrafficLog& traffic() = 0;
+    // The journal of write transfers that did not finish, on the rig's clock; none on the demo
+    // line, whose controllers start anew with every run.
+    virtual journal::Journal* journal() { return nullptr; }
+    // The port as the journal names it: the device path, or COM and its number.
+    virtual std::string portName() const { return {}; }
     // The time of day of the rig's clock, in milliseconds since 1970 (UTC): the wall clock on a
     // device; on the demo line the virtual clock, counted from the wall time of its first reading,
     // so that the times of a run show how far apart its events were on the line.

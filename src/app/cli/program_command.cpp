@@ -110,6 +110,7 @@ int Write(const ProgramArgs& args, Io& io) {
     if (!set) return kExitNoReply;
     ProgressLine progress(io.err, "program write");
     rampsoak::ProgramTransfer transfer({[&](int permille) { progress.update(permille); }, {}, {}, {}});
+    monitor::RecordOn(station.engine(), transfer, journal::Kind::ProgramWrite, AbsolutePath(args.file));
     transfer.startWrite(*monitor::SelectedTarget(station.engine().state()), *set, station.engine().transferRetries());
     if (const int status = station.carry(monitor::WorkKind::ProgramUpload, transfer); status != kExitOk) return status;
     progress.finish();

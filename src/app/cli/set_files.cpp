@@ -1,5 +1,8 @@
 #include "cli/set_files.hpp"
 
+#include <filesystem>
+#include <system_error>
+
 #include <cstdio>
 #include <iostream>
 
@@ -57,6 +60,12 @@ bool Confirm(const std::string& question, bool yes, const std::string& command, 
     std::string answer;
     if (!std::getline(std::cin, answer)) return false;
     return answer == "y" || answer == "Y" || answer == "yes";
+}
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
 }
 
 }  // namespace korvan::cli

@@ -20,6 +20,10 @@ bool SaveOutputFile(const std::string& path, std::span<const std::uint8_t> bytes
 // Saves the set as SaveOutputFile does.
 bool SaveSet(const paramset::ParameterImage& image, const std::string& path, const std::string& command, Io& io);
 
+// `path` from the root (the journal of unfinished transfers names the file a write came from, to be
+// found again from any folder); as given when the working folder is unknown.
+std::string AbsolutePath(const std::string& path);
+
 // A Yes/No question of the window: with `yes` it is answered Yes at once; otherwise it is asked on
 // the terminal when standard input is one, and answered No (with a hint at `flag`) when not.
 bool Confirm(const std::string& question, bool yes, const std::string& command, Io& io, const std::string& flag = "--yes");

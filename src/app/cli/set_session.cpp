@@ -68,7 +68,8 @@ std::optional<paramset::ParameterImage> SetSession::upload() {
     return result;
 }
 
-bool SetSession::download(const paramset::ParameterImage& image, bool broadcast, paramset::StationFacts* factsOut) {
+bool SetSession::download(const paramset::ParameterImage& image, bool broadcast, const std::string& file,
+                          paramset::StationFacts* factsOut) {
     const auto target = monitor::SelectedTarget(session_.engine().state());
     auto facts = std::make_shared<paramset::StationFacts>();
     bool refused = false;
@@ -84,6 +85,7 @@ bool SetSession::download(const paramset::ParameterImage& image, bool broadcast,
     ProgressLine progress(io_.err, broadcast ? std::string("broadcast") : "download " + std::to_string(station().stationAddress));
     download_.events.progress = [&progress](int p) { progress.update(p); };
     download_.complete = [&complete] { complete = true; };
+    monitor::RecordOn(session_.engine(), download_, broadcast ? journal::Kind::Broadcast : journal::Kind::Download, file);
     download_.start(*target, std::move(*start), session_.engine().transferRetries());
     status_ = RunTransfer(*rig_, download_, prefix(), io_.err);
     download_.events = {};

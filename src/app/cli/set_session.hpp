@@ -33,8 +33,10 @@ public:
     // The station's whole set, with its trailer; none when the station went first.
     std::optional<paramset::ParameterImage> upload();
     // Writes the set into the watched station, or broadcasts it; false when it stopped first.
-    // `facts` gets what the plan depended on (for the check of a read-back).
-    bool download(const paramset::ParameterImage& image, bool broadcast, paramset::StationFacts* facts = nullptr);
+    // `facts` gets what the plan depended on (for the check of a read-back). The writes are
+    // recorded in the journal of unfinished transfers as written from `file`.
+    bool download(const paramset::ParameterImage& image, bool broadcast, const std::string& file,
+                  paramset::StationFacts* facts = nullptr);
     // The exit status the last transfer asks for when it did not complete: 1, or 130 after
     // SIGINT or SIGTERM.
     int failureStatus() const { return status_ == kExitOk ? kExitNoReply : status_; }

@@ -1,7 +1,35 @@
 #include "cli/station_session.hpp"
 
+#include "journal/transfer_journal.hpp"
+#include "text/display_text.hpp"
+
 namespace korvan::cli {
 namespace {
+
+// A word for a POSIX shell: as it is when it holds nothing the shell reads, else in single quotes.
+std::string ShellWord(const std::string& text) {
+    const bool plain = !text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                               "0123456789/._-+,:=@%") == std::string::npos;
+    if (plain) return text;
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// The command that writes the entry's file again the same way; empty when it wrote from no file.
+std::string RepeatCommand(const journal::Entry& e, const std::string& line) {
+    if (e.file.empty()) return {};
+    const bool com = e.port.size() > 3 && e.port.starts_with("COM") &&
+                     e.port.find_first_not_of("0123456789", 3) == std::string::npos;
+    const char* command = e.kind == journal::Kind::Download    ? "download"
+                          : e.kind == journal::Kind::Broadcast ? "broadcast"
+                          : e.kind == journal::Kind::ProgramWrite ? "program write"
+                                                                  : "menu write";
+    std::string text = std::string("korvan-cli ") + command + (com ? " --com " + e.port.substr(3) : " --device " + ShellWord(e.port)) +
+                       " --line " + line + " --addr " + std::to_string(e.address) + " " + ShellWord(e.file);
+    if (e.kind == journal::Kind::Broadcast) text += " --yes";
+    return text::EscapeText(text);
+}
 
 // The world of the engine, complete before the engine is made: it takes the traffic log then.
 shell::AppState OnLine(const protocol::LineConfig& line, Rig& rig) {
@@ -13,7 +41,8 @@ shell::AppState OnLine(const protocol::LineConfig& line, Rig& rig) {
 }  // namespace
 
 StationSession::StationSession(Rig& rig, const protocol::LineConfig& line, std::ostream& err, const std::string& command)
-    : rig_(rig), app_(OnLine(line, rig)), host_(err, command), engine_(app_, rig.scheduler(), rig.port(), host_) {}
+    : rig_(rig), err_(err), command_(command), line_(protocol::formatLineConfig(line)), app_(OnLine(line, rig)), host_(err, command),
+      engine_(app_, rig.scheduler(), rig.port(), host_) {}
 
 StationSession::~StationSession() { stop(); }
 
@@ -31,14 +60,25 @@ void StationSession::stop() {
 
 bool StationSession::watch(int address) {
     engine_.ComAddr0Change(0, address);
-    if (watching_) return true;
-    engine_.RunBt0Click(0);
-    if (!connected()) {
-        portFailed_ = true;
-        return false;
+    if (!watching_) {
+        engine_.RunBt0Click(0);
+        if (!connected()) {
+            portFailed_ = true;
+            return false;
+        }
+        watching_ = true;
     }
-    watching_ = true;
+    tellUnfinished(address);
     return true;
+}
+
+void StationSession::tellUnfinished(int address) {
+    if (!app_.journal || !told_.insert(address).second) return;
+    for (const journal::Entry& e : journal::EntriesFor(*app_.journal, app_.portName, address)) {
+        err_ << "korvan-cli " << command_ << ": " << journal::NoticeText(e);
+        if (const std::string repeat = RepeatCommand(e, line_); !repeat.empty()) err_ << "; to repeat: " << repeat;
+        err_ << "\n";
+    }
 }
 
 }  // namespace korvan::cli

@@ -4,6 +4,7 @@
 // and station 1 of the engine watching the controller's address. The command sets the engine's
 // hooks and pending work first, then starts it.
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "cli/monitor_host.hpp"
@@ -25,7 +26,9 @@ public:
     void stop();
 
     // Station 1 watches `address`: the first call connects it, later ones change the address. False
-    // when the port could not be opened (the engine said why on standard error).
+    // when the port could not be opened (the engine said why on standard error). A write transfer
+    // to that controller that did not finish in an earlier run is told on standard error, one line
+    // each, with the command that repeats it.
     bool watch(int address);
     bool portFailed() const { return portFailed_; }
     bool connected() const { return engine_.state().connected(0); }
@@ -37,7 +40,13 @@ public:
     StderrMonitorHost& host() { return host_; }
 
 private:
+    void tellUnfinished(int address);
+
     Rig& rig_;
+    std::ostream& err_;
+    std::string command_;
+    std::string line_;
+    std::set<int> told_;  // the addresses whose unfinished transfers were told
     shell::AppState app_;
     StderrMonitorHost host_;
     monitor::MonitorEngine engine_;

@@ -193,6 +193,8 @@ void MenuLogic::LoadAllMenuInfoBtnClick() {
 
 void MenuLogic::UploadAllMenuBtnClick() {
     if (busy() || !view_["UploadAllMenuBtn"].enabled || !rx7Ready()) return;
+    // The editor's settings may differ from any file: the journal names no file.
+    monitor::RecordOn(engine_, transfer_, journal::Kind::MenuWrite, {});
     if (!transfer_.startWriteAll(*monitor::SelectedTarget(engine_.state()), set_, engine_.transferRetries())) return;
     showBar("正在写入", ui::colors::kRed);
 }

@@ -113,6 +113,12 @@ public:
     // How often a transfer sends an item again before it gives up.
     int transferRetries() const { return app_.comm.transferRetries; }
 
+    // Where write transfers record themselves (none: nowhere), and the name of the line's port there.
+    journal::Journal* journal() const { return app_.journal; }
+    std::string portName() const {
+        return app_.portName.empty() ? "COM" + std::to_string(app_.comm.comNumber) : app_.portName;
+    }
+
     // The text the status line shows for the last error.
     std::string errorText() const { return ErrorText(state_.lastError); }
 

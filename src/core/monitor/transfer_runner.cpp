@@ -1,7 +1,9 @@
 #include "monitor/transfer_runner.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "monitor/monitor_engine.hpp"
 #include "monitor/monitor_state.hpp"
 #include "protocol/messages.hpp"
 
@@ -9,6 +11,8 @@ namespace korvan::monitor {
 namespace {
 
 constexpr int kPermille = 1000;
+// A running write's entry is saved again after each twentieth of its items.
+constexpr int kJournalSteps = 20;
 
 // A dump weighs its slots in the progress, any other item 1.
 int Weight(const TransferItem& item) { return item.dumpSlots > 0 ? item.dumpSlots : 1; }
@@ -60,7 +64,54 @@ void TransferRunner::run(std::optional<WorkTarget> target, std::vector<TransferI
     for (const TransferItem& i : items_) weightTotal_ += Weight(i);
     cancelRequested_ = false;
     active_ = true;
+    recordStart();
     beginItem();
+}
+
+void TransferRunner::recordIn(journal::Journal* journal, journal::Kind kind, std::string port, std::string file) {
+    journal_ = journal;
+    entry_ = {};
+    entry_.kind = kind;
+    entry_.port = std::move(port);
+    entry_.file = std::move(file);
+}
+
+void RecordOn(const MonitorEngine& engine, TransferRunner& transfer, journal::Kind kind, const std::string& file) {
+    transfer.recordIn(engine.journal(), kind, engine.portName(), file);
+}
+
+void TransferRunner::recordStart() {
+    recording_ = journal_ && writes_ && target_ && !items_.empty();
+    if (!recording_) return;
+    entry_.address = target_->address;
+    entry_.model = target_->model;
+    entry_.version = target_->version;
+    entry_.started = journal::UtcText(journal_->nowMs());
+    entry_.done = 0;
+    entry_.count = static_cast<int>(items_.size());
+    entry_.state = journal::State::Running;
+    entry_.reason.clear();
+    journal_->put(entry_);
+}
+
+void TransferRunner::recordProgress() {
+    const int step = std::max(1, entry_.count / kJournalSteps);
+    // The last item is followed by the completion, which takes the entry out.
+    if (!recording_ || item_ == items_.size() || static_cast<int>(item_) - entry_.done < step) return;
+    entry_.done = static_cast<int>(item_);
+    journal_->put(entry_);
+}
+
+void TransferRunner::recordEnd() {
+    if (!recording_) return;
+    recording_ = false;
+    if (outcome_.end == TransferOutcome::End::Complete) return journal_->remove(entry_);
+    entry_.done = outcome_.itemsDone;
+    entry_.state = outcome_.end == TransferOutcome::End::Cancelled ? journal::State::Cancelled : journal::State::Failed;
+    entry_.reason = outcome_.end == TransferOutcome::End::Failed
+                        ? "第 " + std::to_string(outcome_.item) + " 项 (寄存器 " + RegisterText(outcome_.reg) + ") " + outcome_.reason
+                        : outcome_.reason;
+    journal_->put(entry_);
 }
 
 std::optional<WorkTarget> TransferRunner::target() const { return active_ ? target_ : std::nullopt; }
@@ -123,6 +174,7 @@ void TransferRunner::abandon(const std::string& why) {
 void TransferRunner::itemDone() {
     weightDone_ += Weight(current());
     ++item_;
+    recordProgress();
     beginItem();
 }
 
@@ -155,6 +207,7 @@ void TransferRunner::keepOutcome(TransferOutcome::End how, std::uint16_t reg, co
     outcome_.item = static_cast<int>(item_) + 1;
     outcome_.reg = reg;
     outcome_.reason = reason;
+    recordEnd();
 }
 
 void TransferRunner::showProgress() {

@@ -10,6 +10,10 @@
 // whose reply is lost) is read until every slot has answered, within a bounded number of reads.
 // A cancel takes effect between items, so the controller never keeps half an item. Every end but
 // completion says what the controller now holds.
+//
+// A transfer that writes records itself in the program's journal (journal/transfer_journal.hpp)
+// when it is told to: its entry goes in before the first write, follows the items written now and
+// then, says how the transfer ended when it failed or was cancelled, and goes when it completed.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -17,11 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "journal/transfer_journal.hpp"
 #include "monitor/monitor_hooks.hpp"
 
 namespace korvan::monitor {
 
 struct MonitorState;
+class MonitorEngine;
 
 // The selected station as it is now; none without a connected selection.
 std::optional<WorkTarget> SelectedTarget(const MonitorState& state);
@@ -69,6 +75,9 @@ public:
     int itemCount() const { return static_cast<int>(items_.size()); }
     // How the last run ended (completion included).
     const TransferOutcome& outcome() const { return outcome_; }
+    // The runs that write from now on record themselves in `journal` (none: nowhere) as `kind`,
+    // on the line's `port`, written from `file` (empty: from no file).
+    void recordIn(journal::Journal* journal, journal::Kind kind, std::string port, std::string file);
 
     std::optional<WorkRequest> next() override;
     void done(std::span<const std::uint16_t> words) override;
@@ -95,6 +104,9 @@ private:
     void end(TransferOutcome::End how, std::uint16_t reg, const std::string& reason);
     void keepOutcome(TransferOutcome::End how, std::uint16_t reg, const std::string& reason);
     void showProgress();
+    void recordStart();
+    void recordProgress();
+    void recordEnd();
 
     bool active_ = false;
     bool writes_ = false;
@@ -112,6 +124,12 @@ private:
     int weightTotal_ = 0;
     int shownPermille_ = -1;
     TransferOutcome outcome_;
+    journal::Journal* journal_ = nullptr;
+    journal::Entry entry_;  // the kind, port and file to record; of a run that writes, its entry
+    bool recording_ = false;
 };
+
+// recordIn on the journal and the port of `engine`'s program (see MonitorEngine::journal).
+void RecordOn(const MonitorEngine& engine, TransferRunner& transfer, journal::Kind kind, const std::string& file);
 
 }  // namespace korvan::monitor

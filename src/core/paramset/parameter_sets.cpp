@@ -184,6 +184,7 @@ void ParameterSets::uploadDone(const ParameterImage& read) {
     switch (uploadFor_) {
         case UploadFor::Image:
             image_ = set;
+            sourceFile_.clear();
             setImageMenus(true);
             host_.message(versionText() + msg::kUploadDone, msg::kUploadDoneCaption);
             break;
@@ -247,6 +248,7 @@ void ParameterSets::startDownload(bool broadcast) {
                                engine_.factoryUnlockWord(), [this](const std::string& text) { host_.message(text, ""); },
                                lastFacts_);
     if (!start) return;
+    monitor::RecordOn(engine_, download_, broadcast ? journal::Kind::Broadcast : journal::Kind::Download, sourceFile_);
     download_.start(*monitor::SelectedTarget(engine_.state()), std::move(*start), engine_.transferRetries());
 }
 
@@ -308,31 +310,33 @@ void ParameterSets::OPEN1Click() {
                      [this](const std::string& path) { openFile(WithExtension(path)); });
 }
 
-void ParameterSets::openFile(const std::string& path) {
+bool ParameterSets::openFile(const std::string& path) {
     const ParRead read = readParFile(path);
     if (read.status == ParRead::Status::CannotOpen) {
         host_.message(std::string(msg::kFileErrorText) + "\n" + read.reason, msg::kFileErrorCaption);
         // A file that cannot be opened has no length: it is refused as one of the wrong length.
         host_.message(msg::kDataErrorText, msg::kFileErrorCaption);
-        return;
+        return false;
     }
     if (read.bytes.size() != kParFileSize && read.status == ParRead::Status::Ok) {
         host_.message(msg::kDataErrorText, msg::kFileErrorCaption);
-        return;
+        return false;
     }
     if (read.status == ParRead::Status::ReadFailed) {
         // A read that fails part-way is no set: the image stays as it was.
         host_.message(msg::kMemoryErrorText, msg::kMemoryErrorCaption);
-        return;
+        return false;
     }
     const auto image = decodePar(read.bytes);
     if (!image) {
         host_.message(msg::kDataErrorText, msg::kFileErrorCaption);
-        return;
+        return false;
     }
     image_ = *image;
+    sourceFile_ = path;
     host_.message(versionText() + msg::kParametersRead, msg::kDoneCaption);
     setImageMenus(true);
+    return true;
 }
 
 void ParameterSets::SAVEAS1Click() {
@@ -394,6 +398,7 @@ void ParameterSets::saveTo(const std::string& path) {
         return;
     }
     fileNamed_ = true;
+    sourceFile_ = path;
     engine_.view().setEnabled("SAVE1", true);
     host_.message(versionText() + msg::kParametersSaved, msg::kDoneCaption);
 }

@@ -69,8 +69,9 @@ public:
     // items (a read-back after a broadcast stops with it).
     void ProgressCancelClick();
 
-    // The paths the dialogs gave (also what the command line and tests call directly).
-    void openFile(const std::string& path);
+    // The paths the dialogs gave (also what the command line and tests call directly). openFile is
+    // true when the file's set is the image now.
+    bool openFile(const std::string& path);
     void saveAs(const std::string& path);
     // Writes the set's table (CSV) or report (HTML, `date` shown in it); false after "储存档案失败".
     bool exportTable(const std::string& path, bool html, const std::string& date);
@@ -110,6 +111,9 @@ private:
     ParameterImage image_{};
     std::string fileName_;
     bool fileNamed_ = false;
+    // The file the image was read from or saved to last; empty after an upload. A download records
+    // it in the journal of unfinished transfers.
+    std::string sourceFile_;
     UploadFor uploadFor_ = UploadFor::Image;
     // What the last download's plan depended on, for the check of a read-back.
     std::shared_ptr<StationFacts> lastFacts_ = std::make_shared<StationFacts>();

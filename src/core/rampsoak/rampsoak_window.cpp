@@ -263,6 +263,8 @@ void RampSoakLogic::CancelBtPClick() { transfer_.cancel(); }
 
 void RampSoakLogic::WrBtClick() {
     if (busy() || !loaded() || !stationReady() || !loaded()) return;
+    // The editor's set may differ from any file: the journal names no file.
+    monitor::RecordOn(engine_, transfer_, journal::Kind::ProgramWrite, {});
     if (!transfer_.startWrite(*monitor::SelectedTarget(engine_.state()), set(), engine_.transferRetries())) return;
     startTransfer(msg::kWriting);
 }

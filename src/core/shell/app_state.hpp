@@ -12,6 +12,9 @@
 namespace korvan::traffic {
 class TrafficLog;
 }
+namespace korvan::journal {
+class Journal;
+}
 
 namespace korvan::shell {
 
@@ -54,6 +57,10 @@ struct AppState {
     std::int64_t rtuPauseMs = 21;
     // The traffic log every exchange of the program reports to; null: none is kept.
     traffic::TrafficLog* traffic = nullptr;
+    // The journal of write transfers that did not finish; null: none is kept (the demo line).
+    journal::Journal* journal = nullptr;
+    // The name the journal gives the line's port (a device path); empty: "COM" and the COM number.
+    std::string portName;
 };
 
 // A function may start when the line is free or already its own.

@@ -1,0 +1,82 @@
+// The journal of unfinished write transfers through korvan-cli and korvan-sim: a download stopped
+// by SIGINT is told by the next command that talks to that controller, with the command that
+// repeats it; the repeat completes and clears it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/cli.hpp"
+#include "support/process.hpp"
+#include "support/sim_process.hpp"
+
+namespace korvan::e2e {
+namespace {
+
+using namespace korvan::testing;
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kRunMs = 120000;
+const std::string kLine = "19200,8,N,1,RTU";
+
+std::vector<std::string> Cli(std::vector<std::string> args) {
+    args.insert(args.begin(), KORVAN_CLI_PATH);
+    return args;
+}
+
+// The words of the command after "to repeat: " on the line that tells of the transfer.
+std::vector<std::string> RepeatCommand(const std::string& err) {
+    const std::size_t at = err.find("to repeat: korvan-cli ");
+    if (at == std::string::npos) return {};
+    std::istringstream words(err.substr(at + 22, err.find('\n', at) - at - 22));
+    std::vector<std::string> args;
+    for (std::string word; words >> word;) args.push_back(word);
+    return Cli(args);
+}
+
+TEST(CliJournal, AnInterruptedDownloadIsToldByTheNextCommandAndClearedByItsRepeat) {
+    const fs::path dir = fs::path(::getenv("XDG_CONFIG_HOME")) / "sets";
+    fs::create_directories(dir);
+    const std::string set = (dir / "rx7.par").string();
+    ASSERT_EQ(RunToEnd(Cli({"upload", "--demo", "--line", "9600,7,E,1,ASCII", "--addr", "4", "--out", set}), kRunMs).exitCode, 0);
+    // Slow replies keep the download on the line for seconds.
+    KorvanSim sim({"--pty", "--line", kLine, "--controller", "rx7@1", "--latency-ms", "30"});
+    ASSERT_FALSE(sim.device().empty());
+    const std::vector<std::string> upload = Cli({"upload", "--device", sim.device(), "--line", kLine, "--addr", "1", "--out",
+                                                 (dir / "back.par").string()});
+    const RunResult before = RunToEnd(upload, kRunMs);
+    ASSERT_EQ(before.exitCode, 0) << before.err;
+    EXPECT_EQ(before.err.find("上次的"), std::string::npos) << before.err;
+
+    ChildProcess down(Cli({"download", "--device", sim.device(), "--line", kLine, "--addr", "1", set}));
+    for (int turn = 0; turn < 600 && down.err().find("download 1 10%") == std::string::npos; ++turn) down.readLine(100);
+    ASSERT_NE(down.err().find("download 1 10%"), std::string::npos) << down.err();
+    down.signal(SIGINT);
+    ASSERT_EQ(down.waitExit(kRunMs), 130) << down.err();
+
+    // Any command on that controller tells what was stopped, when and how far, and how to repeat it.
+    const RunResult told = RunToEnd(upload, kRunMs);
+    ASSERT_EQ(told.exitCode, 0) << told.err;
+    EXPECT_NE(told.err.find("korvan-cli upload: 上次的参数下载已取消 (地址 1, "), std::string::npos) << told.err;
+    EXPECT_NE(told.err.find(" UTC, 已写入 "), std::string::npos) << told.err;
+    EXPECT_NE(told.err.find("项, 档案 " + set + "); to repeat: korvan-cli download --device " + sim.device() + " --line " + kLine +
+                            " --addr 1 " + set + "\n"),
+              std::string::npos)
+        << told.err;
+    EXPECT_EQ(told.out, before.out) << "the notice goes to standard error only";
+
+    const RunResult repeat = RunToEnd(RepeatCommand(told.err), kRunMs);
+    ASSERT_EQ(repeat.exitCode, 0) << repeat.err;
+    EXPECT_EQ(repeat.out, "written\n");
+    const RunResult after = RunToEnd(upload, kRunMs);
+    ASSERT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_EQ(after.err.find("上次的"), std::string::npos) << after.err;
+}
+
+}  // namespace
+}  // namespace korvan::e2e
