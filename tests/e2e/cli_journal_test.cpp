@@ -29,11 +29,13 @@ std::vector<std::string> Cli(std::vector<std::string> args) {
     return args;
 }
 
-// The words of the command after "to repeat: " on the line that tells of the transfer.
+// The words of the command after "重新执行: " on the line that tells of the transfer.
 std::vector<std::string> RepeatCommand(const std::string& err) {
-    const std::size_t at = err.find("to repeat: korvan-cli ");
+    const std::string prefix = "重新执行: korvan-cli ";
+    const std::size_t at = err.find(prefix);
     if (at == std::string::npos) return {};
-    std::istringstream words(err.substr(at + 22, err.find('\n', at) - at - 22));
+    const std::size_t from = at + prefix.size();
+    std::istringstream words(err.substr(from, err.find('\n', at) - from));
     std::vector<std::string> args;
     for (std::string word; words >> word;) args.push_back(word);
     return Cli(args);
@@ -64,7 +66,7 @@ TEST(CliJournal, AnInterruptedDownloadIsToldByTheNextCommandAndClearedByItsRepea
     ASSERT_EQ(told.exitCode, 0) << told.err;
     EXPECT_NE(told.err.find("korvan-cli upload: 上次的参数下载已取消 (地址 1, "), std::string::npos) << told.err;
     EXPECT_NE(told.err.find(" UTC, 已写入 "), std::string::npos) << told.err;
-    EXPECT_NE(told.err.find("项, 档案 " + set + "); to repeat: korvan-cli download --device " + sim.device() + " --line " + kLine +
+    EXPECT_NE(told.err.find("项, 档案 " + set + "); 重新执行: korvan-cli download --device " + sim.device() + " --line " + kLine +
                             " --addr 1 " + set + "\n"),
               std::string::npos)
         << told.err;

@@ -76,7 +76,7 @@ void StationSession::tellUnfinished(int address) {
     if (!app_.journal || !told_.insert(address).second) return;
     for (const journal::Entry& e : journal::EntriesFor(*app_.journal, app_.portName, address)) {
         err_ << "korvan-cli " << command_ << ": " << journal::NoticeText(e);
-        if (const std::string repeat = RepeatCommand(e, line_); !repeat.empty()) err_ << "; to repeat: " << repeat;
+        if (const std::string repeat = RepeatCommand(e, line_); !repeat.empty()) err_ << "; 重新执行: " << repeat;
         err_ << "\n";
     }
 }
