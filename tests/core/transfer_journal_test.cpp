@@ -7,6 +7,7 @@
 #include <string>
 
 #include "journal/transfer_journal.hpp"
+#include "text/utc_time.hpp"
 
 namespace korvan::journal {
 namespace {
@@ -112,8 +113,8 @@ TEST(TransferJournal, TheNoticeSaysWhatWhenAndHowFar) {
     e.reason = "第 121 项 (寄存器 0x1200) 接收资料愈时";
     EXPECT_EQ(NoticeText(e), "上次的程序写入失败 (地址 3, 2026-12-17 07:30:12 UTC, 已写入 120/563 项, 档案 p.r$s): "
                              "第 121 项 (寄存器 0x1200) 接收资料愈时");
-    EXPECT_EQ(UtcText(1'797'492'612'000), "2026-12-17T07:30:12Z");
-    EXPECT_EQ(UtcText(0), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(text::UtcTimestamp(1'797'492'612'000, false), "2026-12-17T07:30:12Z");
+    EXPECT_EQ(text::UtcTimestamp(0, false), "1970-01-01T00:00:00Z");
 }
 
 }  // namespace

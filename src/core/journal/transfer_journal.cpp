@@ -138,19 +138,6 @@ std::string_view KindName(Kind kind) {
     return {};
 }
 
-std::string UtcText(std::int64_t ms) {
-    using namespace std::chrono;
-    const sys_time<milliseconds> time{milliseconds(ms)};
-    const sys_days day = floor<days>(time);
-    const year_month_day date{day};
-    const hh_mm_ss<seconds> clock{floor<seconds>(time - day)};
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), static_cast<int>(clock.hours().count()),
-                  static_cast<int>(clock.minutes().count()), static_cast<int>(clock.seconds().count()));
-    return text;
-}
-
 std::string FormatLine(const Entry& e) {
     const std::string model = e.model >= 'A' && e.model <= 'Z' ? std::string(1, static_cast<char>(e.model)) : "-";
     std::string line;

@@ -68,9 +68,6 @@ std::string_view KindToken(Kind kind);
 // "参数下载", "参数广播", "程序写入", "选单写入".
 std::string_view KindName(Kind kind);
 
-// Milliseconds since 1970 (UTC) as "2026-12-17T07:30:12Z".
-std::string UtcText(std::int64_t ms);
-
 // One line of the file, without its LF.
 std::string FormatLine(const Entry& entry);
 // The entry of a line (a CR before its end is allowed); none for a comment or a malformed line.

@@ -6,6 +6,7 @@
 #include "monitor/monitor_engine.hpp"
 #include "monitor/monitor_state.hpp"
 #include "protocol/messages.hpp"
+#include "text/utc_time.hpp"
 
 namespace korvan::monitor {
 namespace {
@@ -86,7 +87,7 @@ void TransferRunner::recordStart() {
     entry_.address = target_->address;
     entry_.model = target_->model;
     entry_.version = target_->version;
-    entry_.started = journal::UtcText(journal_->nowMs());
+    entry_.started = text::UtcTimestamp(journal_->nowMs(), false);
     entry_.done = 0;
     entry_.count = static_cast<int>(items_.size());
     entry_.state = journal::State::Running;
