@@ -18,12 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     protocol::IsExceptionReply(bytes);
     protocol::ExceptionCode(bytes);
     protocol::AsciiChunkCompletes(bytes);
-    for (const bool exceptionEndsAt5 : {false, true}) {
-        int expected = 0;
-        for (std::size_t n = 1; n <= size; ++n) {
-            expected = protocol::UpdateExpectedReplyLength(expected, bytes.first(n), exceptionEndsAt5);
-            if (expected < 0 || expected > 65536) __builtin_trap();
-        }
+    for (std::size_t n = 1; n <= size; ++n) {
+        const int expected = protocol::RtuReplyLength(bytes.first(n));
+        if (expected != protocol::kUnknownReplyLength && (expected < 5 || expected > 255 + 5)) __builtin_trap();
     }
     if (size >= 6) {
         for (const auto framing : {protocol::Framing::Ascii, protocol::Framing::Rtu})

@@ -239,6 +239,7 @@ TEST(ExchangeTiming, AfterATimeOutTheLineStaysQuietAndALateReplyIsDropped) {
     }
 }
 
+// A refusal ends at its fifth byte; a reply cut short gets one more period and then fails its check.
 TEST(ExchangeTiming, AShortRtuReplyGetsOneMorePeriodAndACancelledRequestNeverReports) {
     ExchangeRig rig(protocol::Framing::Rtu);
     serial::ExchangeRequest r;
@@ -249,9 +250,6 @@ TEST(ExchangeTiming, AShortRtuReplyGetsOneMorePeriodAndACancelledRequestNeverRep
     rig.exchange.start(r, [&](const ExchangeResult& result) { rig.results.push_back(result); });
     rig.clock.advance(10);
     rig.port.arrive({0x01, 0x83, 0x02, 0xC0, 0xF1});
-    rig.clock.advance(serial::kTickMs);
-    EXPECT_TRUE(rig.results.empty());
-    rig.clock.advance(serial::kTickMs);
     rig.settle();
     ASSERT_EQ(rig.results.size(), 1u);
     EXPECT_EQ(rig.results[0].outcome, Outcome::Exception);
@@ -259,9 +257,20 @@ TEST(ExchangeTiming, AShortRtuReplyGetsOneMorePeriodAndACancelledRequestNeverRep
 
     rig.exchange.start(r, [&](const ExchangeResult& result) { rig.results.push_back(result); });
     rig.clock.advance(10);
+    rig.port.arrive(Bytes(kRtuReply.begin(), kRtuReply.begin() + 6));
+    rig.clock.advance(serial::kTickMs);
+    EXPECT_EQ(rig.results.size(), 1u);
+    rig.clock.advance(serial::kTickMs);
+    rig.settle();
+    ASSERT_EQ(rig.results.size(), 2u);
+    EXPECT_EQ(rig.results[1].outcome, Outcome::BadCheck);
+    EXPECT_TRUE(rig.results[1].words.empty());
+
+    rig.exchange.start(r, [&](const ExchangeResult& result) { rig.results.push_back(result); });
+    rig.clock.advance(10);
     rig.exchange.cancel();
     rig.clock.advance(10 * serial::kTickMs);
-    EXPECT_EQ(rig.results.size(), 1u);
+    EXPECT_EQ(rig.results.size(), 2u);
     EXPECT_FALSE(rig.exchange.busy());
 }
 
@@ -307,9 +316,16 @@ TEST(ExchangeStray, BytesOnAReplysHeelsMakeItSuspect) {
         EXPECT_EQ(rig.results[0].outcome, Outcome::Suspect);
         EXPECT_TRUE(rig.results[0].words.empty());
 
+        // After a suspect reply the next request waits for a time-out period of quiet from the
+        // last byte (1 ms before the result).
+        rig.start(kRead2);
+        rig.clock.advance(2 * serial::kTickMs - 2);
+        EXPECT_EQ(rig.port.sent.size(), 1u);
+        rig.clock.advance(1);
+        ASSERT_EQ(rig.port.sent.size(), 2u);
+
         // The next reply stands, but a copy after the window marks the line: the next request
         // waits 3.5 characters of quiet from its last byte.
-        rig.start(kRead2);
         rig.clock.advance(20);
         rig.port.arrive(rig.reply());
         rig.settle();
@@ -324,6 +340,85 @@ TEST(ExchangeStray, BytesOnAReplysHeelsMakeItSuspect) {
         rig.clock.advance(Exchange::RtuSilenceMs(rig.port.lineSettings()));
         ASSERT_EQ(rig.port.sent.size(), sent + 1);
         EXPECT_EQ(rig.port.sent.back().first, strayAt + Exchange::RtuSilenceMs(rig.port.lineSettings()));
+    }
+}
+
+Bytes Framed(protocol::Framing framing, const Bytes& body) {
+    if (framing == protocol::Framing::Rtu) return protocol::BuildRtuRequest(body);
+    return Ascii(protocol::BuildAsciiRequest(body));
+}
+
+// A controller that sends its reply again a while later: the copy arrives in the next request's
+// window, before that request's own answer, and has its length. It is held until the answer would
+// have begun (twice the longest answer latency seen), and the answer behind it makes it suspect;
+// the next request then waits for quiet. Two different blocks that do hold the same words still
+// count, once nothing followed.
+TEST(ExchangeStray, ACopyOfThePreviousReplyIsNeverTheNextAnswer) {
+    const Request otherBlock = Request::Read(1, 0x4717, 2);
+    for (protocol::Framing framing : {protocol::Framing::Ascii, protocol::Framing::Rtu}) {
+        SCOPED_TRACE(framing == protocol::Framing::Rtu ? "RTU" : "ASCII");
+        ExchangeRig rig(framing);
+        const Bytes first = rig.reply();
+        const Bytes second = Framed(framing, {0x01, 0x03, 0x04, 0x01, 0x11, 0x02, 0x22});
+        const std::int64_t wire = Exchange::WireMs(rig.port.lineSettings(), kRead2.frame(framing).size());
+        const std::int64_t settle = Exchange::SettleMs(rig.port.lineSettings(), framing);
+        const std::int64_t replyWire = Exchange::WireMs(rig.port.lineSettings(), first.size());  // both replies
+        rig.start(kRead2, 2);
+        rig.clock.advance(wire + 30 + replyWire);  // the controller begins its answer 30 ms after the request
+        rig.port.arrive(first);
+        rig.settle();
+        ASSERT_EQ(rig.results.size(), 1u);
+        ASSERT_EQ(rig.results[0].outcome, Outcome::Reply);
+
+        rig.start(otherBlock, 2);
+        rig.clock.advance(wire + replyWire);
+        rig.port.arrive(first);  // the copy, begun as soon as the request had ended
+        rig.clock.advance(10);
+        EXPECT_EQ(rig.results.size(), 1u) << "the copy was taken before its answer could begin";
+        // The answer begins 10 ms after the copy (the window wakes on its first byte).
+        rig.port.arrive(Bytes(second.begin(), second.begin() + 1));
+        rig.clock.advance(replyWire);
+        rig.port.arrive(Bytes(second.begin() + 1, second.end()));
+        const std::int64_t lastByteAt = rig.clock.nowMs();
+        rig.clock.advance(60);
+        ASSERT_EQ(rig.results.size(), 2u);
+        EXPECT_EQ(rig.results[1].outcome, Outcome::Suspect);
+        EXPECT_TRUE(rig.results[1].words.empty());
+
+        // Quiet owed from the last byte heard; the retry's own answer counts.
+        const std::size_t sent = rig.port.sent.size();
+        rig.start(otherBlock, 2);
+        rig.clock.advance(lastByteAt + 2 * serial::kTickMs - 1 - rig.clock.nowMs());
+        EXPECT_EQ(rig.port.sent.size(), sent);
+        rig.clock.advance(1);
+        ASSERT_EQ(rig.port.sent.size(), sent + 1);
+        rig.clock.advance(wire + 30 + replyWire);
+        rig.port.arrive(second);
+        rig.settle();
+        ASSERT_EQ(rig.results.size(), 3u);
+        EXPECT_EQ(rig.results[2].outcome, Outcome::Reply);
+        EXPECT_EQ(rig.results[2].words, (std::vector<std::uint16_t>{0x0111, 0x0222}));
+
+        // The first block now holds the same words: its reply is held until an answer behind it
+        // would have begun (2 x 30 ms after the request) and a settle window, then counts.
+        rig.start(kRead2, 2);
+        const std::int64_t sentAt = rig.clock.nowMs();
+        rig.clock.advance(wire + 30 + replyWire);
+        rig.port.arrive(second);
+        rig.clock.advance(sentAt + wire + 60 + settle - 1 - rig.clock.nowMs());
+        EXPECT_EQ(rig.results.size(), 3u);
+        rig.clock.advance(1);
+        ASSERT_EQ(rig.results.size(), 4u);
+        EXPECT_EQ(rig.results[3].outcome, Outcome::Reply);
+        EXPECT_EQ(rig.results[3].words, (std::vector<std::uint16_t>{0x0111, 0x0222}));
+
+        // The same request again may get the same words with no wait.
+        rig.start(kRead2, 2);
+        rig.clock.advance(wire + 30 + replyWire);
+        rig.port.arrive(second);
+        rig.settle();
+        ASSERT_EQ(rig.results.size(), 5u);
+        EXPECT_EQ(rig.results[4].outcome, Outcome::Reply);
     }
 }
 

@@ -195,50 +195,44 @@ TEST(AsciiCompletion, OnlyAChunkEndingInLineFeedCompletes) {
     EXPECT_FALSE(AsciiChunkCompletes({}));
 }
 
-// Feeds `reply` byte by byte as the monitor and recorder do; returns the count of bytes at which
-// the reply is complete by length, or 0 when it never is.
-std::size_t CompletesAt(const Bytes& reply, bool exceptionEndsAt5, std::vector<int>* trace = nullptr) {
-    int expected = 0;
+// Feeds `reply` byte by byte as the exchange does; returns the count of bytes at which the reply
+// is complete by length, or 0 when it never is.
+std::size_t CompletesAt(const Bytes& reply, std::vector<int>* trace) {
     for (std::size_t n = 1; n <= reply.size(); ++n) {
-        expected = UpdateExpectedReplyLength(expected, std::span(reply).first(n), exceptionEndsAt5);
-        if (trace) trace->push_back(expected);
+        const int expected = RtuReplyLength(std::span(reply).first(n));
+        trace->push_back(expected);
         if (static_cast<std::size_t>(expected) == n) return n;
     }
     return 0;
 }
 
-TEST(ExpectedReplyLength, Sequences) {
+TEST(RtuReplyLength, EveryAnswerEndsAtItsOwnLength) {
+    constexpr int U = kUnknownReplyLength;
     const struct {
         const char* name;
         Bytes reply;
-        bool monitor;
         std::vector<int> trace;  // expected length after each byte, up to completion
         std::size_t completesAt;
     } cases[] = {
-        {"read of two registers", B({0x01, 0x03, 0x04, 0x00, 0x0A, 0x12, 0x34, 0xD7, 0x46}), true,
-         {250, 250, 9, 9, 9, 9, 9, 9, 9}, 9},
-        {"write echo", B({0x01, 0x06, 0x47, 0x01, 0x00, 0x05, 0x0C, 0xBD}), false, {250, 8, 8, 8, 8, 8, 8, 8}, 8},
-        {"write exception, monitor", B({0x01, 0x86, 0x02, 0xC3, 0xA1}), true, {250, 5, 5, 5, 5}, 5},
-        {"write exception, recorder", B({0x01, 0x86, 0x02, 0xC3, 0xA1}), false, {250, 250, 250, 250, 250}, 0},
-        // A read exception matches no length rule: only the time-out ends it.
-        {"read exception", B({0x01, 0x83, 0x02, 0xC0, 0xF1}), true, {250, 250, 250, 250, 250}, 0},
-        {"own read function", B({0x01, 0x67, 0x02, 0x00, 0x0A, 0x00, 0x00}), true, {250, 250, 250, 250, 250, 250, 250}, 0},
+        {"read of two registers", B({0x01, 0x03, 0x04, 0x00, 0x0A, 0x12, 0x34, 0xD7, 0x46}), {U, U, 9, 9, 9, 9, 9, 9, 9}, 9},
+        {"write echo", B({0x01, 0x06, 0x47, 0x01, 0x00, 0x05, 0x0C, 0xBD}), {U, 8, 8, 8, 8, 8, 8, 8}, 8},
+        {"write exception", B({0x01, 0x86, 0x02, 0xC3, 0xA1}), {U, 5, 5, 5, 5}, 5},
+        {"read exception", B({0x01, 0x83, 0x02, 0xC0, 0xF1}), {U, 5, 5, 5, 5}, 5},
+        {"own read", B({0x01, 0x67, 0x02, 0x00, 0x0A, 0x00, 0x00}), {U, U, 7, 7, 7, 7, 7}, 7},
+        {"RX1's answer to the own read", B({0x01, 0x77, 0x02, 0x00, 0x0A, 0x00, 0x00}), {U, U, 7, 7, 7, 7, 7}, 7},
+        {"own read refused", B({0x01, 0xE7, 0x01, 0x00, 0x00}), {U, 5, 5, 5, 5}, 5},
+        {"write of many", B({0x01, 0x10, 0x47, 0x01, 0x00, 0x02, 0x00, 0x00}), {U, 8, 8, 8, 8, 8, 8, 8}, 8},
         // A zero byte count still gives a length: 5, reached by the CRC.
-        {"empty read", B({0x01, 0x03, 0x00, 0x20, 0xF0}), true, {250, 250, 5, 5, 5}, 5},
+        {"empty read", B({0x01, 0x03, 0x00, 0x20, 0xF0}), {U, U, 5, 5, 5}, 5},
+        // A function nobody asks for: only the time-out ends it.
+        {"unknown function", B({0x01, 0x45, 0x00, 0x00, 0x00}), {U, U, U, U, U}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<int> trace;
-        EXPECT_EQ(CompletesAt(c.reply, c.monitor, &trace), c.completesAt);
+        EXPECT_EQ(CompletesAt(c.reply, &trace), c.completesAt);
         EXPECT_EQ(trace, c.trace);
     }
-}
-
-TEST(ExpectedReplyLength, FirstByteResetsAnEarlierExpectation) {
-    // A new reply starts unknown whatever the previous one left behind.
-    EXPECT_EQ(UpdateExpectedReplyLength(8, B({0x02}), true), kUnknownReplyLength);
-    // Bytes past the third leave the value alone.
-    EXPECT_EQ(UpdateExpectedReplyLength(9, B({0x01, 0x03, 0x04, 0x06}), true), 9);
 }
 
 }  // namespace

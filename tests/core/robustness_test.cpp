@@ -121,9 +121,8 @@ TEST(Robustness, ExpectedReplyLengthStaysWithinKnownValues) {
     Generator gen(250);
     for (int i = 0; i < kRounds; ++i) {
         const Bytes reply = gen.Next(40);
-        int expected = 0;
         for (std::size_t n = 1; n <= reply.size(); ++n) {
-            expected = UpdateExpectedReplyLength(expected, std::span(reply).first(n), gen.Pick(2) == 0);
+            const int expected = RtuReplyLength(std::span(reply).first(n));
             ASSERT_TRUE(expected == kUnknownReplyLength || (expected >= 5 && expected <= 255 + 5)) << expected;
         }
     }

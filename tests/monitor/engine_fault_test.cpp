@@ -207,24 +207,24 @@ TEST(EngineTimeouts, AsciiWritesGet50TicksAndRtuGetsTheLongOneOnce) {
     EXPECT_EQ(rtu.state().timeoutTicks, 1);
 }
 
-// An RTU read of 4 registers expects 13 bytes; a 5-byte exception is taken after a second period.
-TEST(EngineRtu, ShortExceptionReplyIsHandledAfterTheGracePeriod) {
+// An RTU read of 4 registers expects 13 bytes; a 5-byte exception ends at its fifth byte, and the
+// RX1's own answer to identification at the length it announces.
+TEST(EngineRtu, ShortExceptionReplyEndsAtItsFifthByte) {
     ScriptRig rig(kRtu);
     rig.port.add(sim::Family::RX1, 1);
     rig.connect(0, 1);
-    ASSERT_TRUE(rig.runRequests(1));  // identification (complete by time-out), step 1 sent
+    ASSERT_TRUE(rig.runRequests(1));  // identification, step 1 sent
     rig.port.fault = [](const Request& r, std::optional<Bytes> normal) {
         return r.reg == 0x4728 ? std::optional<Bytes>(Frame(protocol::Framing::Rtu, {1, 0x83, 2})) : normal;
     };
-    ASSERT_TRUE(rig.runRequests(1));
-    ASSERT_EQ(rig.port.requests.back().reg, 0x4728);
+    ASSERT_TRUE(rig.clock.runUntil([&] { return rig.port.requests.back().reg == 0x4728; }, 2000));
     const std::int64_t sent = rig.port.requests.back().atMs;
+    rig.observer.events.clear();
     ASSERT_TRUE(rig.clock.runUntil([&] { return !rig.observer.events.empty(); }, 2000));
-    // One period from the last byte received, then the second one, then the settle window. The
-    // port answers once the request has ended on the wire.
+    // The port answers once the request has ended on the wire; the settle window follows.
     const std::int64_t request = serial::Exchange::WireMs(rig.port.lineSettings(), 8) + 1;
     const std::int64_t silence = serial::Exchange::RtuSilenceMs(rig.port.lineSettings());
-    EXPECT_EQ(rig.clock.nowMs() - sent, request + rig.port.latencyMs + 2 * serial::kTickMs + silence);
+    EXPECT_EQ(rig.clock.nowMs() - sent, request + rig.port.latencyMs + silence);
     EXPECT_EQ(rig.observer.events[0].text, "读取错误 : 非法功能地址 !!!");
     // A complete reply of the announced length ends at once; the next request follows after the
     // frame silence of 3.5 characters, the reply's settle window at the same time.

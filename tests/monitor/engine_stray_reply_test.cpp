@@ -70,14 +70,15 @@ struct StrayCase {
     bool errorsExpected;  // whether some could not be told apart
 };
 
-// In RTU the identification reply (0x67) announces no length and ends by its time-out, by which
-// time the copy has joined it: the station is never identified and reads nothing, every reply an
-// error. In ASCII a copy 5 ms late falls wholly into the next request's own time on the wire.
+// A copy on the reply's heels makes every reply suspect: nothing is read. A copy 5 ms late falls
+// wholly into the next request's own time on the wire and is dropped; later copies are held
+// against the next request's answer behind them, which makes that exchange an error, and the
+// retry after the quiet stands.
 const StrayCase kStrayCases[] = {
     {"9600,8,N,1,RTU", sim::FaultKind::Duplicate, 1.0, 0, false, true},
-    {"9600,8,N,1,RTU", sim::FaultKind::Duplicate, 1.0, 5, false, true},
-    {"9600,8,N,1,RTU", sim::FaultKind::Duplicate, 1.0, 20, false, true},
-    {"9600,8,N,1,RTU", sim::FaultKind::Duplicate, 1.0, 50, false, true},
+    {"9600,8,N,1,RTU", sim::FaultKind::Duplicate, 1.0, 5, true, false},
+    {"9600,8,N,1,RTU", sim::FaultKind::Duplicate, 1.0, 20, true, true},
+    {"9600,8,N,1,RTU", sim::FaultKind::Duplicate, 1.0, 50, true, true},
     {"9600,8,N,1,RTU", sim::FaultKind::Late, 0.3, 300, true, true},
     {"9600,7,E,1,ASCII", sim::FaultKind::Duplicate, 1.0, 0, false, true},
     {"9600,7,E,1,ASCII", sim::FaultKind::Duplicate, 1.0, 5, true, false},

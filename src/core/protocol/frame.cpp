@@ -100,15 +100,16 @@ int ExceptionCode(std::span<const std::uint8_t> reply) { return reply.size() >= 
 
 bool AsciiChunkCompletes(std::span<const std::uint8_t> chunk) { return !chunk.empty() && chunk.back() == 0x0A; }
 
-int UpdateExpectedReplyLength(int expected, std::span<const std::uint8_t> received, bool exceptionEndsAt5) {
-    switch (received.size()) {
-        case 1: return kUnknownReplyLength;
-        case 2:
-            if (received[1] == 0x06) return 8;
-            if (received[1] == 0x86 && exceptionEndsAt5) return 5;
-            return expected;
-        case 3: return received[1] == 0x03 ? received[2] + 5 : expected;
-        default: return expected;
+int RtuReplyLength(std::span<const std::uint8_t> received) {
+    if (received.size() < 2) return kUnknownReplyLength;
+    const std::uint8_t function = received[1];
+    if ((function & 0x80) != 0) return 5;  // address, function, code, CRC
+    switch (function) {
+        case 0x01: case 0x02: case 0x03: case 0x04: case 0x67:
+        case kRx1IdentificationReply:
+            return received.size() >= 3 ? received[2] + 5 : kUnknownReplyLength;
+        case 0x05: case 0x06: case 0x0F: case 0x10: case 0x68: return 8;
+        default: return kUnknownReplyLength;
     }
 }
 

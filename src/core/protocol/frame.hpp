@@ -50,12 +50,14 @@ int ExceptionCode(std::span<const std::uint8_t> reply);      // third byte; -1 w
 // Completion: ASCII - the last byte of a data chunk is LF.
 bool AsciiChunkCompletes(std::span<const std::uint8_t> chunk);
 
-// Completion by expected length (RTU, monitor and recorder): called after each received byte
-// with the bytes received so far (the new byte last). Returns the new expected length:
-// 250 when the first byte arrives; 8 when the second byte is 0x06; 5 when it is 0x86 and
-// `exceptionEndsAt5` (the monitor); (third byte) + 5 once the third byte has arrived and the
-// function is 0x03. Otherwise the previous value stays.
-int UpdateExpectedReplyLength(int expected, std::span<const std::uint8_t> received, bool exceptionEndsAt5);
+// Completion by length (RTU): the length of the reply whose first bytes are `received`, as its
+// function and byte count announce it: 5 for any exception; byte count + 5 for the functions that
+// answer with a byte count (reads, the controllers' own read and the RX1's answer to it, 0x77);
+// 8 for the writes, whose reply repeats the request. kUnknownReplyLength until the bytes tell, and
+// for a function nobody asked (the time-out ends such a frame).
+int RtuReplyLength(std::span<const std::uint8_t> received);
+// The RX1 answers the controllers' own read (0x67) with this function; in ASCII its check does not hold.
+inline constexpr std::uint8_t kRx1IdentificationReply = 0x77;
 inline constexpr int kUnknownReplyLength = 250;
 
 }  // namespace korvan::protocol

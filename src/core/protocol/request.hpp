@@ -23,8 +23,6 @@ enum class Function : std::uint8_t {
     ControllerRead = 0x67,    // the controllers' own read (identification), answered like 0x03
     ControllerWrite = 0x68,   // the controllers' own write, answered like 0x06
 };
-// The RX1 answers ControllerRead with this function and a check that does not hold (ASCII).
-inline constexpr std::uint8_t kRx1IdentificationReply = 0x77;
 // Set in the function byte of a refusal.
 inline constexpr std::uint8_t kExceptionFlag = 0x80;
 

@@ -108,6 +108,9 @@ void Exchange::cancel() {
 void Exchange::reset() {
     cancel();
     quietMs_ = 0;
+    lastReply_.clear();
+    lastRequestFrame_.clear();
+    longestAnswerLatencyMs_ = -1;
     lastByteMs_ = -1'000'000;
     dirty_ = strayOpen_ = false;
 }
@@ -151,6 +154,7 @@ void Exchange::transmit() {
     port_.setWakeThreshold(wakeThreshold());
     received_.clear();
     overflow_ = false;
+    heel_.clear();
     expectedLength_ = 0;
     graceUsed_ = false;
     state_ = State::Waiting;
@@ -230,33 +234,99 @@ void Exchange::conclude(bool endedByTimeout) {
         return;
     }
     port_.setTimerTrigger(trigger_, request_.timeoutTicks, false);
+    const bool copyOfLast = repeatsLastReply();
+    lastReply_ = received_;
+    lastRequestFrame_ = sentFrame_;
+    if (!heel_.empty()) {
+        // Another frame began in the same chunk: which one answers is unknown.
+        result.outcome = Outcome::Suspect;
+        result.words.clear();
+        result.received.insert(result.received.end(), heel_.begin(), heel_.end());
+        heel_.clear();
+        markStray(scheduler_.nowMs());
+    }
     held_ = std::move(result);
     state_ = State::Settling;
     port_.setWakeThreshold(1);  // a single byte in the window counts
-    settleTimer_ = scheduler_.schedule(SettleMs(port_.lineSettings(), request_.framing), [this] {
+    const std::int64_t settleMs = SettleMs(port_.lineSettings(), request_.framing);
+    std::int64_t holdMs = settleMs;
+    if (copyOfLast) {
+        // The frame the previous request got, word for word, as the answer to a different request
+        // may be that reply sent again, with this request's own answer still to come behind it:
+        // it is held until that answer would have begun (by the controller's answer latency)
+        // and a settle window more. Two blocks that do hold the same words cost that wait and
+        // still count.
+        const std::int64_t answerBy = answerableAtMs_ + answerLatencyBoundMs();
+        holdMs = std::max(settleMs, answerBy + settleMs - scheduler_.nowMs());
+    } else if (held_.outcome == Outcome::Reply) {
+        noteAnswerLatency(firstByteMs_ - answerableAtMs_);
+    }
+    settleTimer_ = scheduler_.schedule(holdMs, [this] {
         settleTimer_ = 0;
         ExchangeResult result = std::move(held_);
+        // Frames beside the reply (copies, late replies) may have more behind them: the next
+        // request waits until the line has been quiet for a time-out period since its last byte,
+        // so that those still on their way are not taken for its answer.
+        if (result.outcome == Outcome::Suspect) owesQuiet(lastByteMs_);
         finish(std::move(result));
     });
 }
 
+// The longest a controller on this line took to begin its answer, twice over; until one has
+// answered, the detection scan's bound for an answer (two ticks). Never beyond the time-out.
+std::int64_t Exchange::answerLatencyBoundMs() const {
+    const std::int64_t bound = longestAnswerLatencyMs_ < 0 ? 2 * kTickMs : 2 * longestAnswerLatencyMs_;
+    return std::min(bound, timeoutMs());
+}
+
+void Exchange::noteAnswerLatency(std::int64_t ms) {
+    longestAnswerLatencyMs_ = std::max({longestAnswerLatencyMs_, ms, std::int64_t{1}});
+}
+
+bool Exchange::repeatsLastReply() const {
+    return !received_.empty() && received_ == lastReply_ && sentFrame_ != lastRequestFrame_;
+}
+
+std::int64_t Exchange::timeoutMs() const { return static_cast<std::int64_t>(request_.timeoutTicks) * kTickMs; }
+
+void Exchange::owesQuiet(std::int64_t from) {
+    quietFromMs_ = from;
+    quietMs_ = timeoutMs();
+}
+
+// Takes the chunk's bytes into the reply up to the reply's end; returns whether it has ended.
+// Bytes after the end are kept apart (heel_): another frame came on the reply's heels.
 bool Exchange::complete(std::span<const std::uint8_t> chunk) {
-    for (std::uint8_t byte : chunk) {
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+        const std::uint8_t byte = chunk[i];
         if (received_.size() >= request_.maxReplyBytes) {
             overflow_ = true;
             continue;
         }
         // Whatever comes before a loader reply's first byte is line noise.
         if (request_.completion == Completion::LoaderFrame && received_.empty() && byte != 0x01) continue;
-        if (request_.completion == Completion::LoaderFrame && received_.size() >= LoaderReplyLength(received_)) continue;
+        // The chunk arrived with its last byte: the reply began its length on the wire earlier.
+        if (received_.empty()) firstByteMs_ = scheduler_.nowMs() - WireMs(port_.lineSettings(), chunk.size() - i);
         received_.push_back(byte);
-        if (request_.completion == Completion::ReplyLength)
-            expectedLength_ = protocol::UpdateExpectedReplyLength(expectedLength_, received_, true);
+        if (request_.completion == Completion::ReplyLength) expectedLength_ = protocol::RtuReplyLength(received_);
+        if (frameEnded()) {
+            heel_.assign(chunk.begin() + static_cast<std::ptrdiff_t>(i) + 1, chunk.end());
+            return true;
+        }
     }
     // A raw request keeps what fits and waits for its end as usual.
     if (overflow_ && !request_.request.raw()) return true;
+    // The rest of a reply whose length is known wakes us when it is all there.
+    if (request_.completion == Completion::ReplyLength && expectedLength_ != protocol::kUnknownReplyLength &&
+        static_cast<int>(received_.size()) < expectedLength_)
+        port_.setWakeThreshold(static_cast<std::size_t>(expectedLength_) - received_.size());
+    return false;
+}
+
+// Whether the byte just taken ends the reply.
+bool Exchange::frameEnded() const {
     switch (request_.completion) {
-        case Completion::LineFeed: return protocol::AsciiChunkCompletes(chunk);
+        case Completion::LineFeed: return received_.back() == 0x0A;
         case Completion::ReplyLength: return static_cast<int>(received_.size()) == expectedLength_;
         case Completion::Silence: return false;
         case Completion::LoaderFrame: return received_.size() >= LoaderReplyLength(received_);
@@ -313,10 +383,7 @@ void Exchange::timedOut() {
         return;
     }
     result.fragment = !received_.empty() && (result.outcome == Outcome::Timeout || result.outcome == Outcome::Malformed);
-    if (result.outcome == Outcome::Timeout && !raw) {
-        quietFromMs_ = scheduler_.nowMs();
-        quietMs_ = static_cast<std::int64_t>(request_.timeoutTicks) * kTickMs;
-    }
+    if (result.outcome == Outcome::Timeout && !raw) owesQuiet(scheduler_.nowMs());
     finish(std::move(result));
 }
 

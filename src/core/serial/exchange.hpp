@@ -9,7 +9,12 @@
 //   - an RTU request goes out only after 3.5 characters of silence on the line, and any request
 //     after stray input only once the line has been quiet that long;
 //   - a complete reply is held for a short settle window; more bytes in it make it suspect (the
-//     controller or the line sent something else too), never a value;
+//     controller or the line sent something else too), never a value; a reply identical to the
+//     one the previous, different request got is held until this request's own answer would
+//     have begun (twice the longest answer latency seen), since a controller that repeats its
+//     replies would otherwise have the copy taken for this answer;
+//   - after a suspect reply the next request waits for a time-out period of quiet, as after a
+//     time-out;
 //   - after a time-out the line must stay quiet for one more time-out period before the next
 //     request, so a reply that comes late is dropped there instead of being taken for the answer
 //     to the next request (what arrives meanwhile is dropped and the quiet counted again);
@@ -148,11 +153,17 @@ private:
     void finish(ExchangeResult result);
     void timedOut();
     bool complete(std::span<const std::uint8_t> chunk);
+    bool frameEnded() const;
     void conclude(bool endedByTimeout = false);
     void markStray(std::int64_t now);
     std::span<const std::uint8_t> withoutStray(std::int64_t now);
     std::int64_t requiredSilenceMs() const;
     bool broadcast() const;
+    bool repeatsLastReply() const;
+    std::int64_t answerLatencyBoundMs() const;
+    void noteAnswerLatency(std::int64_t ms);
+    std::int64_t timeoutMs() const;
+    void owesQuiet(std::int64_t from);
     ExchangeResult replyAsReceived() const;
     std::size_t wakeThreshold() const;
 
@@ -176,6 +187,7 @@ private:
     std::vector<std::uint8_t> chunk_;  // the bytes of the last data event
     std::vector<std::uint8_t> received_;
     bool overflow_ = false;
+    std::vector<std::uint8_t> heel_;  // bytes that followed the reply's end in its chunk
     int expectedLength_ = 0;
     bool graceUsed_ = false;
 
@@ -188,6 +200,13 @@ private:
     std::int64_t lastStrayMs_ = -1'000'000;
     std::int64_t quietFromMs_ = 0;
     std::int64_t quietMs_ = 0;
+    // The last judged reply and the request it came to: a copy of it is recognised.
+    std::vector<std::uint8_t> lastReply_;
+    std::vector<std::uint8_t> lastRequestFrame_;
+    // When the reply in hand began, and the longest time a reply took to begin after its request
+    // could be answered (-1 before the first): how long a copy is held against the answer behind it.
+    std::int64_t firstByteMs_ = 0;
+    std::int64_t longestAnswerLatencyMs_ = -1;
 };
 
 }  // namespace korvan::serial
