@@ -176,11 +176,7 @@ void Exchange::onData(std::size_t /*count*/) {
     if (state_ != State::Waiting || tooEarly) {
         // Nothing was asked, or not yet answerable: a stray frame (a repeated or late reply),
         // dropped. A held reply it follows on the heels of may be one too.
-        if (state_ == State::Settling) {
-            held_.outcome = Outcome::Suspect;
-            held_.words.clear();
-            held_.received.insert(held_.received.end(), chunk_.begin(), chunk_.end());
-        }
+        if (state_ == State::Settling) suspectHeld(chunk_);
         markStray(now);
         if (state_ == State::WaitingToSend) scheduleSend();  // the silence before the request is counted again
         return;
@@ -237,15 +233,13 @@ void Exchange::conclude(bool endedByTimeout) {
     const bool copyOfLast = repeatsLastReply();
     lastReply_ = received_;
     lastRequestFrame_ = sentFrame_;
+    held_ = std::move(result);
     if (!heel_.empty()) {
         // Another frame began in the same chunk: which one answers is unknown.
-        result.outcome = Outcome::Suspect;
-        result.words.clear();
-        result.received.insert(result.received.end(), heel_.begin(), heel_.end());
+        suspectHeld(heel_);
         heel_.clear();
         markStray(scheduler_.nowMs());
     }
-    held_ = std::move(result);
     state_ = State::Settling;
     port_.setWakeThreshold(1);  // a single byte in the window counts
     const std::int64_t settleMs = SettleMs(port_.lineSettings(), request_.framing);
@@ -263,6 +257,7 @@ void Exchange::conclude(bool endedByTimeout) {
     }
     settleTimer_ = scheduler_.schedule(holdMs, [this] {
         settleTimer_ = 0;
+        takeWaitingBytesAsHeel();
         ExchangeResult result = std::move(held_);
         // Frames beside the reply (copies, late replies) may have more behind them: the next
         // request waits until the line has been quiet for a time-out period since its last byte,
@@ -281,6 +276,25 @@ std::int64_t Exchange::answerLatencyBoundMs() const {
 
 void Exchange::noteAnswerLatency(std::int64_t ms) {
     longestAnswerLatencyMs_ = std::max({longestAnswerLatencyMs_, ms, std::int64_t{1}});
+}
+
+// Bytes the device already holds when the window ends arrived in it, whichever of the two the
+// loop would have reported first (a busy machine wakes to both at once).
+void Exchange::takeWaitingBytesAsHeel() {
+    port_.collectNow();
+    port_.readAllInto(chunk_);
+    if (chunk_.empty()) return;
+    const std::int64_t now = scheduler_.nowMs();
+    lastByteMs_ = now;
+    suspectHeld(chunk_);
+    markStray(now);
+}
+
+// More bytes beside the held reply: which frame answers is unknown, so it is no value.
+void Exchange::suspectHeld(std::span<const std::uint8_t> more) {
+    held_.outcome = Outcome::Suspect;
+    held_.words.clear();
+    held_.received.insert(held_.received.end(), more.begin(), more.end());
 }
 
 bool Exchange::repeatsLastReply() const {

@@ -160,6 +160,8 @@ private:
     std::int64_t requiredSilenceMs() const;
     bool broadcast() const;
     bool repeatsLastReply() const;
+    void takeWaitingBytesAsHeel();
+    void suspectHeld(std::span<const std::uint8_t> more);
     std::int64_t answerLatencyBoundMs() const;
     void noteAnswerLatency(std::int64_t ms);
     std::int64_t timeoutMs() const;
