@@ -140,9 +140,16 @@ public:
     explicit HandPort(ManualClock& clock) : SerialPort(clock), clock_(clock) {}
     std::string deviceName() const override { return "COM1 (by hand)"; }
     void arrive(const Bytes& bytes) { receive(bytes); }
+    // Bytes the device holds without having woken anyone (below its wake threshold, or the loop
+    // busy elsewhere): they come out when collected.
+    void hold(const Bytes& bytes) { held_.insert(held_.end(), bytes.begin(), bytes.end()); }
     std::vector<std::pair<std::int64_t, Bytes>> sent;
 
 protected:
+    void readDeviceNow() override {
+        receive(held_);
+        held_.clear();
+    }
     serial::OpenResult openDevice() override { return {true, {}}; }
     void closeDevice() override {}
     void writeDevice(std::span<const std::uint8_t> bytes) override {
@@ -151,6 +158,7 @@ protected:
 
 private:
     ManualClock& clock_;
+    Bytes held_;
 };
 
 struct ExchangeRig {
@@ -340,6 +348,23 @@ TEST(ExchangeStray, BytesOnAReplysHeelsMakeItSuspect) {
         rig.clock.advance(Exchange::RtuSilenceMs(rig.port.lineSettings()));
         ASSERT_EQ(rig.port.sent.size(), sent + 1);
         EXPECT_EQ(rig.port.sent.back().first, strayAt + Exchange::RtuSilenceMs(rig.port.lineSettings()));
+    }
+}
+
+// Bytes the device holds when the window ends count as well, though nobody was woken for them
+// (below the device's wake threshold, or the loop taking the timer first on a busy machine).
+TEST(ExchangeStray, BytesWaitingInTheDeviceWhenTheWindowEndsMakeItSuspect) {
+    for (protocol::Framing framing : {protocol::Framing::Ascii, protocol::Framing::Rtu}) {
+        ExchangeRig rig(framing);
+        rig.start(kRead2);
+        rig.clock.advance(20);
+        rig.port.arrive(rig.reply());
+        rig.clock.advance(Exchange::SettleMs(rig.port.lineSettings(), framing) - 1);
+        rig.port.hold({0x01});
+        rig.clock.advance(1);
+        ASSERT_EQ(rig.results.size(), 1u);
+        EXPECT_EQ(rig.results[0].outcome, Outcome::Suspect);
+        EXPECT_TRUE(rig.results[0].words.empty());
     }
 }
 
