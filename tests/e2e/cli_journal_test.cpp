@@ -80,5 +80,23 @@ TEST(CliJournal, AnInterruptedDownloadIsToldByTheNextCommandAndClearedByItsRepea
     EXPECT_EQ(after.err.find("上次的"), std::string::npos) << after.err;
 }
 
+// A journal that cannot be saved (a folder stands where its file belongs) does not stop the
+// transfer, and the command says so.
+TEST(CliJournal, AJournalThatCannotBeSavedIsToldAndTheTransferGoesOn) {
+    const fs::path config = fs::path(::getenv("XDG_CONFIG_HOME"));
+    const std::string set = (config / "unkept.par").string();
+    ASSERT_EQ(RunToEnd(Cli({"upload", "--demo", "--line", "9600,7,E,1,ASCII", "--addr", "4", "--out", set}), kRunMs).exitCode, 0);
+    const fs::path journal = config / "korvan" / "transfers.journal";
+    fs::remove(journal);
+    fs::create_directories(journal);
+    KorvanSim sim({"--pty", "--line", kLine, "--controller", "rx7@1"});
+    ASSERT_FALSE(sim.device().empty());
+    const RunResult down = RunToEnd(Cli({"download", "--device", sim.device(), "--line", kLine, "--addr", "1", set}), kRunMs);
+    fs::remove_all(journal);
+    EXPECT_EQ(down.exitCode, 0) << down.err;
+    EXPECT_EQ(down.out, "written\n");
+    EXPECT_NE(down.err.find("korvan-cli download: 传输记录无法保存: "), std::string::npos) << down.err;
+}
+
 }  // namespace
 }  // namespace korvan::e2e

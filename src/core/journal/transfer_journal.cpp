@@ -240,6 +240,7 @@ void FileJournal::reload() {
 }
 
 void FileJournal::change(const std::function<void(std::vector<Entry>&)>& edit) {
+    failure_.reset();
     reload();
     edit(entries_);
     if (auto failed = files::SaveWholeFile(path_, FormatJournal(entries_))) failure_ = std::move(failed);

@@ -92,6 +92,8 @@ public:
     virtual void remove(const Entry& entry) = 0;
     // The time of day, in milliseconds since 1970 (UTC): the start time of new entries.
     virtual std::int64_t nowMs() const = 0;
+    // Why the last change could not be kept; none when it was.
+    virtual std::optional<std::string> failure() const { return std::nullopt; }
 };
 
 // The entries of the controller at `address` on `port`.
@@ -117,13 +119,13 @@ private:
 // The journal in its file. Every change reads the file again, changes it and saves it whole
 // through the program's file writer, so two programs on the same machine (the window and the
 // command-line tool) keep each other's entries. A file that cannot be read is taken as empty; a
-// failed read or save is kept in failure() and never stops a transfer.
+// failed read or save of the last change is kept in failure() and never stops a transfer.
 class FileJournal : public MemoryJournal {
 public:
     FileJournal(std::filesystem::path path, std::function<std::int64_t()> clockMs);
     // Reads the file again.
     void reload();
-    const std::optional<std::string>& failure() const { return failure_; }
+    std::optional<std::string> failure() const override { return failure_; }
     const std::filesystem::path& path() const { return path_; }
 
 protected:

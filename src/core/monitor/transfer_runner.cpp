@@ -92,7 +92,13 @@ void TransferRunner::recordStart() {
     entry_.count = static_cast<int>(items_.size());
     entry_.state = journal::State::Running;
     entry_.reason.clear();
+    journalFailure_.clear();
     journal_->put(entry_);
+    noteJournalFailure();
+}
+
+void TransferRunner::noteJournalFailure() {
+    if (auto failed = journal_->failure(); failed && journalFailure_.empty()) journalFailure_ = *failed;
 }
 
 void TransferRunner::recordProgress() {
@@ -101,18 +107,23 @@ void TransferRunner::recordProgress() {
     if (!recording_ || item_ == items_.size() || static_cast<int>(item_) - entry_.done < step) return;
     entry_.done = static_cast<int>(item_);
     journal_->put(entry_);
+    noteJournalFailure();
 }
 
 void TransferRunner::recordEnd() {
     if (!recording_) return;
     recording_ = false;
-    if (outcome_.end == TransferOutcome::End::Complete) return journal_->remove(entry_);
+    if (outcome_.end == TransferOutcome::End::Complete) {
+        journal_->remove(entry_);
+        return noteJournalFailure();
+    }
     entry_.done = outcome_.itemsDone;
     entry_.state = outcome_.end == TransferOutcome::End::Cancelled ? journal::State::Cancelled : journal::State::Failed;
     entry_.reason = outcome_.end == TransferOutcome::End::Failed
                         ? "第 " + std::to_string(outcome_.item) + " 项 (寄存器 " + RegisterText(outcome_.reg) + ") " + outcome_.reason
                         : outcome_.reason;
     journal_->put(entry_);
+    noteJournalFailure();
 }
 
 std::optional<WorkTarget> TransferRunner::target() const { return active_ ? target_ : std::nullopt; }
@@ -209,6 +220,7 @@ void TransferRunner::keepOutcome(TransferOutcome::End how, std::uint16_t reg, co
     outcome_.reg = reg;
     outcome_.reason = reason;
     recordEnd();
+    outcome_.journalFailure = journalFailure_;
 }
 
 void TransferRunner::showProgress() {

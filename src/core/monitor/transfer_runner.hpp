@@ -49,6 +49,8 @@ struct TransferOutcome {
     int item = 0;            // 1-based: the item it ended at (Failed, Cancelled, Stopped)
     std::uint16_t reg = 0;   // Failed: the register of the request that failed
     std::string reason;      // Failed and Stopped: why
+    // The journal of unfinished transfers could not be kept: why (the transfer went on without it).
+    std::string journalFailure;
 };
 
 // "第 5 项 (寄存器 0x1234) 失败: <reason>; 已写入第 1..4 项, 共 563 项" and the like: what ended the
@@ -107,6 +109,7 @@ private:
     void recordStart();
     void recordProgress();
     void recordEnd();
+    void noteJournalFailure();
 
     bool active_ = false;
     bool writes_ = false;
@@ -126,6 +129,7 @@ private:
     TransferOutcome outcome_;
     journal::Journal* journal_ = nullptr;
     journal::Entry entry_;  // the kind, port and file to record; of a run that writes, its entry
+    std::string journalFailure_;  // the first failure to keep the journal in this run
     bool recording_ = false;
 };
 

@@ -42,6 +42,8 @@ inline constexpr const char* kTransferCancelled = "传输已取消";
 inline constexpr const char* kTransferStopped = "传输中断";
 inline constexpr const char* kTransferFailed = "传输失败";
 inline constexpr const char* kSlotsMissing = "个位置未读到";
+// The journal of unfinished transfers could not be saved (the transfer itself goes on).
+inline constexpr const char* kJournalNotKept = "传输记录无法保存";
 
 // Single-command tester
 inline constexpr const char* kReadLength = "读取资料长度";
