@@ -63,7 +63,8 @@ endif()
 
 string(TOUPPER "${NAME}" title)
 string(REPLACE "-" "\\-" name "${NAME}")
-file(WRITE ${OUT}.tmp ".TH ${title} 1 \"\" \"korvan ${VERSION}\" \"User Commands\"
+file(WRITE ${OUT}.tmp ".\\\" -*- coding: UTF-8 -*-
+.TH ${title} 1 \"\" \"korvan ${VERSION}\" \"User Commands\"
 .SH NAME
 ${name} \\- ${summary}
 .SH SYNOPSIS

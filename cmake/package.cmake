@@ -22,13 +22,16 @@ install(FILES ${KORVAN_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvan)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "korvan maintainers <korvan@localhost>")
+# No mail reaches the maintainers: the address says so in the form Debian's tools accept.
+set(CPACK_PACKAGE_CONTACT "korvan maintainers <korvan@korvan.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "utility for Korvan temperature controllers on a serial line")
+# One line of the control file each (Debian wants them under 80 characters).
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Monitors, configures, records and updates Korvan RX1, RX2, RX5 and RX7 temperature \
-controllers on an RS-485 line (Modbus ASCII or RTU). Contains korvan (the desktop program), \
-korvan-cli (its functions from the command line) and korvan-sim (simulated controllers). \
-Serial ports need the user in the dialout group (sudo usermod -aG dialout $USER).")
+    "Monitors, configures, records and updates Korvan RX1, RX2, RX5 and RX7
+temperature controllers on an RS-485 line (Modbus ASCII or RTU). Contains
+korvan (the desktop program), korvan-cli (its functions from the command line)
+and korvan-sim (simulated controllers). Serial ports need the user in the
+dialout group (sudo usermod -aG dialout $USER).")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # korvan_VERSION_ARCH.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 # The Qt and C++ libraries the programs link come from dpkg-shlibdeps; Qt's platform plugins and
