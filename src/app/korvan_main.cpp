@@ -99,12 +99,13 @@ Ports makeRealPorts(serial::Scheduler& scheduler, shell::AppState& state, const 
     return ports;
 }
 
-// "korvan --version" answers before the application connects to a display, so it works where
-// there is none. Anything the parser does not take is left to the full parse after start-up.
-bool AskedForVersion(QCommandLineParser& parser, const QCommandLineOption& version, int argc, char* argv[]) {
+// "korvan --version" and "korvan --help" answer before the application connects to a display, so
+// they work where there is none. Anything the parser does not take is left to the full parse after
+// start-up.
+bool ParsedBeforeStart(QCommandLineParser& parser, int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    return parser.parse(arguments) && parser.isSet(version);
+    return parser.parse(arguments);
 }
 
 }  // namespace
@@ -112,7 +113,7 @@ bool AskedForVersion(QCommandLineParser& parser, const QCommandLineOption& versi
 int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription("Korvan temperature controller utility (RX1, RX2, RX5, RX7)");
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
     // Qt's own version option would print the window title (the application name) instead of the
     // program's name.
     QCommandLineOption version(QStringList{"v", "version"}, "Show the program's name and version, then exit.");
@@ -125,8 +126,15 @@ int main(int argc, char* argv[]) {
                                 "Pause in ms before an RTU request when the monitor polls several stations (default 21; 0: none).",
                                 "ms");
     parser.addOptions({version, demo, portMap, settingsDir, rtuPause});
-    if (AskedForVersion(parser, version, argc, argv)) {
+    if (ParsedBeforeStart(parser, argc, argv) && parser.isSet(version)) {
         std::printf("korvan %s\n", KORVAN_VERSION);
+        return 0;
+    }
+    if (parser.isSet(help)) {
+        // With no application yet the parser cannot name the program: its usage line says it.
+        QString text = parser.helpText();
+        text.replace(0, text.indexOf('\n'), "Usage: korvan [options]");
+        std::fputs(text.toLocal8Bit().constData(), stdout);
         return 0;
     }
 

@@ -11,20 +11,15 @@ namespace korvan::platform {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The program's folder of settings, with its separator at the end; empty: the working folder.
 std::string ConfigFolder() {
 #ifdef _WIN32
     if (const char* appData = std::getenv("APPDATA"); appData && *appData) return std::string(appData) + "\\korvan\\";
 #else
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::string(xdg) + "/korvan/";
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/korvan/";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/korvan/";
 #endif
     return {};
 }
-
-}  // namespace
 
 std::string SettingsFilePath() { return ConfigFolder() + "settings.conf"; }
 
@@ -39,8 +34,10 @@ shell::SettingsRead ReadSettingsFile(const std::string& path) {
     shell::SettingsRead read;
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
+    // Only a file that is not there at all is the first start; a link to nothing is a fault.
+    if (status.type() == fs::file_type::not_found && !fs::is_symlink(fs::symlink_status(path, error))) return read;
     if (error || !fs::exists(status)) {
-        read.warning = path + ": not found, the built-in settings apply";
+        read.warning = path + ": cannot be read, the built-in settings apply";
         return read;
     }
     if (!fs::is_regular_file(status)) {

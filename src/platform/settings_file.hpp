@@ -1,12 +1,18 @@
 #pragma once
 // The program's settings file: on Linux $XDG_CONFIG_HOME/korvan/settings.conf (else
 // ~/.config/korvan/settings.conf), on Windows %APPDATA%\korvan\settings.conf. Written by nobody
-// but the user; read once at start.
+// but the user; read once at start. The other files of the user's own (the port map, the journal)
+// are kept in the same folder.
 #include <string>
 
 #include "shell/panel_settings.hpp"
 
 namespace korvan::platform {
+
+// The folder of the user's files, with its separator at the end: $XDG_CONFIG_HOME/korvan/ when
+// that is an absolute path (a relative one is ignored), else ~/.config/korvan/; on Windows
+// %APPDATA%\korvan\. Empty when none of them is set: the working folder.
+std::string ConfigFolder();
 
 std::string SettingsFilePath();
 
@@ -14,8 +20,9 @@ std::string SettingsFilePath();
 // file. The folder is made when it is missing, so the journal can be saved there.
 std::string JournalFilePath();
 
-// The settings of the file at `path`. A missing, unreadable, non-regular, oversized or malformed
-// file gives the defaults and one warning that names the file (and never a value of it).
+// The settings of the file at `path`. A missing file gives the defaults without a word (it is
+// made by the user, if ever); an unreadable, non-regular, oversized or malformed one gives the
+// defaults and one warning that names the file (and never a value of it).
 shell::SettingsRead ReadSettingsFile(const std::string& path);
 
 }  // namespace korvan::platform

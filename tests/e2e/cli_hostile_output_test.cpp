@@ -14,6 +14,7 @@
 
 #include "posix/pty.hpp"
 #include "support/cli.hpp"
+#include "support/scoped_env.hpp"
 
 namespace korvan::e2e {
 namespace {
@@ -75,11 +76,11 @@ TEST(CliHostileOutput, RejectedPortMapEntriesArePrintedEscaped) {
     char pattern[] = "/tmp/korvan-home-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const std::filesystem::path home = pattern;
-    std::filesystem::create_directories(home / ".config" / "korvan");
+    std::filesystem::create_directories(home / "korvan");
     // One entry is refused (no COM13), the other names a device that is not there.
-    std::ofstream(home / ".config" / "korvan" / "ports.conf") << "COM13=/dev/\x1b[2J\nCOM12=/nonexistent\x1b[31m\n";
-    ::setenv("HOME", home.c_str(), 1);
-    ::unsetenv("KORVAN_PORTS");
+    std::ofstream(home / "korvan" / "ports.conf") << "COM13=/dev/\x1b[2J\nCOM12=/nonexistent\x1b[31m\n";
+    testing::ScopedEnv config("XDG_CONFIG_HOME", home.string());
+    testing::ScopedEnv ports("KORVAN_PORTS", std::nullopt);
     const testing::RunResult r = testing::RunCli({"request", "--com", "12", "--line", "9600,7,E,1,ASCII", "--addr", "01",
                                                   "--kind", "0", "--reg", "4700", "--len", "2"},
                                                  8000);
@@ -95,10 +96,10 @@ TEST(CliHostileOutput, PortMapThatNeverEndsIsRefusedAtOnce) {
     char pattern[] = "/tmp/korvan-home-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const std::filesystem::path home = pattern;
-    const std::filesystem::path conf = home / ".config" / "korvan" / "ports.conf";
+    const std::filesystem::path conf = home / "korvan" / "ports.conf";
     std::filesystem::create_directories(conf.parent_path());
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("KORVAN_PORTS", "COM12=/nonexistent", 1);  // still applies: COM12 is named, and absent
+    testing::ScopedEnv config("XDG_CONFIG_HOME", home.string());
+    testing::ScopedEnv ports("KORVAN_PORTS", "COM12=/nonexistent");  // still applies: COM12 is named, and absent
     for (const bool fifo : {false, true}) {
         std::filesystem::remove(conf);
         if (fifo) ASSERT_EQ(::mkfifo(conf.c_str(), 0600), 0);
@@ -112,7 +113,6 @@ TEST(CliHostileOutput, PortMapThatNeverEndsIsRefusedAtOnce) {
         EXPECT_NE(r.err.find("/nonexistent"), std::string::npos) << r.err;
         EXPECT_EQ(r.exitCode, 2) << r.err;
     }
-    ::unsetenv("KORVAN_PORTS");
     std::filesystem::remove_all(home);
 }
 

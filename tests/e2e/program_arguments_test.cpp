@@ -30,16 +30,31 @@ std::vector<Program> Programs() {
     return programs;
 }
 
+// No display and no usable Qt platform: a program that needed one to answer would fail here.
+RunResult RunWithoutDisplay(const Program& program, const char* option) {
+    return RunToEnd({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=no-such-platform", program.path,
+                     option},
+                    kRunMs);
+}
+
 TEST(ProgramVersion, EveryProgramPrintsItsNameAndTheProjectVersionWithoutADisplay) {
     ASSERT_TRUE(std::regex_match(KORVAN_VERSION, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+"))) << KORVAN_VERSION;
     for (const Program& program : Programs()) {
         SCOPED_TRACE(program.name);
-        // No display and no usable Qt platform: a program that needed one to answer would fail here.
-        const RunResult r = RunToEnd({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=no-such-platform",
-                                      program.path, "--version"},
-                                     kRunMs);
+        const RunResult r = RunWithoutDisplay(program, "--version");
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
         EXPECT_EQ(r.out, std::string(program.name) + " " + KORVAN_VERSION + "\n");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(ProgramHelp, EveryProgramPrintsItsUsageWithoutADisplay) {
+    for (const Program& program : Programs()) {
+        SCOPED_TRACE(program.name);
+        const RunResult r = RunWithoutDisplay(program, "--help");
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_TRUE(std::regex_search(r.out, std::regex(std::string("^[Uu]sage: ") + program.name + " "))) << r.out;
+        EXPECT_NE(r.out.find("--version"), std::string::npos) << r.out;
         EXPECT_EQ(r.err, "");
     }
 }
@@ -97,6 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {"request", "--device", "", "--line", "9600,7,E,1,ASCII", "--addr", "01", "--kind", "0", "--reg", "4700",
                  "--len", "2"},
                 "--device", "korvan-cli request"},
+        // Nothing to probe: RTU is sent with 8 data bits only.
+        BadCase{"CliScanRtuWithSevenDataBits", KORVAN_CLI_PATH, {"scan", "--demo", "--data", "7", "--framing", "RTU"},
+                "RTU needs 8 data bits", "korvan-cli scan"},
         BadCase{"SimSeedBeyond64Bits", KORVAN_SIM_PATH, {"--controller", "rx2@1", "--seed", "18446744073709551616"},
                 "--seed '18446744073709551616'", "korvan-sim"},
         BadCase{"SimNegativeSeed", KORVAN_SIM_PATH, {"--controller", "rx2@1", "--seed", "-1"}, "--seed '-1'", "korvan-sim"},

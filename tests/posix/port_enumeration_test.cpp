@@ -8,13 +8,16 @@
 #include <optional>
 
 #include "posix/port_enumeration.hpp"
+#include "support/scoped_env.hpp"
+#include "settings_file.hpp"
 
 namespace korvan::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using korvan::testing::ScopedEnv;
 
-class TempTree : public testing::Test {
+class TempTree : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/korvan-ports-XXXXXX";
@@ -50,23 +53,11 @@ TEST_F(ListSerialDevicesTest, ListsAdaptersAndOnlyRealTtyS) {
                                                  dev + "/ttyUSB12"}));
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
+// The overrides of a user without $XDG_CONFIG_HOME: ~/.config/korvan/ports.conf.
+class PortOverrideTextTest : public TempTree {
+protected:
+    ScopedEnv xdg_{"XDG_CONFIG_HOME", std::nullopt};
 };
-
-using PortOverrideTextTest = TempTree;
 
 TEST_F(PortOverrideTextTest, EnvironmentComesAfterTheFileAndWins) {
     write(root_ / ".config" / "korvan" / "ports.conf", "COM1=/dev/ttyUSB4\nCOM2=/dev/ttyS0\n");
@@ -79,6 +70,38 @@ TEST_F(PortOverrideTextTest, EnvironmentComesAfterTheFileAndWins) {
     EXPECT_EQ(table.device(2), "/dev/pts/9");
     EXPECT_EQ(table.device(5), "/dev/ttyACM0");
     EXPECT_TRUE(parsed.rejected.empty());
+}
+
+// ports.conf is read from the settings file's folder, whichever $XDG_CONFIG_HOME and $HOME choose:
+// an absolute $XDG_CONFIG_HOME wins, a relative or empty one is ignored (here it would name a
+// folder that exists, seen from the working folder "/").
+TEST_F(PortOverrideTextTest, ThePortMapIsReadBesideTheSettingsFile) {
+    const fs::path xdgFolder = root_ / "xdg";
+    const fs::path homeFolder = root_ / "home";
+    write(xdgFolder / "korvan" / "ports.conf", "COM1=/dev/ttyUSB7\n");
+    write(homeFolder / ".config" / "korvan" / "ports.conf", "COM1=/dev/ttyACM2\n");
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path("/");
+    struct Case {
+        std::optional<std::string> xdg;
+        fs::path folder;  // where settings.conf and ports.conf are
+        const char* com1;
+    } cases[] = {
+        {xdgFolder.string(), xdgFolder / "korvan", "/dev/ttyUSB7"},
+        {std::nullopt, homeFolder / ".config" / "korvan", "/dev/ttyACM2"},
+        {"", homeFolder / ".config" / "korvan", "/dev/ttyACM2"},
+        {xdgFolder.relative_path().string(), homeFolder / ".config" / "korvan", "/dev/ttyACM2"},
+    };
+    ScopedEnv home("HOME", homeFolder.string());
+    ScopedEnv ports("KORVAN_PORTS", std::nullopt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xdg.value_or("(unset)"));
+        ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+        EXPECT_EQ(SettingsFilePath(), (c.folder / "settings.conf").string());
+        const serial::ComPortTable table({}, serial::ParsePortOverrides(ReadPortOverrideText()).overrides);
+        EXPECT_EQ(table.device(1), c.com1);
+    }
+    fs::current_path(workingFolder);
 }
 
 TEST_F(PortOverrideTextTest, NoFileAndNoVariableGiveNoOverrides) {

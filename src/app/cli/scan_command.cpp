@@ -54,6 +54,7 @@ int Run(const ScanArgs& args, Io& io) {
     presets.length = PresetOf(args.data, {"7", "8"}, "--data");
     presets.stop = PresetOf(args.stop, {"1", "2"}, "--stop");
     presets.framing = PresetOf(args.framing, {"ASCII", "RTU"}, "--framing");
+    if (args.data == "7" && args.framing == "RTU") throw cmdline::UsageError("--data 7 --framing RTU: RTU needs 8 data bits");
     std::unique_ptr<Rig> rig = MakeRig(args.port, io);
 
     shell::AppState state;

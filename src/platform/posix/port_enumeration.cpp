@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "files/outside_file.hpp"
+#include "settings_file.hpp"
 
 namespace korvan::platform {
 namespace {
@@ -105,8 +106,8 @@ serial::ComPortTable MakeComPortTable(const std::vector<std::string>& presentDev
 
 std::string ReadPortOverrideText(std::vector<std::string>* problems) {
     std::string text;
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        files::OutsideFile file = files::ReadOutsideFile(std::string(home) + "/.config/korvan/ports.conf", kMaxPortMapBytes);
+    if (const std::string folder = ConfigFolder(); !folder.empty()) {
+        files::OutsideFile file = files::ReadOutsideFile(folder + "ports.conf", kMaxPortMapBytes);
         if (file.status == files::ReadStatus::Ok) text = std::move(file.bytes);
         else if (file.status != files::ReadStatus::Missing && problems) problems->push_back(file.message);
     }

@@ -34,7 +34,8 @@ serial::ComPortTable MakeComPortTable(const std::vector<std::string>& presentDev
                                       const std::vector<serial::PortOverride>& overrides,
                                       const std::string& byIdDir = "/dev/serial/by-id");
 
-// The override text: ~/.config/korvan/ports.conf (one "COMn=PATH" a line) followed by
+// The override text: ports.conf in the settings file's folder (ConfigFolder: with no
+// $XDG_CONFIG_HOME ~/.config/korvan/ports.conf), one "COMn=PATH" a line, followed by
 // $KORVAN_PORTS ("COM1=/dev/pts/7;COM2=/dev/ttyUSB3"), so the environment wins. A ports.conf that
 // exists but cannot be read (or is no regular file, or far too large) is left out and the reason
 // added to `problems`.

@@ -1,0 +1,55 @@
+#include "cli/commands.hpp"
+
+#include <array>
+#include <string>
+
+#include "cli/broadcast_command.hpp"
+#include "cli/download_command.hpp"
+#include "cli/firmware_command.hpp"
+#include "cli/menu_command.hpp"
+#include "cli/monitor_command.hpp"
+#include "cli/par_command.hpp"
+#include "cli/params_command.hpp"
+#include "cli/program_command.hpp"
+#include "cli/protocol_change_command.hpp"
+#include "cli/rec_command.hpp"
+#include "cli/record_command.hpp"
+#include "cli/request_command.hpp"
+#include "cli/scan_command.hpp"
+#include "cli/set_command.hpp"
+#include "cli/upload_command.hpp"
+#include "cmdline/usage.hpp"
+
+namespace korvan::cli {
+namespace {
+
+std::array<const Command*, 15> Commands() {
+    return {&RequestCommand(),   &MonitorCommand(), &SetCommand(),     &ParamsCommand(),  &UploadCommand(),
+            &DownloadCommand(),  &BroadcastCommand(), &ParCommand(),   &ProgramCommand(), &MenuCommand(),
+            &RecordCommand(),    &RecCommand(),     &ScanCommand(),    &FirmwareCommand(), &ProtocolChangeCommand()};
+}
+
+}  // namespace
+
+std::unique_ptr<CommandLine> MakeCommandLine() {
+    auto line = std::unique_ptr<CommandLine>(new CommandLine{
+        CLI::App("Korvan temperature controllers (RX1, RX2, RX5, RX7) on a serial line, Modbus ASCII or RTU.",
+                 "korvan-cli"),
+        {}});
+    CLI::App& app = line->app;
+    cmdline::Describe(app,
+                      {"COMMAND [OPTIONS]\n"
+                       "       korvan-cli COMMAND --help\n"
+                       "       korvan-cli --version",
+                       "",
+                       "0 success, 1 no reply (time-out, every station dropped), " + std::string(kExitUsageText) + "."},
+                      "korvan-cli " KORVAN_VERSION);
+    for (const Command* command : Commands()) {
+        CLI::App* sub = app.add_subcommand(std::string(command->name), std::string(command->summary));
+        line->commands.emplace_back(sub, command->declare(*sub));
+        cmdline::Describe(*sub, command->usage);  // after the options, so --help comes last in the list
+    }
+    return line;
+}
+
+}  // namespace korvan::cli
