@@ -236,9 +236,8 @@ void Exchange::conclude(bool endedByTimeout) {
     held_ = std::move(result);
     if (!heel_.empty()) {
         // Another frame began in the same chunk: which one answers is unknown.
-        suspectHeld(heel_);
+        takeHeel(heel_);
         heel_.clear();
-        markStray(scheduler_.nowMs());
     }
     state_ = State::Settling;
     port_.setWakeThreshold(1);  // a single byte in the window counts
@@ -283,10 +282,15 @@ void Exchange::noteAnswerLatency(std::int64_t ms) {
 void Exchange::takeWaitingBytesAsHeel() {
     port_.collectNow();
     port_.readAllInto(chunk_);
-    if (chunk_.empty()) return;
+    if (!chunk_.empty()) takeHeel(chunk_);
+}
+
+// Bytes of another frame beside the held reply, heard now: the reply is suspect and the line
+// marked, so that the rest of that frame is not taken for the next answer.
+void Exchange::takeHeel(std::span<const std::uint8_t> bytes) {
     const std::int64_t now = scheduler_.nowMs();
     lastByteMs_ = now;
-    suspectHeld(chunk_);
+    suspectHeld(bytes);
     markStray(now);
 }
 

@@ -161,6 +161,7 @@ private:
     bool broadcast() const;
     bool repeatsLastReply() const;
     void takeWaitingBytesAsHeel();
+    void takeHeel(std::span<const std::uint8_t> bytes);
     void suspectHeld(std::span<const std::uint8_t> more);
     std::int64_t answerLatencyBoundMs() const;
     void noteAnswerLatency(std::int64_t ms);
