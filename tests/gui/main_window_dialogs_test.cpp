@@ -11,7 +11,7 @@
 
 #include "gui/main_window.hpp"
 #include "gui/protocol_dialog.hpp"
-#include "shell/fixture.hpp"
+#include "support/shell_fakes.hpp"
 #include "support/gui_rig.hpp"
 
 namespace korvan::testing {

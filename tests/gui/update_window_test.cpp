@@ -16,7 +16,7 @@
 #include "gui/notice_window.hpp"
 #include "gui/update_window.hpp"
 #include "protocol/messages.hpp"
-#include "shell/fixture.hpp"
+#include "support/shell_fakes.hpp"
 #include "support/gui_rig.hpp"
 #include "support/ku_file.hpp"
 
