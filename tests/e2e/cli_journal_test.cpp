@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,6 +97,36 @@ TEST(CliJournal, AJournalThatCannotBeSavedIsToldAndTheTransferGoesOn) {
     EXPECT_EQ(down.exitCode, 0) << down.err;
     EXPECT_EQ(down.out, "written\n");
     EXPECT_NE(down.err.find("korvan-cli download: 传输记录无法保存: "), std::string::npos) << down.err;
+}
+
+// Every command that talks to a controller tells an unfinished write to it, the reading ones too.
+TEST(CliJournal, EveryCommandOnTheControllerTellsItsUnfinishedWrite) {
+    KorvanSim sim({"--pty", "--line", kLine, "--controller", "rx2@1"});
+    ASSERT_FALSE(sim.device().empty());
+    const fs::path journal = fs::path(::getenv("XDG_CONFIG_HOME")) / "korvan" / "transfers.journal";
+    fs::create_directories(journal.parent_path());
+    {
+        std::ofstream out(journal, std::ios::binary);
+        out << "program-write\t" << sim.device() << "\t1\tB\t261\t2026-12-17T07:30:12Z\t3/7\tfailed\t/tmp/p.r$s\tno reply\n";
+    }
+    const std::vector<std::string> device = {"--device", sim.device()};
+    const std::vector<std::vector<std::string>> commands = {
+        {"monitor", "--line", kLine, "--station", "1", "--count", "1"},
+        {"request", "--line", kLine, "--addr", "01", "--kind", "0", "--reg", "4700", "--len", "2"},
+        {"record", "--line", kLine, "--addr", "1", "--count", "1"},
+        {"scan", "--addr-range", "1-1", "--baud", "19200", "--parity", "N", "--data", "8", "--stop", "1", "--framing", "RTU"},
+    };
+    for (std::vector<std::string> args : commands) {
+        const std::string name = args[0];
+        args.insert(args.begin() + 1, device.begin(), device.end());
+        const RunResult r = RunToEnd(Cli(args), kRunMs);
+        EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
+        EXPECT_NE(r.err.find("korvan-cli " + name + ": 上次的程序写入失败 (地址 1, 2026-12-17 07:30:12 UTC"), std::string::npos)
+            << name << ": " << r.err;
+        EXPECT_NE(r.err.find("重新执行: korvan-cli program write --device " + sim.device() + " --line " + kLine), std::string::npos)
+            << name << ": " << r.err;
+    }
+    fs::remove(journal);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // korvan-cli monitor: the monitor window's engine without the window.
 #include "cli/monitor_command.hpp"
 
+#include <set>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "cli/json_lines.hpp"
 #include "cli/monitor_host.hpp"
 #include "cli/port.hpp"
+#include "cli/station_session.hpp"
 #include "cmdline/options.hpp"
 #include "monitor/monitor_engine.hpp"
 #include "monitor/monitor_state.hpp"
@@ -88,6 +90,8 @@ int Run(const MonitorArgs& args, Io& io) {
     monitor::LineReturn lineReturn(engine, rig->scheduler(), [&rig] { return rig->devicePresent(); });
     lineReturn.setAutomatic(args.reconnect);
     engine.FormShow();
+    for (int address : std::set<int>(args.stations.begin(), args.stations.end()))
+        TellUnfinished(app, protocol::formatLineConfig(*args.line), address, "monitor", io.err);
 
     // As a user would: type each address, then press the station's connect button. The first
     // connection opens the port and sends at once; the others join the running cycle.

@@ -1,6 +1,7 @@
 // korvan-cli record: the recording engine on a line, with the record file and CSV outputs.
 #include "cli/record_command.hpp"
 
+#include <set>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "cli/port.hpp"
+#include "cli/station_session.hpp"
 #include "cli/timestamp.hpp"
 #include "cmdline/options.hpp"
 #include "files/save_file.hpp"
@@ -199,6 +201,8 @@ int Run(const RecordArgs& args, Io& io) {
     engine.takePortEvents();
     engine.setObserver(&outputs);
     if (!engine.start(header.addresses, *sampleTime)) return kExitUsage;  // the port could not be opened
+    for (int address : std::set<int>(args.addresses.begin(), args.addresses.end()))
+        TellUnfinished(app, protocol::formatLineConfig(*args.line), address, "record", io.err);
 
     auto done = [&] {
         return !engine.recording() || (args.count && outputs.samples() >= static_cast<std::uint64_t>(*args.count));

@@ -13,6 +13,7 @@
 
 #include "text/display_text.hpp"
 #include "cli/port.hpp"
+#include "cli/station_session.hpp"
 #include "cmdline/options.hpp"
 #include "protocol/messages.hpp"
 #include "protocol/line_settings.hpp"
@@ -173,6 +174,7 @@ int Run(const RequestArgs& args, Io& io) {
     if (!host.messages.empty()) throw cmdline::UsageError(host.messages.front());
     const std::string sendText = view.text("SendEdit");
     if (sendText.empty()) throw cmdline::UsageError("these fields make no request");
+    TellUnfinished(state, protocol::formatLineConfig(*args.line), std::stoi(args.addr, nullptr, 16), "request", io.err);
 
     io.out << "send: " << sendText << "\n" << "check: " << view.text("SChkSum") << "\n" << std::flush;
 

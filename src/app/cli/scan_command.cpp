@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/port.hpp"
+#include "cli/station_session.hpp"
 #include "cmdline/options.hpp"
 #include "comset/detection_scan.hpp"
 #include "shell/app_state.hpp"
@@ -81,11 +82,9 @@ int Run(const ScanArgs& args, Io& io) {
         },
         {},
         [&](const comset::ScanHit& hit) {
-            io.out << nlohmann::json{{"address", hit.address},
-                                     {"line", protocol::formatLineConfig(comset::CombinationLine(hit.combination))}}
-                          .dump()
-                   << "\n"
-                   << std::flush;
+            const std::string line = protocol::formatLineConfig(comset::CombinationLine(hit.combination));
+            io.out << nlohmann::json{{"address", hit.address}, {"line", line}}.dump() << "\n" << std::flush;
+            TellUnfinished(state, line, hit.address, "scan", io.err);
         },
         [&] { finished = true; },
     });

@@ -73,11 +73,16 @@ bool StationSession::watch(int address) {
 }
 
 void StationSession::tellUnfinished(int address) {
-    if (!app_.journal || !told_.insert(address).second) return;
-    for (const journal::Entry& e : journal::EntriesFor(*app_.journal, app_.portName, address)) {
-        err_ << "korvan-cli " << command_ << ": " << journal::NoticeText(e);
-        if (const std::string repeat = RepeatCommand(e, line_); !repeat.empty()) err_ << "; 重新执行: " << repeat;
-        err_ << "\n";
+    if (told_.insert(address).second) TellUnfinished(app_, line_, address, command_, err_);
+}
+
+void TellUnfinished(const shell::AppState& app, const std::string& line, int address, const std::string& command,
+                    std::ostream& err) {
+    if (!app.journal) return;
+    for (const journal::Entry& e : journal::EntriesFor(*app.journal, app.portName, address)) {
+        err << "korvan-cli " << command << ": " << journal::NoticeText(e);
+        if (const std::string repeat = RepeatCommand(e, line); !repeat.empty()) err << "; 重新执行: " << repeat;
+        err << "\n";
     }
 }
 

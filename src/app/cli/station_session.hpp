@@ -14,6 +14,12 @@
 
 namespace korvan::cli {
 
+// Tells on `err`, one line each, the write transfers to the controller at `address` on `app`'s port
+// that did not finish in an earlier run, with the command that repeats each on `line`
+// ("9600,7,E,1,ASCII"). `command` names the command telling it.
+void TellUnfinished(const shell::AppState& app, const std::string& line, int address, const std::string& command,
+                    std::ostream& err);
+
 class StationSession {
 public:
     StationSession(Rig& rig, const protocol::LineConfig& line, std::ostream& err, const std::string& command);

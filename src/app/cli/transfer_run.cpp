@@ -24,8 +24,8 @@ int RunTransfer(Rig& rig, monitor::TransferRunner& transfer, const std::string& 
     // Nothing can move the transfer on any more (or the safe point did not come): it ends here.
     if (transfer.active()) transfer.abandon(interrupted ? kInterrupted : kLineStopped);
     const monitor::TransferOutcome& outcome = transfer.outcome();
-    if (!outcome.journalFailure.empty())
-        err << prefix << msg::kJournalNotKept << ": " << text::EscapeText(outcome.journalFailure) << "\n";
+    if (const std::string journal = monitor::JournalFailureText(outcome); !journal.empty())
+        err << prefix << text::EscapeText(journal) << "\n";
     if (outcome.end == monitor::TransferOutcome::End::Complete) return kExitOk;
     err << prefix << monitor::OutcomeText(outcome) << "\n";
     return interrupted ? kExitInterrupted : kExitNoReply;

@@ -95,11 +95,11 @@ MenuLogic::MenuLogic(monitor::MonitorEngine& engine, files::FileHost& host)
                  },
                  [this] {
                      hideBar();
-                     host_.showMessage(monitor::OutcomeText(transfer_.outcome()), kMenuCaption);
+                     host_.showMessage(monitor::OutcomeReport(transfer_.outcome()), kMenuCaption);
                  },
                  [this](const monitor::TransferOutcome& outcome) {
                      hideBar();
-                     host_.showMessage(monitor::OutcomeText(outcome), kTransferStoppedCaption);
+                     host_.showMessage(monitor::OutcomeReport(outcome), kTransferStoppedCaption);
                  }}) {
     engine_.setWork(monitor::WorkKind::MenuTransfer, &transfer_);
     refreshTable();

@@ -54,6 +54,15 @@ std::string OutcomeText(const TransferOutcome& o) {
     return {};
 }
 
+std::string JournalFailureText(const TransferOutcome& o) {
+    return o.journalFailure.empty() ? std::string() : std::string(msg::kJournalNotKept) + ": " + o.journalFailure;
+}
+
+std::string OutcomeReport(const TransferOutcome& o) {
+    const std::string journal = JournalFailureText(o);
+    return OutcomeText(o) + (journal.empty() ? "" : "\n" + journal);
+}
+
 void TransferRunner::run(std::optional<WorkTarget> target, std::vector<TransferItem> items, int retries, bool writes) {
     target_ = target;
     items_ = std::move(items);

@@ -56,6 +56,10 @@ struct TransferOutcome {
 // "第 5 项 (寄存器 0x1234) 失败: <reason>; 已写入第 1..4 项, 共 563 项" and the like: what ended the
 // transfer and what the controller holds now.
 std::string OutcomeText(const TransferOutcome& outcome);
+// "传输记录无法保存: <why>" when the journal could not be kept in this run; empty when it was.
+std::string JournalFailureText(const TransferOutcome& outcome);
+// What a window says at the end: the outcome and, on its own line, the journal's failure.
+std::string OutcomeReport(const TransferOutcome& outcome);
 
 struct TransferEvents {
     std::function<void(int permille)> progress;                // after each item (and each new dump slot)

@@ -77,7 +77,7 @@ ParameterSets::ParameterSets(monitor::MonitorEngine& engine, serial::Scheduler& 
     upload_.events.stopped = [this](const monitor::TransferOutcome& outcome) {
         // The bar stays where it stood; a read-back goes on with the next station unless cancelled.
         engine_.view().setVisible("ProgressCancel", false);
-        if (uploadFor_ != UploadFor::Verify) return host_.message(monitor::OutcomeText(outcome), kTransferStoppedCaption);
+        if (uploadFor_ != UploadFor::Verify) return host_.message(monitor::OutcomeReport(outcome), kTransferStoppedCaption);
         checks_.push_back({verifyStation_, verifyAddress_, false, false, {}});
         if (outcome.end == monitor::TransferOutcome::End::Cancelled) verifyQueue_.clear();
         pending_ = scheduler_.schedule(0, [this] { verifyNext(); });
@@ -87,7 +87,7 @@ ParameterSets::ParameterSets(monitor::MonitorEngine& engine, serial::Scheduler& 
     download_.events.progress = [this](int permille) { engine_.view().setPosition("ProgressBar", permille); };
     download_.events.stopped = [this](const monitor::TransferOutcome& outcome) {
         engine_.view().setVisible("ProgressCancel", false);
-        host_.message(monitor::OutcomeText(outcome), kTransferStoppedCaption);
+        host_.message(monitor::OutcomeReport(outcome), kTransferStoppedCaption);
     };
     download_.started = [this] {
         engine_.view().setPosition("ProgressBar", 0);
@@ -96,6 +96,9 @@ ParameterSets::ParameterSets(monitor::MonitorEngine& engine, serial::Scheduler& 
     download_.complete = [this] {
         hideProgress();
         engine_.requestPanelRefresh();
+        // The set is written; only the record that would have told an interrupted run is missing.
+        if (const std::string journal = monitor::JournalFailureText(download_.outcome()); !journal.empty())
+            host_.message(journal, download_.broadcast() ? kBroadcastCaption : kDownloadCaption);
         if (!download_.broadcast()) return;
         host_.ask(kVerifyQuestion, kBroadcastCaption, ParameterSetsHost::Buttons::YesNo, [this](bool yes) {
             if (yes) verifyStations();

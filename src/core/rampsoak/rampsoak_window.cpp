@@ -91,11 +91,11 @@ RampSoakLogic::RampSoakLogic(monitor::MonitorEngine& engine, files::FileHost& ho
                  },
                  [this] {
                      transferEnded();
-                     host_.showMessage(monitor::OutcomeText(transfer_.outcome()), kRampSoakCaption);
+                     host_.showMessage(monitor::OutcomeReport(transfer_.outcome()), kRampSoakCaption);
                  },
                  [this](const monitor::TransferOutcome& outcome) {
                      transferEnded();
-                     host_.showMessage(monitor::OutcomeText(outcome), kTransferStoppedCaption);
+                     host_.showMessage(monitor::OutcomeReport(outcome), kTransferStoppedCaption);
                  }}) {
     for (auto& s : sets_) s.family = &s == &sets_[0] ? ProgramFamily::Large : ProgramFamily::Small;
     engine_.setWork(monitor::WorkKind::ProgramUpload, &transfer_);

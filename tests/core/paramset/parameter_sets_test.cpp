@@ -152,6 +152,35 @@ TEST(ParameterSets, AnUnfinishedDownloadIsOfferedAgainAndItsRepeatClearsIt) {
     EXPECT_EQ(rig.host.questions.size(), 1u) << "told once a run";
 }
 
+// A journal that cannot be saved does not stop a download, but the window says so at its end,
+// completed or not, so nobody counts on it to tell an interrupted write.
+TEST(ParameterSets, AJournalThatCannotBeSavedIsToldAtTheEndOfTheDownload) {
+    struct UnsavedJournal : journal::MemoryJournal {
+        using MemoryJournal::MemoryJournal;
+        std::optional<std::string> failure() const override { return "transfers.journal: 设备上没有空间"; }
+    };
+    const std::string told = "传输记录无法保存: transfers.journal: 设备上没有空间";
+    SetsRig rig;
+    sim::Controller& rx2 = rig.add(sim::Family::RX2, 2);
+    UnsavedJournal unsaved([&rig] { return rig.clock.nowMs(); });
+    rig.app.journal = &unsaved;
+    rig.watch(0, 2);
+    rig.sets.UPLOAD1Click();
+    ASSERT_TRUE(rig.untilMessage());
+
+    rig.sets.DOWNLOAD1Click(false);
+    ASSERT_TRUE(rig.untilMessage());
+    EXPECT_EQ(rig.host.last(), told);
+    EXPECT_EQ(rig.host.messages.back().caption, "参数值写入监控机台");
+
+    rx2.setAddress(9);  // nobody answers at 2 any more
+    rig.sets.DOWNLOAD1Click(false);
+    ASSERT_TRUE(rig.untilMessage());
+    const std::string stopped = rig.host.last();
+    EXPECT_NE(stopped.find("项, 共 "), std::string::npos) << "says what the controller holds: " << stopped;
+    EXPECT_EQ(stopped.substr(stopped.size() - told.size() - 1), "\n" + told);
+}
+
 TEST(ParameterSets, TheSetAsCsvAndAsAReport) {
     SetsRig rig;
     rig.add(sim::Family::RX2, 2).setReg(0x4701, 456);
