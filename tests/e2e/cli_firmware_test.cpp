@@ -3,6 +3,7 @@
 // image goes only to a controller of its model at the address (or, with --recover, to one that
 // waits in its loader); a signal stops the update at a safe point and says what the controller holds.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -133,6 +134,18 @@ TEST(CliFirmware, SigintStopsAtASafePointAndSaysWhatTheControllerHolds) {
     ASSERT_NE(last, std::string::npos);
     const std::size_t from = cli.err().rfind(' ', last);
     EXPECT_LT(std::stoi(cli.err().substr(from + 1, last - from - 1)), 100) << cli.err();
+
+    // The next update of that controller tells the stopped one and how to finish it: the
+    // controller waits in its loader, so it answers only an update told to recover it.
+    const RunResult again =
+        RunCli({"firmware", "--device", sim.device(), "--line", "9600,7,E,1,ASCII", file}, kRunMs);
+    EXPECT_EQ(again.out, std::string(msg::kUpdateNoAnswer) + "\n") << again.err;
+    EXPECT_NE(again.err.find("korvan-cli firmware: 上次的轫体更新已取消 (地址 1, "), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find("; 重新执行: korvan-cli firmware --device " + sim.device() + " --line 9600,7,E,1,ASCII --addr 1 --recover " + file + "\n"),
+              std::string::npos)
+        << again.err;
+    // The entry would be told to a later test that gets the same pseudo-terminal.
+    std::filesystem::remove(std::filesystem::path(::getenv("XDG_CONFIG_HOME")) / "korvan" / "transfers.journal");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "cli/port.hpp"
+#include "cli/set_files.hpp"
+#include "cli/station_session.hpp"
 #include "cli/user_settings.hpp"
 #include "cmdline/options.hpp"
 #include "firmware/download.hpp"
@@ -13,6 +15,7 @@
 #include "protocol/messages.hpp"
 #include "shell/app_state.hpp"
 #include "shell/main_port.hpp"
+#include "text/display_text.hpp"
 
 namespace korvan::cli {
 namespace {
@@ -89,6 +92,8 @@ int Run(const FirmwareArgs& args, Io& io) {
         io.err << "korvan-cli firmware: " << opened.message << "\n";
         return kExitUsage;
     }
+    TellUnfinished(state, protocol::formatLineConfig(*args.line), args.addr, "firmware", io.err);
+    download.recordIn(state.journal, state.portName, AbsolutePath(*args.file));
     std::optional<bool> done;
     std::string text;
     std::int64_t loaderFromMs = -1;
@@ -116,6 +121,8 @@ int Run(const FirmwareArgs& args, Io& io) {
     download.abort();
     mainPort.close();
     progress.finish();
+    if (const auto& failure = download.journalFailure())
+        io.err << "korvan-cli firmware: " << msg::kJournalNotKept << ": " << text::EscapeText(*failure) << "\n";
     const std::int64_t endMs = rig->scheduler().nowMs();
     for (const firmware::FirmwareRecord& r : image.records) tally.bytes += static_cast<long>(r.data.size()) + 7 + 5;
     tally.bytes += 4 + 6 + 5 + 5 + 4 + 6 + 6 + 5;  // option bytes, clear, prepare, verify with their replies

@@ -21,13 +21,17 @@ std::string RepeatCommand(const journal::Entry& e, const std::string& line) {
     if (e.file.empty()) return {};
     const bool com = e.port.size() > 3 && e.port.starts_with("COM") &&
                      e.port.find_first_not_of("0123456789", 3) == std::string::npos;
-    const char* command = e.kind == journal::Kind::Download    ? "download"
-                          : e.kind == journal::Kind::Broadcast ? "broadcast"
-                          : e.kind == journal::Kind::ProgramWrite ? "program write"
-                                                                  : "menu write";
+    const char* command = e.kind == journal::Kind::Download         ? "download"
+                          : e.kind == journal::Kind::Broadcast      ? "broadcast"
+                          : e.kind == journal::Kind::ProgramWrite   ? "program write"
+                          : e.kind == journal::Kind::FirmwareUpdate ? "firmware"
+                                                                    : "menu write";
     std::string text = std::string("korvan-cli ") + command + (com ? " --com " + e.port.substr(3) : " --device " + ShellWord(e.port)) +
-                       " --line " + line + " --addr " + std::to_string(e.address) + " " + ShellWord(e.file);
+                       " --line " + line + " --addr " + std::to_string(e.address);
     if (e.kind == journal::Kind::Broadcast) text += " --yes";
+    // A controller the update left in its loader answers nobody: it is loaded only when asked to.
+    if (e.kind == journal::Kind::FirmwareUpdate) text += " --recover";
+    text += " " + ShellWord(e.file);
     return text::EscapeText(text);
 }
 

@@ -6,6 +6,7 @@
 #include "family/catalogue.hpp"
 #include "protocol/frame.hpp"
 #include "protocol/messages.hpp"
+#include "text/utc_time.hpp"
 
 namespace korvan::firmware {
 namespace {
@@ -61,8 +62,10 @@ bool FirmwareDownload::start(const FirmwareImage& image, const UpdateTarget& tar
     target_ = target;
     hooks_ = std::move(hooks);
     running_ = true;
-    stopRequested_ = inLoader_ = cleared_ = false;
+    stopRequested_ = inLoader_ = cleared_ = recording_ = false;
     recordsWritten_ = 0;
+    identifiedModel_ = 0;
+    journalFailure_.reset();
     ++generation_;
     status("", ui::colors::kWhite);
     if (hooks_.progress) hooks_.progress(0);
@@ -76,6 +79,7 @@ bool FirmwareDownload::start(const FirmwareImage& image, const UpdateTarget& tar
 
 void FirmwareDownload::identified(const comset::Identity& identity) {
     if (stopHere()) return;
+    if (identity.presence == comset::Identity::Presence::Answered && identity.model != 0xFF) identifiedModel_ = identity.model;
     if (TakesImage(identity, *image_)) {
         // A running RX5 is started in Modbus; an RX2 was put into its loader by hand.
         if (image_->model == Model::RX5) return send();
@@ -95,7 +99,7 @@ void FirmwareDownload::identified(const comset::Identity& identity) {
 
 void FirmwareDownload::enterLoader() {
     port_.setLineSettings(kLoaderLine);
-    inLoader_ = true;
+    loaderEntered();
     step_ = kStepOptionBytes;
     send();
 }
@@ -103,6 +107,7 @@ void FirmwareDownload::enterLoader() {
 void FirmwareDownload::abort() {
     if (!running_) return;
     running_ = false;
+    recordEnd(journal::State::Cancelled, std::string(msg::kUpdateStopped) + HeldText(held()));
     ++generation_;
     scheduler_.cancel(pause_);
     pause_ = 0;
@@ -144,7 +149,7 @@ void FirmwareDownload::send() {
     } else if (step_ == kStepSwitchToLoader) {
         // The RX5 starts its loader; the loader listens at its own settings.
         port_.setLineSettings(kLoaderLine);
-        inLoader_ = true;
+        loaderEntered();
         if (hooks_.notice) hooks_.notice(shell::NoticeMode::UpdateStarts);
         const std::uint64_t generation = generation_;
         pause_ = scheduler_.schedule(kLoaderStartMs, [this, generation] {
@@ -181,7 +186,7 @@ void FirmwareDownload::send() {
 
 void FirmwareDownload::sendModbusStart() {
     const bool start = step_ == kStepStart;
-    inLoader_ = !start;  // with the confirmation the controller switches to its loader
+    if (!start) loaderEntered();  // with the confirmation the controller switches to its loader
     // In the line's own framing: an RX5 on an RTU line cannot answer ASCII.
     port_.setLineSettings(target_.line.line);
     serial::ExchangeRequest request = comset::FramedRequest(
@@ -248,6 +253,7 @@ void FirmwareDownload::loaderReplied(const serial::ExchangeResult& result) {
     } else if (step_ >= kStepFirstRecord && step_ < kStepFirstRecord + n) {
         if (!StatusGood(r[3])) return fail(msg::kWriteMemoryFailed);
         ++recordsWritten_;
+        recordProgress();
         next(step_ + 1 == kStepFirstRecord + n ? static_cast<int>(kStepVerify) : step_ + 1);
     } else if (step_ == kStepVerify) {
         if (r[3] == 0xFF) return fail(msg::kMemoryChecksumWrong);
@@ -260,6 +266,11 @@ void FirmwareDownload::next(int step) {
     if (hooks_.progress) hooks_.progress(Percent(step_, static_cast<int>(image_->records.size())));
     if (step_ == kStepDone) {
         running_ = false;
+        if (recording_) {
+            recording_ = false;
+            journal_->remove(entry_);
+            noteJournal();
+        }
         status(msg::kUpdateSucceeded, ui::colors::kLime);
         if (hooks_.notice) hooks_.notice(image_->model == Model::RX5 ? shell::NoticeMode::UpdateDoneRx5 : shell::NoticeMode::UpdateDoneRx2);
         if (hooks_.ended) hooks_.ended(true);
@@ -274,8 +285,57 @@ void FirmwareDownload::fail(const std::string& text) {
     running_ = false;
     ++generation_;
     step_ = kStepAborted;
+    recordEnd(stopRequested_ ? journal::State::Cancelled : journal::State::Failed, text);
     status(text, ui::colors::kRed);
     if (hooks_.ended) hooks_.ended(false);
+}
+
+void FirmwareDownload::recordIn(journal::Journal* journal, std::string port, std::string file) {
+    journal_ = journal;
+    entry_ = {};
+    entry_.kind = journal::Kind::FirmwareUpdate;
+    entry_.port = std::move(port);
+    entry_.file = std::move(file);
+}
+
+// From here the controller may no longer run its own program: the update is recorded before
+// anything is sent to the loader.
+void FirmwareDownload::loaderEntered() {
+    inLoader_ = true;
+    if (recording_ || !journal_) return;
+    recording_ = true;
+    entry_.address = target_.address;
+    entry_.model = identifiedModel_;
+    entry_.version = 0;
+    entry_.started = text::UtcTimestamp(journal_->nowMs(), false);
+    entry_.done = 0;
+    entry_.count = std::min(static_cast<int>(image_->records.size()), journal::kMaxItems);
+    entry_.state = journal::State::Running;
+    entry_.reason.clear();
+    journal_->put(entry_);
+    noteJournal();
+}
+
+void FirmwareDownload::recordProgress() {
+    const int step = std::max(1, entry_.count / journal::kSaveSteps);
+    if (!recording_ || recordsWritten_ - entry_.done < step) return;
+    entry_.done = std::min(recordsWritten_, entry_.count);
+    journal_->put(entry_);
+    noteJournal();
+}
+
+void FirmwareDownload::recordEnd(journal::State state, const std::string& reason) {
+    if (!recording_) return;
+    recording_ = false;
+    entry_.done = std::min(recordsWritten_, entry_.count);
+    entry_.state = state;
+    entry_.reason = reason;
+    journal_->put(entry_);
+    noteJournal();
+}
+
+void FirmwareDownload::noteJournal() {
+    if (!journalFailure_) journalFailure_ = journal_->failure();
 }
 
 }  // namespace korvan::firmware

@@ -7,14 +7,20 @@
 // write per record, verify. Every reply is checked; the first failure ends the download with its
 // text and nothing more is sent. The caller opens the port (and owns the line) before start() and
 // closes it when it has ended.
+//
+// Told to, an update records itself in the journal of unfinished transfers from the moment the
+// controller may leave its own program (the loader entered), follows the records written, says
+// how it ended when it failed or was stopped, and goes from the journal when it is done.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "shell/loader_settings.hpp"
 #include "shell/notice.hpp"
 #include "comset/identity_probe.hpp"
 #include "firmware/update_file.hpp"
+#include "journal/transfer_journal.hpp"
 #include "serial/exchange.hpp"
 #include "serial/scheduler.hpp"
 #include "serial/serial_port.hpp"
@@ -93,6 +99,11 @@ public:
     Held held() const;
     int recordsWritten() const { return recordsWritten_; }
     int step() const { return step_; }
+    // The downloads from now on record themselves in `journal` (none: nowhere), on the line's
+    // `port`, as an update from `file`.
+    void recordIn(journal::Journal* journal, std::string port, std::string file);
+    // Why the journal could not be kept in the last download; none when it was.
+    const std::optional<std::string>& journalFailure() const { return journalFailure_; }
     // Added to the clear-memory time-out after a clear that timed out (kept for the next download).
     int clearExtraTicks() const { return clearExtra_; }
 
@@ -111,6 +122,10 @@ private:
     void fail(const std::string& text);
     bool stopHere();
     void status(const std::string& text, ui::Rgb color);
+    void loaderEntered();
+    void recordProgress();
+    void recordEnd(journal::State state, const std::string& reason);
+    void noteJournal();
 
     serial::Scheduler& scheduler_;
     serial::Exchange& exchange_;
@@ -129,6 +144,11 @@ private:
     int clearExtra_ = 0;
     serial::TimerId pause_ = 0;
     std::uint64_t generation_ = 0;
+    std::uint8_t identifiedModel_ = 0;  // the model letter that answered at the start; 0: none
+    journal::Journal* journal_ = nullptr;
+    journal::Entry entry_;
+    bool recording_ = false;
+    std::optional<std::string> journalFailure_;
 };
 
 }  // namespace korvan::firmware

@@ -214,10 +214,14 @@ void UpdateWindow::UpDateBtClick() {
         [this](bool) { ended(); },
     };
     const UpdateTarget target{address(), pcLine(), view_["RecoverChk"].checked};
+    download_.recordIn(state_.journal, state_.journalPortName(), view_.text("FileName"));
     if (!download_.start(image_, target, std::move(hooks))) ended();
 }
 
 void UpdateWindow::ended() {
+    // The update itself is over; only the record that would tell an interrupted one is missing.
+    if (const auto& failure = download_.journalFailure())
+        host_.showMessage(std::string(msg::kJournalNotKept) + ": " + *failure, msg::kFileErrorCaption);
     view_.setEnabled("UpDateBt", image_.valid());
     view_.setEnabled("OpenBt", true);
     view_.setEnabled("RecoverChk", true);

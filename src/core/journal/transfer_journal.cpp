@@ -24,11 +24,12 @@ struct KindNames {
     std::string_view token;
     std::string_view name;
 };
-constexpr std::array<KindNames, 4> kKinds{{
+constexpr std::array<KindNames, 5> kKinds{{
     {Kind::Download, "download", "参数下载"},
     {Kind::Broadcast, "broadcast", "参数广播"},
     {Kind::ProgramWrite, "program-write", "程序写入"},
     {Kind::MenuWrite, "menu-write", "选单写入"},
+    {Kind::FirmwareUpdate, "firmware-update", "轫体更新"},
 }};
 
 struct StateNames {

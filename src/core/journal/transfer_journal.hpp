@@ -1,6 +1,6 @@
 #pragma once
 // The journal of write transfers that did not finish: a parameter set download or broadcast, a
-// program write, a menu write. A transfer puts its entry in before its first write, updates it as
+// program write, a menu write, a firmware update. A transfer puts its entry in before its first write, updates it as
 // it goes and when it fails or is cancelled, and takes it out when it completes. An entry still
 // "running" when the program starts again was interrupted (the process killed, the power lost).
 // The next run that talks to that controller says what was interrupted, when and how far, and
@@ -11,7 +11,7 @@
 //
 //   KIND  PORT  ADDRESS  MODEL  VERSION  STARTED  DONE/COUNT  STATE  FILE  REASON
 //
-//   KIND      download | broadcast | program-write | menu-write
+//   KIND      download | broadcast | program-write | menu-write | firmware-update
 //   PORT      the line's port as the program names it: a device path or COM<n>
 //   ADDRESS   1..247, the controller written (of a broadcast: the one the broadcast followed)
 //   MODEL     the controller's model letter A..Z at the start, '-' when none was known
@@ -20,7 +20,7 @@
 //   DONE      items written at least (saved now and then, so an interrupted transfer may have
 //             written a few more), COUNT the transfer's items, DONE <= COUNT <= 100000
 //   STATE     running | failed | cancelled
-//   FILE      what the transfer wrote from (the .par, .r$s or .m$s file), empty when none
+//   FILE      what the transfer wrote from (the .par, .r$s, .m$s or .ku file), empty when none
 //   REASON    why it failed, empty otherwise
 //
 // PORT, FILE and REASON have '\' written as "\\", TAB as "\t", LF as "\n" and CR as "\r". A line
@@ -36,10 +36,12 @@
 
 namespace korvan::journal {
 
-enum class Kind { Download, Broadcast, ProgramWrite, MenuWrite };
+enum class Kind { Download, Broadcast, ProgramWrite, MenuWrite, FirmwareUpdate };
 enum class State { Running, Failed, Cancelled };
 
 inline constexpr int kMaxItems = 100'000;
+// A running transfer saves how far it got every 1/kSaveSteps of its items.
+inline constexpr int kSaveSteps = 20;
 // A journal holds a few lines; anything far larger is no journal of this program.
 inline constexpr std::size_t kMaxJournalBytes = 256 * 1024;
 inline constexpr const char* kJournalFileName = "transfers.journal";
@@ -63,9 +65,9 @@ struct Entry {
     friend bool operator==(const Entry&, const Entry&) = default;
 };
 
-// "download", "broadcast", "program-write", "menu-write".
+// "download", "broadcast", "program-write", "menu-write", "firmware-update".
 std::string_view KindToken(Kind kind);
-// "参数下载", "参数广播", "程序写入", "选单写入".
+// "参数下载", "参数广播", "程序写入", "选单写入", "轫体更新".
 std::string_view KindName(Kind kind);
 
 // One line of the file, without its LF.

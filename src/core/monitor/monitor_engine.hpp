@@ -115,9 +115,7 @@ public:
 
     // Where write transfers record themselves (none: nowhere), and the name of the line's port there.
     journal::Journal* journal() const { return app_.journal; }
-    std::string portName() const {
-        return app_.portName.empty() ? "COM" + std::to_string(app_.comm.comNumber) : app_.portName;
-    }
+    std::string portName() const { return app_.journalPortName(); }
 
     // The text the status line shows for the last error.
     std::string errorText() const { return ErrorText(state_.lastError); }

@@ -12,9 +12,6 @@ namespace korvan::monitor {
 namespace {
 
 constexpr int kPermille = 1000;
-// A running write's entry is saved again after each twentieth of its items.
-constexpr int kJournalSteps = 20;
-
 // A dump weighs its slots in the progress, any other item 1.
 int Weight(const TransferItem& item) { return item.dumpSlots > 0 ? item.dumpSlots : 1; }
 
@@ -111,7 +108,7 @@ void TransferRunner::noteJournalFailure() {
 }
 
 void TransferRunner::recordProgress() {
-    const int step = std::max(1, entry_.count / kJournalSteps);
+    const int step = std::max(1, entry_.count / journal::kSaveSteps);
     // The last item is followed by the completion, which takes the entry out.
     if (!recording_ || item_ == items_.size() || static_cast<int>(item_) - entry_.done < step) return;
     entry_.done = static_cast<int>(item_);

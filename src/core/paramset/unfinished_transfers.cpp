@@ -15,6 +15,7 @@ std::string RepeatHint(journal::Kind kind) {
         case journal::Kind::ProgramWrite: return "请由 参数 > 过程控制规划 重新写入";
         case journal::Kind::MenuWrite: return "请由 参数 > 选单阶层及隐藏设定 重新写入";
         case journal::Kind::Broadcast: return "请由 档案 > 开启旧档 载入参数档后, 以 参数 > 广播写入 重新写入";
+        case journal::Kind::FirmwareUpdate: return "请由 程序集 > 轫体更新程序 重新更新 (控制器在更新程序中时, 勾选 恢复更新)";
         case journal::Kind::Download: break;
     }
     return "请由 档案 > 开启旧档 载入参数档后, 以 参数 > 参数值写入监控机台 重新写入";

@@ -61,6 +61,8 @@ struct AppState {
     journal::Journal* journal = nullptr;
     // The name the journal gives the line's port (a device path); empty: "COM" and the COM number.
     std::string portName;
+
+    std::string journalPortName() const { return portName.empty() ? "COM" + std::to_string(comm.comNumber) : portName; }
 };
 
 // A function may start when the line is free or already its own.

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "family/catalogue.hpp"
 #include "firmware/download.hpp"
 #include "firmware/update_file.hpp"
+#include "journal/transfer_journal.hpp"
 #include "protocol/frame.hpp"
 #include "protocol/messages.hpp"
 #include "shell/main_port.hpp"
@@ -295,6 +298,64 @@ TEST(FirmwareDownload, StopEndsAtTheNextReplyAndSaysWhatTheControllerHolds) {
         EXPECT_EQ(f.download.held(), c.held);
         EXPECT_EQ(f.lastStatus(), std::string(msg::kUpdateStopped) + firmware::HeldText(c.held));
         EXPECT_EQ(rx5.loaderListening(), c.held != firmware::Held::OwnProgram);
+    }
+}
+
+// An update records itself from the moment the controller may leave its own program: a failed
+// or stopped one stays in the journal with how far it got, a completed one or one that never
+// reached the loader leaves nothing.
+TEST(FirmwareDownload, AnUpdateThatLeftItsLoaderUnfinishedStaysInTheJournal) {
+    enum class Turn { None, StopAt, BreakLineAt };
+    struct Case {
+        const char* what;
+        sim::Family family;
+        Turn turn;
+        std::size_t atSend;
+        std::optional<journal::State> left;  // none: the journal ends empty
+        int done;
+    };
+    const Case cases[] = {
+        {"completed", sim::Family::RX5, Turn::None, 0, std::nullopt, 0},
+        {"another model at the address", sim::Family::RX2, Turn::None, 0, std::nullopt, 0},
+        {"stopped before the loader", sim::Family::RX5, Turn::StopAt, 2, std::nullopt, 0},
+        {"stopped during the writes", sim::Family::RX5, Turn::StopAt, 1 + 2 + 3 + 10, journal::State::Cancelled, 10},
+        {"line broken during the writes", sim::Family::RX5, Turn::BreakLineAt, 1 + 2 + 3 + 10, journal::State::Failed, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DownloadRig f;
+        f.rig.add(c.family, 1);
+        journal::MemoryJournal memory([&f] { return f.rig.clock.nowMs(); });
+        f.download.recordIn(&memory, "/dev/ttyUSB0", "/data/rx5.ku");
+        std::vector<journal::Entry> duringWrites;
+        f.port.onSend = [&] {
+            if (f.port.sent.size() == 1 + 2 + 3 + 5) duringWrites = memory.entries();
+            if (f.port.sent.size() != c.atSend) return;
+            if (c.turn == Turn::StopAt) f.download.stop();
+            if (c.turn == Turn::BreakLineAt) f.port.setLineSettings(Line("9600,8,N,1,RTU").line);
+        };
+        const firmware::FirmwareImage image = f.load(12, ImageRecords(640, 16));
+        ASSERT_TRUE(f.run(image));
+        if (c.family == sim::Family::RX5 && c.atSend != 2) {
+            ASSERT_EQ(duringWrites.size(), 1u);
+            EXPECT_EQ(duringWrites[0].state, journal::State::Running);
+            EXPECT_EQ(duringWrites[0].count, static_cast<int>(image.records.size()));
+        }
+        const std::vector<journal::Entry> left = memory.entries();
+        if (!c.left) {
+            EXPECT_TRUE(left.empty());
+            continue;
+        }
+        ASSERT_EQ(left.size(), 1u);
+        const journal::Entry& e = left[0];
+        EXPECT_EQ(e.kind, journal::Kind::FirmwareUpdate);
+        EXPECT_EQ(e.port, "/dev/ttyUSB0");
+        EXPECT_EQ(e.address, 1);
+        EXPECT_EQ(e.model, family::kModelRx5);
+        EXPECT_EQ(e.file, "/data/rx5.ku");
+        EXPECT_EQ(e.state, *c.left);
+        EXPECT_EQ(e.done, c.done);
+        EXPECT_EQ(e.reason, f.lastStatus());
     }
 }
 
