@@ -2,9 +2,10 @@
 //
 //   rampsoak_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
-// ProgramWrite, MenuReadAll (one RX7 on the line-timed simulated line, virtual time): an RX7
-// program write (563 writes) and a menu read-all (279 requests), each from its first request to
-// its completion. Counters:
+// ProgramWrite, ProgramRead, MenuReadAll, MenuWriteAll (one controller on the line-timed simulated
+// line, virtual time): an RX7 program write (563 writes), a program read of an RX7 (562 reads) and
+// of an RX2 (two dumps of 256 slots), an RX7 menu read-all (279 requests) and write-all (186
+// writes), each from its first request to its completion. Counters:
 //   transfer_vs       virtual seconds of one transfer
 //   requests          requests of one transfer
 //   limit_vs          what the line allows: each request's and reply's characters at the baud rate,
@@ -75,7 +76,7 @@ private:
 };
 
 struct Rig {
-    explicit Rig(const protocol::LineConfig& config) : line(config, sim::Family::RX7) {}
+    explicit Rig(const protocol::LineConfig& config, sim::Family family = sim::Family::RX7) : line(config, family) {}
 
     // The station the transfers go to.
     monitor::WorkTarget target() const { return *monitor::SelectedTarget(line.engine->state()); }
@@ -145,6 +146,39 @@ void ProgramWrite(benchmark::State& state, const char* lineText) {
 }
 BENCHMARK_CAPTURE(ProgramWrite, ascii_9600_7E1, "9600,7,E,1,ASCII")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ProgramWrite, rtu_19200_8N1, "19200,8,N,1,RTU")->Unit(benchmark::kMillisecond);
+
+void ProgramRead(benchmark::State& state, sim::Family family, const char* lineText) {
+    const bool large = family == sim::Family::RX7;
+    state.SetLabel(std::string(large ? "RX7" : "RX2") + " program read, " + lineText);
+    Rig rig(*protocol::parseLineConfig(lineText), family);
+    rampsoak::ProgramTransfer transfer({{}, [&](const rampsoak::ProgramSet&, const std::optional<std::string>&) { rig.finished(); }, {}, {}});
+    const rampsoak::ProgramFamily shape = large ? rampsoak::ProgramFamily::Large : rampsoak::ProgramFamily::Small;
+    for (auto _ : state) {
+        if (!rig.run(monitor::WorkKind::ProgramUpload, transfer, [&] { transfer.startRead(rig.target(), shape, 3); })) {
+            state.SkipWithError("the program read did not complete");
+            return;
+        }
+    }
+    Report(state, rig);
+}
+BENCHMARK_CAPTURE(ProgramRead, rx7_ascii_9600_7E1, sim::Family::RX7, "9600,7,E,1,ASCII")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ProgramRead, rx2_rtu_19200_8N1, sim::Family::RX2, "19200,8,N,1,RTU")->Unit(benchmark::kMillisecond);
+
+void MenuWriteAll(benchmark::State& state, const char* lineText) {
+    state.SetLabel(std::string("RX7 menu write-all, ") + lineText);
+    Rig rig(*protocol::parseLineConfig(lineText));
+    menusetup::MenuTransfer transfer({{}, {}, {}, {}, [&] { rig.finished(); }, {}});
+    const menusetup::MenuSet set{};
+    for (auto _ : state) {
+        if (!rig.run(monitor::WorkKind::MenuTransfer, transfer, [&] { transfer.startWriteAll(rig.target(), set, 3); })) {
+            state.SkipWithError("the menu write-all did not complete");
+            return;
+        }
+    }
+    Report(state, rig);
+}
+BENCHMARK_CAPTURE(MenuWriteAll, ascii_9600_7E1, "9600,7,E,1,ASCII")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MenuWriteAll, rtu_19200_8N1, "19200,8,N,1,RTU")->Unit(benchmark::kMillisecond);
 
 void MenuReadAll(benchmark::State& state, const char* lineText) {
     state.SetLabel(std::string("RX7 menu read-all, ") + lineText);
