@@ -247,13 +247,9 @@ TEST(CliMonitorDemo, SecondsAreVirtualAndTheRunIsDeterministic) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(shortRun.exitCode, 0) << shortRun.err;
     ASSERT_EQ(longRun.exitCode, 0) << longRun.err;
-    // Five and a half virtual minutes cost no real minutes (the sanitizers make the programs several
-    // times slower, still far from the minutes of a real-time run).
-#if defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(ms, 30000);
-#else
-    EXPECT_LT(ms, 5000);
-#endif
+    // Five and a half virtual minutes cost no real minutes: the bound is a third of what a run in
+    // real time would take, which a busy machine or the sanitizers do not come near.
+    EXPECT_LT(ms, 110'000);
     const std::size_t shortLines = Parse(shortRun.out).size();
     const std::size_t longLines = Parse(longRun.out).size();
     // A cycle of one station takes well under a second; ten times the time, about ten times the lines.

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -122,12 +124,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliOnDemoLineTiming, ATimeOutCostsNoRealTime) {
-    // The demo line runs on a virtual clock: the 990 ms time-out must not be waited for.
-    const auto start = std::chrono::steady_clock::now();
-    const RunResult r = Cli(Request("--demo", "9600,7,E,1,ASCII", {"--addr", "3F", "--kind", "0", "--reg", "4700", "--len", "2"}));
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    ASSERT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_LT(ms, 900);
+    // The demo line runs on a virtual clock: the 990 ms time-out must not be waited for. A request
+    // that times out is timed against one that is answered, each at its quickest of three runs, so
+    // that a busy machine slows both alike and only a time-out waited for in real time shows.
+    auto quickestMs = [](const std::string& address, int exitCode) {
+        std::int64_t best = std::numeric_limits<std::int64_t>::max();
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            const RunResult r = Cli(Request("--demo", "9600,7,E,1,ASCII", {"--addr", address, "--kind", "0", "--reg", "4700", "--len", "2"}));
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_EQ(r.exitCode, exitCode) << r.err;
+            best = std::min<std::int64_t>(best, ms);
+        }
+        return best;
+    };
+    const std::int64_t answeredMs = quickestMs("01", 0);
+    const std::int64_t timedOutMs = quickestMs("3F", 1);
+    EXPECT_LT(timedOutMs - answeredMs, 600) << "answered " << answeredMs << " ms, timed out " << timedOutMs << " ms";
 }
 
 // --- korvan-sim on a pseudo-terminal --------------------------------------------------------------
