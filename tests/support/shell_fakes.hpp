@@ -31,6 +31,7 @@ public:
         receive(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     }
     void inject(std::initializer_list<std::uint8_t> bytes) { receive(std::span(bytes.begin(), bytes.size())); }
+    void inject(std::span<const std::uint8_t> bytes) { receive(bytes); }
 
     struct Write {
         std::int64_t atMs;

@@ -58,6 +58,7 @@ struct RequestArgs {
     std::optional<std::string> value;
     std::optional<std::string> func;
     std::vector<std::string> words;
+    std::optional<int> timeoutMs;
 };
 
 // What the tester would show in a message box: here it goes to standard error.
@@ -146,11 +147,11 @@ std::optional<std::string> FillFields(shell::TesterLogic& tester, const ui::View
 // The whole request may take the request's and a longest reply's wire time, the controller's
 // latency and the tester's time-out after the last byte; past that the line is babbling and the
 // program stops instead of waiting for ever.
-std::int64_t RequestLimitMs(const protocol::LineSettings& line, std::size_t requestBytes) {
+std::int64_t RequestLimitMs(const protocol::LineSettings& line, std::size_t requestBytes, int timeoutTicks) {
     constexpr std::size_t kLongestReplyBytes = 515;  // an ASCII frame of 252 data bytes, CR LF
     constexpr std::int64_t kMarginMs = 1000;
     const double wireMs = protocol::characterTimeMs(line) * static_cast<double>(requestBytes + kLongestReplyBytes);
-    return shell::TesterLogic::kReplyTimeoutTicks * serial::kTickMs + static_cast<std::int64_t>(std::ceil(wireMs)) +
+    return timeoutTicks * serial::kTickMs + static_cast<std::int64_t>(std::ceil(wireMs)) +
            kMarginMs;
 }
 
@@ -169,6 +170,8 @@ int Run(const RequestArgs& args, Io& io) {
     serial::IntervalTimer timer1(rig->scheduler(), [] {});
     shell::TesterLogic tester(state, host, view, mainPort, timer1);
     tester.show();
+    // The time-out counts in the line's ticks: a time given is rounded up to the next one.
+    if (args.timeoutMs) tester.setReplyTimeoutTicks(static_cast<int>((*args.timeoutMs + serial::kTickMs - 1) / serial::kTickMs));
 
     if (auto problem = FillFields(tester, view, args)) throw cmdline::UsageError(*problem);
     if (!host.messages.empty()) throw cmdline::UsageError(host.messages.front());
@@ -189,7 +192,7 @@ int Run(const RequestArgs& args, Io& io) {
     }
 
     const std::size_t requestBytes = state.comm.rtuMode ? (sendText.size() - 1) / 2 : sendText.size() + 2;
-    const std::int64_t limitMs = RequestLimitMs(rig->port().lineSettings(), requestBytes);
+    const std::int64_t limitMs = RequestLimitMs(rig->port().lineSettings(), requestBytes, tester.replyTimeoutTicks());
     const bool ended = rig->runUntil([&tester] { return !tester.busy(); }, limitMs);
 
     const std::string reply = view.text("RcvEdit");
@@ -226,6 +229,8 @@ Runner Declare(CLI::App& app) {
                        {"--word", "HEX", "next data word (words 1..8 in order) for kinds 2 and 5; empty: a blank word"},
                        args->words, field, shell::TesterLogic::kWordOfEdit.size());
     cmdline::AddValue(app, {"--func", "HEX", "function code of kind 5, 1 or 2 hex digits (default 03)"}, args->func, field);
+    cmdline::AddValue(app, {"--timeout", "MS", "how long the reply may take, in ms (default 990, in steps of 55)"}, args->timeoutMs,
+                      cmdline::WholeNumber(1, 60000, "a time-out in ms"));
     return [args](Io& io) { return Run(*args, io); };
 }
 
@@ -236,7 +241,7 @@ const Command& RequestCommand() {
         "request",
         "Send one Modbus request composed like the single-command tester and print the reply.",
         {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr HEX --kind K --reg HEX\n"
-         "                          [--len TEXT | --value TEXT] [--word HEX]... [--func HEX]",
+         "                          [--len TEXT | --value TEXT] [--word HEX]... [--func HEX] [--timeout MS]",
          kDetails, "0 a reply came, 1 time-out, " + std::string(kExitUsageText) + "."},
         &Declare,
     };

@@ -210,15 +210,16 @@ void TesterLogic::transmit() {
     if (rtu()) {
         request.request = protocol::Request::Raw(PairsAfterFirst(text));
         request.framing = protocol::Framing::Rtu;
-        // An RTU reply has no end mark: the silence after it ends it.
-        request.completion = serial::Completion::Silence;
+        // An RTU reply has no end mark: it ends at the length its function gives (an exception at
+        // its fifth byte); a function of unknown length ends by the silence after it.
+        request.completion = serial::Completion::ReplyLength;
     } else {
         const std::string line = text + "\r\n";
         request.request = protocol::Request::Raw(protocol::Bytes(line.begin(), line.end()));
         request.framing = protocol::Framing::Ascii;
         request.completion = serial::Completion::LineFeed;
     }
-    request.timeoutTicks = kReplyTimeoutTicks;
+    request.timeoutTicks = replyTimeoutTicks_;
     request.maxReplyBytes = MainPort::kMaxReplyText;
     port_.exchange().start(
         std::move(request), [this](const serial::ExchangeResult& result) { replied(result); },

@@ -5,6 +5,7 @@
 //
 // The panel's controls live in the main window's view model. Edits arrive through the *Change
 // setters with the user's text; they force upper case and keep the edit's maximum length.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -30,6 +31,11 @@ public:
     TesterLogic(AppState& state, MessageHost& host, ui::ViewModel& view, MainPort& port, serial::IntervalTimer& timer1);
     TesterLogic(const TesterLogic&) = delete;
     TesterLogic& operator=(const TesterLogic&) = delete;
+
+    // How long a reply may take after the request (and the silence that ends a reply of unknown
+    // length), in ticks; kReplyTimeoutTicks unless set.
+    void setReplyTimeoutTicks(int ticks) { replyTimeoutTicks_ = std::max(1, ticks); }
+    int replyTimeoutTicks() const { return replyTimeoutTicks_; }
 
     // The tester command of the main window: shows the panel and disables ToolBar1.
     void show();
@@ -73,6 +79,7 @@ private:
     bool rtu() const { return state_.comm.rtuMode; }
 
     AppState& state_;
+    int replyTimeoutTicks_ = kReplyTimeoutTicks;
     MessageHost& host_;
     ui::ViewModel& view_;
     MainPort& port_;

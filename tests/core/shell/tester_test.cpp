@@ -229,25 +229,46 @@ TEST(TesterReception, AsciiReplyInChunksEndsAtLineFeedAndGivesTheLineBack) {
     EXPECT_EQ(f.text("RcvEdit"), ":01030403E80001");
 }
 
-TEST(TesterReception, RtuReplyEndsAfter18TicksOfSilenceAsUppercaseHex) {
-    TesterLine f(kRtuCom1);
-    f.tester.SendBtClick();
-    ASSERT_EQ(f.mainPort.writes.size(), 1u);
-    EXPECT_EQ(f.mainPort.writes[0].bytes, std::string("\x01\x03\x47\x00\x00\x02\xD0\xBF", 8));
+// An RTU reply ends at the length its function gives, a few characters of silence after its last
+// byte: a read at its byte count, an exception at its fifth byte. A function whose length is not
+// known ends only by the silence of the time-out. Shown as upper-case hex.
+TEST(TesterReception, RtuReplyEndsAtItsLengthOrElseAfter18TicksOfSilence) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> first, rest;
+        std::string shown;
+        bool endsByTimeOut;
+    };
+    const Case cases[] = {
+        {"read", {0x01, 0x03, 0x04}, {0x03, 0xE8, 0x00, 0x01, 0xab, 0x0c}, "01030403E80001AB0C", false},
+        {"exception", {0x01, 0x83}, {0x02, 0xC0, 0xF1}, "018302C0F1", false},
+        {"function of unknown length", {0x01, 0x41}, {0x02, 0x03, 0x04}, "0141020304", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TesterLine f(kRtuCom1);
+        f.tester.SendBtClick();
+        ASSERT_EQ(f.mainPort.writes.size(), 1u);
+        EXPECT_EQ(f.mainPort.writes[0].bytes, std::string("\x01\x03\x47\x00\x00\x02\xD0\xBF", 8));
 
-    f.clock.advance(100);
-    f.mainPort.inject({0x01, 0x03, 0x04});
-    f.clock.advance(300);
-    f.mainPort.inject({0x03, 0xE8, 0x00, 0x01, 0xab, 0x0c});
-    f.clock.runPending();
-    const std::int64_t lastChunk = f.clock.nowMs();
-    EXPECT_EQ(f.text("RcvEdit"), "01030403E80001AB0C");
-    f.clock.advance(kTimeoutMs - 1);
-    EXPECT_TRUE(f.tester.busy());
-    f.clock.advance(1);
-    EXPECT_EQ(f.clock.nowMs(), lastChunk + kTimeoutMs);
-    EXPECT_EQ(f.text("RcvEdit"), "01030403E80001AB0C");
-    EXPECT_TRUE(f.idle());
+        f.clock.advance(100);
+        f.mainPort.inject(c.first);
+        f.clock.advance(300);
+        f.mainPort.inject(c.rest);
+        f.clock.runPending();
+        const std::int64_t lastChunk = f.clock.nowMs();
+        EXPECT_EQ(f.text("RcvEdit"), c.shown);
+        f.clock.advance(10);  // the settle window after a frame's end
+        EXPECT_EQ(f.tester.busy(), c.endsByTimeOut);
+        if (c.endsByTimeOut) {
+            f.clock.advance(kTimeoutMs - 11);
+            EXPECT_TRUE(f.tester.busy());
+            f.clock.advance(1);
+            EXPECT_EQ(f.clock.nowMs(), lastChunk + kTimeoutMs);
+        }
+        EXPECT_EQ(f.text("RcvEdit"), c.shown);
+        EXPECT_TRUE(f.idle());
+    }
 }
 
 TEST(TesterReception, SilenceTimesOutAtExactly18Ticks) {
