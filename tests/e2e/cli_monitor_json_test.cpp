@@ -40,9 +40,9 @@ TEST(CliMonitorJson, ReadingsAndEventsParseWithTheirKeysInOrder) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 12u) << r.out;
-    const std::vector<std::string> readingKeys = {"station", "address", "family", "pv", "sv",
-                                                  "lamps",   "out1",    "out2",   "error", "time"};
-    const std::vector<std::string> eventKeys = {"event", "station", "address", "text", "time"};
+    const std::vector<std::string> readingKeys = {"station", "address", "family", "pv",    "sv",         "lamps",
+                                                  "out1",    "out2",    "error",  "error_code", "time"};
+    const std::vector<std::string> eventKeys = {"event", "code", "station", "address", "text", "time"};
     const std::regex isoTime(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)");
     std::string previousTime;
     int readings = 0, events = 0;
@@ -60,6 +60,7 @@ TEST(CliMonitorJson, ReadingsAndEventsParseWithTheirKeysInOrder) {
             EXPECT_EQ(Keys(o), eventKeys) << line;
             EXPECT_TRUE(o["station"].is_number_integer() && o["address"].is_number_integer()) << line;
             EXPECT_EQ(o["address"], 9) << line;
+            EXPECT_EQ(o["code"], o["event"] == "error" ? "timeout" : "dropped") << line;
         } else {
             ++readings;
             EXPECT_EQ(Keys(o), readingKeys) << line;

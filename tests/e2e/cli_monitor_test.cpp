@@ -155,8 +155,9 @@ bool IsNull(const Object& o, const std::string& key) {
     return it != o.end() && std::holds_alternative<std::nullptr_t>(it->second);
 }
 
-const std::set<std::string> kReadingKeys = {"station", "address", "family", "pv", "sv", "lamps", "out1", "out2", "error", "time"};
-const std::set<std::string> kEventKeys = {"event", "station", "address", "text", "time"};
+const std::set<std::string> kReadingKeys = {"station", "address", "family", "pv",         "sv",  "lamps",
+                                            "out1",    "out2",    "error",  "error_code", "time"};
+const std::set<std::string> kEventKeys = {"event", "code", "station", "address", "text", "time"};
 
 // The lines without their "time": what two runs on the same virtual line have in common (each run
 // counts its times from the wall clock at its start).
@@ -270,6 +271,7 @@ TEST(CliMonitorDemo, ASilentOnlyStationTimesOutFourTimesIsDroppedAndExitsOne) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         ASSERT_EQ(Keys(lines[i]), kEventKeys);
         EXPECT_EQ(Text(lines[i], "event"), i < 4 ? "error" : "dropped");
+        EXPECT_EQ(Text(lines[i], "code"), i < 4 ? "timeout" : "dropped");
         EXPECT_EQ(Number(lines[i], "station"), 1);
         EXPECT_EQ(Number(lines[i], "address"), 9);
         EXPECT_EQ(Text(lines[i], "text"), kTimeoutText);

@@ -47,6 +47,7 @@ void JsonLinePrinter::reading(const monitor::Reading& r) {
     o["out1"] = OrNull(r.out1);
     o["out2"] = OrNull(r.out2);
     o["error"] = OrNull(r.error);
+    o["error_code"] = OrNull(r.errorCode);
     o["time"] = IsoTimestamp(clockMs_());
     print(Line(o));
 }
@@ -54,6 +55,8 @@ void JsonLinePrinter::reading(const monitor::Reading& r) {
 void JsonLinePrinter::event(const monitor::Event& e) {
     Json o;
     o["event"] = EventName(e.kind);
+    // An error report's code names the error; every other event is its own code.
+    o["code"] = e.kind == monitor::EventKind::Error && !e.code.empty() ? e.code : EventName(e.kind);
     if (e.station >= 0 && e.station < monitor::kStationCount) {
         o["station"] = e.station + 1;
         o["address"] = state_.stations[static_cast<std::size_t>(e.station)].stationAddress;

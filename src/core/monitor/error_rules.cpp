@@ -59,6 +59,20 @@ std::string ErrorText(const ReplyError& error) {
     return {};
 }
 
+std::string ErrorCode(const ReplyError& error) {
+    switch (error.state) {
+        case ErrorState::None: return {};
+        case ErrorState::Format: return "format";
+        case ErrorState::Check: return "bad-check";
+        case ErrorState::Exception:
+            return IsReadException(error.function) || IsWriteException(error.function) ? "exception" : "other-function";
+        case ErrorState::Timeout: return "timeout";
+        case ErrorState::Echo: return "echo-mismatch";
+        case ErrorState::WrongAddress: return "wrong-address";
+    }
+    return {};
+}
+
 ErrorConsequence ErrorCounters::count(const ReplyError& error) {
     // A station that sends only pieces of replies is as lost as a silent one.
     if (error.fragment) return countTimeout();

@@ -37,6 +37,10 @@ ReplyError ErrorOf(const serial::ExchangeResult& result, bool writeRequest);
 // The status line's text for an error; empty for none.
 std::string ErrorText(const ReplyError& error);
 
+// The same in a word for scripts, the same in every language: "format", "bad-check", "exception",
+// "other-function", "timeout", "echo-mismatch", "wrong-address"; empty for none.
+std::string ErrorCode(const ReplyError& error);
+
 // What the error rules decide after a reply.
 enum class ErrorConsequence { None, GiveUpWork, DropStation };
 

@@ -72,6 +72,7 @@ void MonitorEngine::FormShow() {
     state_.securityWritePending = false;
     state_.errorCounts = {};
     errorSinceReading_ = {};
+    errorCodeSinceReading_ = {};
     abandonWork(msg::kMonitorReset);
     scheduler_.cancel(scheduledSend_);
     scheduledSend_ = 0;

@@ -172,7 +172,7 @@ private:
     void errorReport();
     void dropStation(int s, const std::string& why);
     void notifyReading(int s);
-    void notifyEvent(EventKind kind, int s, const std::string& text);
+    void notifyEvent(EventKind kind, int s, const std::string& text, const std::string& code = {});
 
     shell::AppState& app_;
     serial::Scheduler& scheduler_;
@@ -199,6 +199,7 @@ private:
     bool errorShown_ = false;  // the status line shows an error (red)
     // Each station's last error since its previous reading (for observers).
     std::array<std::optional<std::string>, kStationCount> errorSinceReading_{};
+    std::array<std::optional<std::string>, kStationCount> errorCodeSinceReading_{};
 
     // Tests set up the station table by hand through this (tests/support).
     friend struct MonitorStateFixture;

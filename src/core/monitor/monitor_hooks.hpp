@@ -94,6 +94,7 @@ struct Reading {
     std::optional<int> out1;     // tenths of a percent, none when the station has no such output
     std::optional<int> out2;
     std::optional<std::string> error;  // the station's last error since its previous reading
+    std::optional<std::string> errorCode;  // that error's code (ErrorCode)
 };
 enum class EventKind {
     Error,         // an error report of a station
@@ -105,6 +106,7 @@ struct Event {
     EventKind kind = EventKind::Error;
     int station = 0;             // the station concerned (kNoStation when none)
     std::string text;
+    std::string code;            // of an error report: its ErrorCode
 };
 class MonitorObserver {
 public:

@@ -263,8 +263,12 @@ void MonitorEngine::errorReport() {
     }
     const std::string text = errorText();
     view_.setText("ErrMessage", text);
-    if (valid) errorSinceReading_[static_cast<std::size_t>(s)] = text;
-    notifyEvent(EventKind::Error, valid ? s : kNoStation, text);
+    const std::string code = ErrorCode(state_.lastError);
+    if (valid) {
+        errorSinceReading_[static_cast<std::size_t>(s)] = text;
+        errorCodeSinceReading_[static_cast<std::size_t>(s)] = code;
+    }
+    notifyEvent(EventKind::Error, valid ? s : kNoStation, text, code);
 
     switch (consequence) {
         case ErrorConsequence::GiveUpWork:
@@ -295,6 +299,7 @@ void MonitorEngine::dropStation(int s, const std::string& why) {
 
 void MonitorEngine::notifyReading(int s) {
     std::optional<std::string> error = std::exchange(errorSinceReading_[static_cast<std::size_t>(s)], std::nullopt);
+    std::optional<std::string> errorCode = std::exchange(errorCodeSinceReading_[static_cast<std::size_t>(s)], std::nullopt);
     if (observers_->empty()) return;
     const StationState& x = station(s);
     Reading r;
@@ -310,12 +315,13 @@ void MonitorEngine::notifyReading(int s) {
         if (layout.output2) r.out2 = static_cast<int>(x.output2Percent);
     }
     r.error = std::move(error);
+    r.errorCode = std::move(errorCode);
     // A copy: an observer may unsubscribe while being told.
     for (MonitorObserver* o : std::vector<MonitorObserver*>(*observers_)) o->reading(r);
 }
 
-void MonitorEngine::notifyEvent(EventKind kind, int s, const std::string& text) {
-    const Event e{kind, s, text};
+void MonitorEngine::notifyEvent(EventKind kind, int s, const std::string& text, const std::string& code) {
+    const Event e{kind, s, text, code};
     for (MonitorObserver* o : std::vector<MonitorObserver*>(*observers_)) o->event(e);
 }
 

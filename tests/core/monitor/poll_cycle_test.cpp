@@ -130,16 +130,28 @@ TEST(ErrorRules, FourthExceptionOrTimeOutInARowDecides) {
     }
 }
 
-TEST(ErrorRules, TextsOfTheStatusLine) {
-    EXPECT_EQ(ErrorText({}), "");
-    EXPECT_EQ(ErrorText({ErrorState::Format, 0, 0}), "接收资料中格式错误 !!!");
-    EXPECT_EQ(ErrorText({ErrorState::Check, 0, 0}), "接收资料中检查码错误 !!!");
-    EXPECT_EQ(ErrorText({ErrorState::Timeout, 0, 0}), "接收资料愈时");
-    EXPECT_EQ(ErrorText({ErrorState::Echo, 0, 0}), "写入资料比对错误 !!!");
-    EXPECT_EQ(ErrorText({ErrorState::WrongAddress, 0, 0}), "功能地址错误");
-    EXPECT_EQ(ErrorText({ErrorState::Exception, 0x83, 2}), "读取错误 : 非法功能地址 !!!");
-    EXPECT_EQ(ErrorText({ErrorState::Exception, 0xE8, 2}), "写入错误 : 非法功能地址 !!!");
-    EXPECT_EQ(ErrorText({ErrorState::Exception, 0x45, 0}), "未知的指令   !!!");
+// Each error's status-line text and the code scripts match instead.
+TEST(ErrorRules, TextsOfTheStatusLineAndTheirCodes) {
+    struct Row {
+        ReplyError error;
+        const char* text;
+        const char* code;
+    };
+    const Row rows[] = {
+        {{}, "", ""},
+        {{ErrorState::Format, 0, 0}, "接收资料中格式错误 !!!", "format"},
+        {{ErrorState::Check, 0, 0}, "接收资料中检查码错误 !!!", "bad-check"},
+        {{ErrorState::Timeout, 0, 0}, "接收资料愈时", "timeout"},
+        {{ErrorState::Echo, 0, 0}, "写入资料比对错误 !!!", "echo-mismatch"},
+        {{ErrorState::WrongAddress, 0, 0}, "功能地址错误", "wrong-address"},
+        {{ErrorState::Exception, 0x83, 2}, "读取错误 : 非法功能地址 !!!", "exception"},
+        {{ErrorState::Exception, 0xE8, 2}, "写入错误 : 非法功能地址 !!!", "exception"},
+        {{ErrorState::Exception, 0x45, 0}, "未知的指令   !!!", "other-function"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(ErrorText(row.error), row.text) << row.code;
+        EXPECT_EQ(ErrorCode(row.error), row.code) << row.text;
+    }
 }
 
 TEST(ErrorRules, AWriteAnsweredByAnythingButItsEchoOrRefusalIsAnEchoMismatch) {
