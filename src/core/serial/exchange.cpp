@@ -30,6 +30,10 @@ std::int64_t CharactersUs(const protocol::LineSettings& line, double characters)
     return std::max<std::int64_t>(us, 1);
 }
 
+// The characters of an ASCII frame whose RTU form is `rtuBytes` long: ':', two for each byte with
+// the LRC in place of the two CRC bytes, CR LF.
+std::size_t AsciiCharacters(std::size_t rtuBytes) { return 2 * rtuBytes + 1; }
+
 }  // namespace
 
 Exchange::Exchange(Scheduler& scheduler, SerialPort& port) : scheduler_(scheduler), port_(port) {}
@@ -144,21 +148,20 @@ void Exchange::scheduleSend() {
     });
 }
 
-// How many bytes the device may gather before it wakes us: the whole reply the request asks for.
-// A shorter reply (a refusal, a damaged one) stays with the device until the time-out fetches it.
-std::size_t Exchange::wakeThreshold() const {
-    // Every loader reply is at least 5 bytes long.
-    if (request_.completion == Completion::LoaderFrame) return 5;
-    const std::size_t length = request_.request.replyLength();
+// How many bytes the device may gather before it first wakes us. A reply cut shorter than a
+// refusal (a damaged one) stays with the device until the time-out fetches it.
+std::size_t Exchange::FirstWake(const ExchangeRequest& request) {
+    if (request.completion == Completion::LoaderFrame) return 5;
+    const std::size_t length = request.request.replyLength();
     if (length == 0) return 1;
-    const std::size_t bytes = request_.framing == protocol::Framing::Rtu ? length : 2 * length + 1;  // ':' hex CR LF
-    return std::min<std::size_t>(bytes, 255);
+    const std::size_t shortest = std::min(length, protocol::Request::kShortestReplyLength);
+    return request.framing == protocol::Framing::Rtu ? shortest : AsciiCharacters(shortest);
 }
 
 void Exchange::transmit() {
     quietUs_ = 0;
     port_.discardInput();  // whatever came before the request cannot be its reply
-    port_.setWakeThreshold(wakeThreshold());
+    port_.setWakeThreshold(FirstWake(request_));
     received_.clear();
     overflow_ = false;
     heel_.clear();
@@ -346,10 +349,19 @@ bool Exchange::complete(std::span<const std::uint8_t> chunk) {
     // A raw request keeps what fits and waits for its end as usual.
     if (overflow_ && !request_.request.raw()) return true;
     // The rest of a reply whose length is known wakes us when it is all there.
-    if (request_.completion == Completion::ReplyLength && expectedLength_ != protocol::kUnknownReplyLength &&
-        static_cast<int>(received_.size()) < expectedLength_)
-        port_.setWakeThreshold(static_cast<std::size_t>(expectedLength_) - received_.size());
+    const int announced = announcedLength();
+    if (announced != protocol::kUnknownReplyLength && static_cast<int>(received_.size()) < announced)
+        port_.setWakeThreshold(static_cast<std::size_t>(announced) - received_.size());
     return false;
+}
+
+// The length of the reply in hand as its first bytes announce it (kUnknownReplyLength: not yet,
+// or no rule).
+int Exchange::announcedLength() const {
+    if (request_.completion == Completion::ReplyLength) return expectedLength_;
+    if (request_.completion == Completion::LineFeed && request_.framing == protocol::Framing::Ascii)
+        return protocol::AsciiReplyLength(received_);
+    return protocol::kUnknownReplyLength;
 }
 
 // Whether the byte just taken ends the reply.

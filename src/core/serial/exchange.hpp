@@ -9,6 +9,9 @@
 //   - an RTU request goes out only after 3.5 characters of silence on the line (1750 us above
 //     19200 baud), counted on the scheduler's microsecond clock, and any request after stray input
 //     only once the line has been quiet that long;
+//   - the port wakes the exchange at the shortest reply the request can get (a refusal), and once
+//     the first bytes announce the reply's length, when the rest is there: every reply is handled
+//     when it is complete;
 //   - a complete reply is held for a short settle window; more bytes in it make it suspect (the
 //     controller or the line sent something else too), never a value; a reply identical to the
 //     one the previous, different request got is held until this request's own answer would
@@ -146,6 +149,10 @@ public:
     // request waits anyway; ASCII, 1.5 characters, time enough for the first byte of a frame that
     // follows on its heels.
     static std::int64_t SettleUs(const protocol::LineSettings& line, protocol::Framing framing);
+    // The wake threshold of the port while a request waits for its reply: the shortest reply it
+    // can get (a refusal: 5 bytes in RTU, 11 characters in ASCII), or its whole reply when that
+    // is shorter; 1 when its reply has no known length. A loader frame is at least 5 bytes long.
+    static std::size_t FirstWake(const ExchangeRequest& request);
 
 private:
     enum class State { Idle, WaitingToSend, Waiting, Settling };
@@ -161,6 +168,7 @@ private:
     void markStray(std::int64_t nowUs);
     std::span<const std::uint8_t> withoutStray(std::int64_t nowUs);
     std::int64_t requiredSilenceUs() const;
+    int announcedLength() const;
     bool broadcast() const;
     bool repeatsLastReply() const;
     void takeWaitingBytesAsHeel();
@@ -171,7 +179,6 @@ private:
     std::int64_t timeoutMs() const;
     void owesQuiet(std::int64_t fromUs);
     ExchangeResult replyAsReceived() const;
-    std::size_t wakeThreshold() const;
 
     Scheduler& scheduler_;
     SerialPort& port_;

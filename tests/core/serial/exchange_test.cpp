@@ -158,8 +158,10 @@ public:
     void hold(const Bytes& bytes) { held_.insert(held_.end(), bytes.begin(), bytes.end()); }
     std::vector<std::pair<std::int64_t, Bytes>> sent;
     std::vector<std::int64_t> sentUs;
+    std::vector<std::size_t> wakeThresholds;  // as the exchange set them
 
 protected:
+    void applyWakeThreshold(std::size_t bytes) override { wakeThresholds.push_back(bytes); }
     void readDeviceNow() override {
         receive(held_);
         held_.clear();
@@ -272,6 +274,39 @@ TEST(ExchangeTiming, RtuSilenceAndSettleWindowAreCountedToTheMicrosecond) {
         ASSERT_TRUE(clock.runUntil([&] { return !results.empty(); }, 100));
         EXPECT_EQ(results[0].outcome, Outcome::Reply);
         EXPECT_EQ(clock.nowUs() - replyUs, c.silenceUs);
+    }
+}
+
+// The port first wakes the exchange at the shortest reply the request can get (a refusal: 5 bytes,
+// 11 characters), then, once those bytes announce the reply's length, only when the rest is there;
+// within the settle window at every byte.
+TEST(ExchangeTiming, WakeThresholdIsTheShortestReplyThenTheRestTheReplyAnnounces) {
+    const struct {
+        const char* name;
+        protocol::Framing framing;
+        Bytes reply;
+        std::size_t firstChunk;
+        Outcome outcome;
+        std::vector<std::size_t> thresholds;
+    } cases[] = {
+        {"RTU read", protocol::Framing::Rtu, kRtuReply, 5, Outcome::Reply, {5, 4, 1}},
+        {"RTU refusal", protocol::Framing::Rtu, {0x01, 0x83, 0x02, 0xC0, 0xF1}, 5, Outcome::Exception, {5, 1}},
+        {"ASCII read", protocol::Framing::Ascii, Ascii(":01030400FA0320DB\r\n"), 11, Outcome::Reply, {11, 8, 1}},
+        {"ASCII refusal", protocol::Framing::Ascii, Ascii(":0183027A\r\n"), 11, Outcome::Exception, {11, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExchangeRig rig(c.framing);
+        rig.start(kRead2);
+        rig.clock.advance(20);
+        rig.port.arrive(Bytes(c.reply.begin(), c.reply.begin() + static_cast<std::ptrdiff_t>(c.firstChunk)));
+        rig.clock.advance(1);
+        if (c.firstChunk < c.reply.size())
+            rig.port.arrive(Bytes(c.reply.begin() + static_cast<std::ptrdiff_t>(c.firstChunk), c.reply.end()));
+        rig.settle();
+        ASSERT_EQ(rig.results.size(), 1u);
+        EXPECT_EQ(rig.results[0].outcome, c.outcome);
+        EXPECT_EQ(rig.port.wakeThresholds, c.thresholds);
     }
 }
 
