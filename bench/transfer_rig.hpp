@@ -13,6 +13,7 @@
 #include "monitor/monitor_engine.hpp"
 #include "protocol/comm_settings.hpp"
 #include "protocol/line_settings.hpp"
+#include "serial/exchange.hpp"
 #include "shell/app_state.hpp"
 #include "sim/bus.hpp"
 #include "virtual/virtual_line.hpp"
@@ -89,13 +90,14 @@ struct TransferRig {
     // Starts a new count.
     void resetCounts() { port.requests = port.bytes = replyBytes = 0; }
     // What the line allows for what was counted: each request's and reply's characters at the baud
-    // rate, in RTU the 3.5 characters of silence that end each frame, and the reply latency (one
-    // station: no pause between requests).
+    // rate, in RTU the silence that ends each frame (3.5 characters, 1750 us above 19200 baud), and
+    // the reply latency (one station: no pause between requests).
     double limitMs() const {
         const double charMs = protocol::characterTimeMs(config.line);
         const bool rtu = config.framing == protocol::Framing::Rtu;
         return static_cast<double>(port.bytes + replyBytes) * charMs +
-               static_cast<double>(port.requests) * ((rtu ? 2 * 3.5 * charMs : 0.0) + kLatencyMs);
+               static_cast<double>(port.requests) *
+                   ((rtu ? 2 * static_cast<double>(serial::Exchange::RtuSilenceUs(config.line)) / 1000.0 : 0.0) + kLatencyMs);
     }
 
     protocol::LineConfig config;
