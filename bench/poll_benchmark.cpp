@@ -6,11 +6,13 @@
 // Counters (per benchmark; the medians of the repetitions are the figures to quote):
 //   req_per_vs         requests per second of the virtual clock
 //   pure_line_ratio    that rate over the pure line limit: for each request, the request's and the
-//                      reply's bytes at the baud rate and, in RTU, the 3.5 characters of silence that
-//                      end each of the two frames; nothing else
+//                      reply's bytes at the baud rate and, in RTU, the silence that ends each of the
+//                      two frames (3.5 characters, 1750 us above 19200 baud); nothing else
 //   line_pause_ratio   that rate over the line plus the pauses the line cannot do without: the
 //                      controller's reply latency and, in RTU with several stations, the pause
-//                      between a reply and the next request (21 ms by default; a setting)
+//                      between a reply and the next request (21 ms by default; a setting); the
+//                      silence after a request passes within the latency, the one after a reply
+//                      within the pause
 //   cpu_s_per_1k_req   real CPU time per 1000 requests, in seconds
 //
 // Each iteration is one request. The wire figures come from a second, identical run with a port
@@ -29,6 +31,7 @@
 //                      included) over refresh_vms
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -40,6 +43,7 @@
 #include "parameters/parameter_panels.hpp"
 #include "protocol/comm_settings.hpp"
 #include "protocol/line_settings.hpp"
+#include "serial/exchange.hpp"
 #include "shell/app_state.hpp"
 #include "sim/bus.hpp"
 #include "virtual/virtual_line.hpp"
@@ -177,11 +181,11 @@ void PollCycle(benchmark::State& state) {
     const double charMs = protocol::characterTimeMs(config.line);
     const bool rtu = config.framing == protocol::Framing::Rtu;
     const double n = static_cast<double>(requests);
-    const double gapsMs = rtu ? 2 * 3.5 * charMs : 0.0;
-    const double pausesMs = kLatencyMs + (rtu && setup.stations > 1 ? static_cast<double>(setup.rtuPauseMs) : 0.0);
+    const double gapMs = rtu ? static_cast<double>(serial::Exchange::RtuSilenceUs(config.line)) / 1000.0 : 0.0;
+    const double pauseMs = rtu && setup.stations > 1 ? static_cast<double>(setup.rtuPauseMs) : 0.0;
     const double wireMs = static_cast<double>((wire.port.bytes - requestBytes0) + (wire.replyBytes - replyBytes0)) * charMs;
-    const double pureSeconds = (wireMs + gapsMs * n) / 1000.0;
-    const double withPausesSeconds = pureSeconds + pausesMs * n / 1000.0;
+    const double pureSeconds = (wireMs + 2 * gapMs * n) / 1000.0;
+    const double withPausesSeconds = (wireMs + (std::max(gapMs, static_cast<double>(kLatencyMs)) + std::max(gapMs, pauseMs)) * n) / 1000.0;
 
     const double rate = n / virtualSeconds;
     state.counters["req_per_vs"] = rate;

@@ -3,6 +3,7 @@
 // benchmarks that time a transfer against the line. While `port.counting` is set, the engine's
 // port counts the requests and their bytes, and a second port listening on the line counts the
 // replies' bytes; limitMs() is then what the line allows for them.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "monitor/monitor_engine.hpp"
 #include "protocol/comm_settings.hpp"
 #include "protocol/line_settings.hpp"
+#include "serial/exchange.hpp"
 #include "shell/app_state.hpp"
 #include "sim/bus.hpp"
 #include "virtual/virtual_line.hpp"
@@ -89,13 +91,15 @@ struct TransferRig {
     // Starts a new count.
     void resetCounts() { port.requests = port.bytes = replyBytes = 0; }
     // What the line allows for what was counted: each request's and reply's characters at the baud
-    // rate, in RTU the 3.5 characters of silence that end each frame, and the reply latency (one
-    // station: no pause between requests).
+    // rate, in RTU the silence that ends each frame (3.5 characters, 1750 us above 19200 baud), and
+    // the reply latency, within which the silence after the request passes (one station: no pause
+    // between requests).
     double limitMs() const {
         const double charMs = protocol::characterTimeMs(config.line);
         const bool rtu = config.framing == protocol::Framing::Rtu;
+        const double gapMs = rtu ? static_cast<double>(serial::Exchange::RtuSilenceUs(config.line)) / 1000.0 : 0.0;
         return static_cast<double>(port.bytes + replyBytes) * charMs +
-               static_cast<double>(port.requests) * ((rtu ? 2 * 3.5 * charMs : 0.0) + kLatencyMs);
+               static_cast<double>(port.requests) * (gapMs + std::max(gapMs, static_cast<double>(kLatencyMs)));
     }
 
     protocol::LineConfig config;

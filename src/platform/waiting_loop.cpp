@@ -46,12 +46,18 @@ bool WaitingLoop::runUntil(const std::function<bool()>& done, std::int64_t limit
 }
 
 void WaitingLoop::iterate(std::int64_t maxWaitMs) {
-    // After callbacks ran, the system's events are only looked at, not waited for: the caller may
-    // have what it waits for already (runUntil checks between rounds).
     const bool ran = timers_.runDue(nowUs(), [this] { return quit_; });
     if (quit_) return;
-    std::int64_t wait = ran ? 0 : maxWaitMs < 0 ? -1 : maxWaitMs * 1000;
-    if (const auto due = timers_.nextDue()) {
+    const auto due = timers_.nextDue();
+    if (ran) {
+        // The caller may have what it waits for already (runUntil checks between rounds): the
+        // system's events are waited for in the next round. When more timers are due at once, they
+        // are looked at now, so that timers cannot keep them waiting.
+        if (due && *due <= nowUs()) waitForEvents(0);
+        return;
+    }
+    std::int64_t wait = maxWaitMs < 0 ? -1 : maxWaitMs * 1000;
+    if (due) {
         const std::int64_t untilTimer = std::max<std::int64_t>(*due - nowUs(), 0);
         wait = wait < 0 ? untilTimer : std::min(wait, untilTimer);
     }

@@ -390,8 +390,9 @@ void MonitorEngine::sendNextRequest() {
     if (rtu() && state_.connectedCount > 1 && app_.rtuPauseMs > 0) {
         // Separate consecutive RTU frames to different controllers by more than 20 ms of silence,
         // counted from the end of the last frame on the line.
-        const std::int64_t delay = std::max<std::int64_t>(0, exchange_.lastByteMs() + app_.rtuPauseMs - scheduler_.nowMs());
-        scheduledSend_ = scheduler_.schedule(delay, [this] {
+        const std::int64_t delayUs =
+            std::max<std::int64_t>(0, exchange_.lastByteUs() + app_.rtuPauseMs * 1000 - scheduler_.nowUs());
+        scheduledSend_ = scheduler_.scheduleUs(delayUs, [this] {
             scheduledSend_ = 0;
             chooseAndSend();
         });

@@ -113,4 +113,15 @@ int RtuReplyLength(std::span<const std::uint8_t> received) {
     }
 }
 
+int AsciiReplyLength(std::span<const std::uint8_t> received) {
+    if (received.empty() || received[0] != ':') return kUnknownReplyLength;
+    std::uint8_t head[3] = {};
+    std::size_t known = 0;
+    for (; known < 3 && 2 * known + 2 < received.size(); ++known)
+        head[known] = static_cast<std::uint8_t>(
+            HexPairValue(static_cast<char>(received[2 * known + 1]), static_cast<char>(received[2 * known + 2])));
+    const int rtu = RtuReplyLength(std::span<const std::uint8_t>(head, known));
+    return rtu == kUnknownReplyLength ? kUnknownReplyLength : 2 * rtu + 1;
+}
+
 }  // namespace korvan::protocol

@@ -56,6 +56,10 @@ bool AsciiChunkCompletes(std::span<const std::uint8_t> chunk);
 // 8 for the writes, whose reply repeats the request. kUnknownReplyLength until the bytes tell, and
 // for a function nobody asked (the time-out ends such a frame).
 int RtuReplyLength(std::span<const std::uint8_t> received);
+// The same for an ASCII reply whose first characters are `received` (':' and the hex pairs of
+// address, function and byte count): ':', two characters for each byte of the RTU frame with the
+// LRC in place of the CRC, CR LF. kUnknownReplyLength until the characters tell.
+int AsciiReplyLength(std::span<const std::uint8_t> received);
 // The RX1 answers the controllers' own read (0x67) with this function; in ASCII its check does not hold.
 inline constexpr std::uint8_t kRx1IdentificationReply = 0x77;
 inline constexpr int kUnknownReplyLength = 250;

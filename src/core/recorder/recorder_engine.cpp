@@ -204,8 +204,9 @@ void RecorderEngine::replied(const serial::ExchangeResult& result) {
     }
     // The controllers need more than 20 ms between frames to different addresses, counted from
     // the end of the reply.
-    const std::int64_t delay = std::max<std::int64_t>(0, exchange_.lastByteMs() + app_.rtuPauseMs - scheduler_.nowMs());
-    pausedSend_ = scheduler_.schedule(delay, [this] {
+    const std::int64_t delayUs =
+        std::max<std::int64_t>(0, exchange_.lastByteUs() + app_.rtuPauseMs * 1000 - scheduler_.nowUs());
+    pausedSend_ = scheduler_.scheduleUs(delayUs, [this] {
         pausedSend_ = 0;
         if (recording_) sendRequest();
     });

@@ -24,24 +24,34 @@ protocol::DecodedReply Decode(protocol::Framing framing, std::span<const std::ui
     return protocol::DecodeRtuReply(received);
 }
 
+// Characters of `line` in whole microseconds, rounded up.
+std::int64_t CharactersUs(const protocol::LineSettings& line, double characters) {
+    const auto us = static_cast<std::int64_t>(std::ceil(characters * 1000.0 * protocol::characterTimeMs(line)));
+    return std::max<std::int64_t>(us, 1);
+}
+
+// The characters of an ASCII frame whose RTU form is `rtuBytes` long: ':', two for each byte with
+// the LRC in place of the two CRC bytes, CR LF.
+std::size_t AsciiCharacters(std::size_t rtuBytes) { return 2 * rtuBytes + 1; }
+
 }  // namespace
 
 Exchange::Exchange(Scheduler& scheduler, SerialPort& port) : scheduler_(scheduler), port_(port) {}
 
 Exchange::~Exchange() { scheduler_.cancel(sendTimer_); }
 
-std::int64_t Exchange::RtuSilenceMs(const protocol::LineSettings& line) {
-    const auto ms = static_cast<std::int64_t>(std::ceil(3.5 * protocol::characterTimeMs(line)));
-    return std::max<std::int64_t>(ms, 1);
+std::int64_t Exchange::RtuSilenceUs(const protocol::LineSettings& line) {
+    // Above 19200 baud the silence no longer shrinks with the characters.
+    if (line.baudRate > 19200) return 1750;
+    return CharactersUs(line, 3.5);
 }
 
 std::int64_t Exchange::WireMs(const protocol::LineSettings& line, std::size_t bytes) {
     return static_cast<std::int64_t>(std::floor(static_cast<double>(bytes) * protocol::characterTimeMs(line)));
 }
 
-std::int64_t Exchange::SettleMs(const protocol::LineSettings& line, protocol::Framing framing) {
-    if (framing == protocol::Framing::Rtu) return RtuSilenceMs(line);
-    return std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(1.5 * protocol::characterTimeMs(line))), 1);
+std::int64_t Exchange::SettleUs(const protocol::LineSettings& line, protocol::Framing framing) {
+    return framing == protocol::Framing::Rtu ? RtuSilenceUs(line) : CharactersUs(line, 1.5);
 }
 
 ExchangeResult Exchange::Judge(const protocol::Request& request, protocol::Framing framing,
@@ -107,51 +117,51 @@ void Exchange::cancel() {
 
 void Exchange::reset() {
     cancel();
-    quietMs_ = 0;
+    quietUs_ = 0;
     lastReply_.clear();
     lastRequestFrame_.clear();
     longestAnswerLatencyMs_ = -1;
     lastByteMs_ = -1'000'000;
+    lastByteUs_ = -1'000'000'000;
     dirty_ = strayOpen_ = false;
 }
 
 // RTU frames are told apart by silence; after stray input the line must fall quiet in either
 // framing, so that the stray frame has ended before the request goes out.
-std::int64_t Exchange::requiredSilenceMs() const {
-    return request_.framing == protocol::Framing::Rtu || dirty_ ? RtuSilenceMs(port_.lineSettings()) : 0;
+std::int64_t Exchange::requiredSilenceUs() const {
+    return request_.framing == protocol::Framing::Rtu || dirty_ ? RtuSilenceUs(port_.lineSettings()) : 0;
 }
 
 void Exchange::scheduleSend() {
-    const std::int64_t now = scheduler_.nowMs();
-    std::int64_t at = std::max(now, lastByteMs_ + requiredSilenceMs());
-    if (quietMs_ > 0) at = std::max(at, std::max(quietFromMs_, lastByteMs_) + quietMs_);
+    const std::int64_t now = scheduler_.nowUs();
+    std::int64_t at = std::max(now, lastByteUs_ + requiredSilenceUs());
+    if (quietUs_ > 0) at = std::max(at, std::max(quietFromUs_, lastByteUs_) + quietUs_);
     scheduler_.cancel(sendTimer_);
     sendTimer_ = 0;
     if (at <= now) {
         transmit();
         return;
     }
-    sendTimer_ = scheduler_.schedule(at - now, [this] {
+    sendTimer_ = scheduler_.scheduleUs(at - now, [this] {
         sendTimer_ = 0;
         transmit();
     });
 }
 
-// How many bytes the device may gather before it wakes us: the whole reply the request asks for.
-// A shorter reply (a refusal, a damaged one) stays with the device until the time-out fetches it.
-std::size_t Exchange::wakeThreshold() const {
-    // Every loader reply is at least 5 bytes long.
-    if (request_.completion == Completion::LoaderFrame) return 5;
-    const std::size_t length = request_.request.replyLength();
+// How many bytes the device may gather before it first wakes us. A reply cut shorter than a
+// refusal (a damaged one) stays with the device until the time-out fetches it.
+std::size_t Exchange::FirstWake(const ExchangeRequest& request) {
+    if (request.completion == Completion::LoaderFrame) return 5;
+    const std::size_t length = request.request.replyLength();
     if (length == 0) return 1;
-    const std::size_t bytes = request_.framing == protocol::Framing::Rtu ? length : 2 * length + 1;  // ':' hex CR LF
-    return std::min<std::size_t>(bytes, 255);
+    const std::size_t shortest = std::min(length, protocol::Request::kShortestReplyLength);
+    return request.framing == protocol::Framing::Rtu ? shortest : AsciiCharacters(shortest);
 }
 
 void Exchange::transmit() {
-    quietMs_ = 0;
+    quietUs_ = 0;
     port_.discardInput();  // whatever came before the request cannot be its reply
-    port_.setWakeThreshold(wakeThreshold());
+    port_.setWakeThreshold(FirstWake(request_));
     received_.clear();
     overflow_ = false;
     heel_.clear();
@@ -170,19 +180,18 @@ void Exchange::transmit() {
 void Exchange::onData(std::size_t /*count*/) {
     port_.readAllInto(chunk_);
     if (chunk_.empty()) return;
-    const std::int64_t now = scheduler_.nowMs();
-    lastByteMs_ = now;
-    const bool tooEarly = state_ == State::Waiting && now < answerableAtMs_;
+    heard();
+    const bool tooEarly = state_ == State::Waiting && lastByteMs_ < answerableAtMs_;
     if (state_ != State::Waiting || tooEarly) {
         // Nothing was asked, or not yet answerable: a stray frame (a repeated or late reply),
         // dropped. A held reply it follows on the heels of may be one too.
         if (state_ == State::Settling) suspectHeld(chunk_);
-        markStray(now);
+        markStray(lastByteUs_);
         if (state_ == State::WaitingToSend) scheduleSend();  // the silence before the request is counted again
         return;
     }
     if (broadcast()) return;  // nobody answers a broadcast
-    const std::span<const std::uint8_t> chunk = withoutStray(now);
+    const std::span<const std::uint8_t> chunk = withoutStray(lastByteUs_);
     if (chunk.empty()) return;
     port_.setTimerTrigger(trigger_, request_.timeoutTicks, false);
     if (progress_) progress_(chunk);
@@ -193,16 +202,22 @@ void Exchange::onData(std::size_t /*count*/) {
     port_.setTimerTrigger(trigger_, request_.timeoutTicks, true);
 }
 
-void Exchange::markStray(std::int64_t now) {
+// A byte arrived now: the line was busy until now.
+void Exchange::heard() {
+    lastByteMs_ = scheduler_.nowMs();
+    lastByteUs_ = scheduler_.nowUs();
+}
+
+void Exchange::markStray(std::int64_t nowUs) {
     dirty_ = true;
     strayOpen_ = true;
-    lastStrayMs_ = now;
+    lastStrayUs_ = nowUs;
 }
 
 // The rest of a stray frame that began before the request could be answered is no start of its
 // reply: in ASCII a reply starts with ':'; in RTU a new frame starts only after 3.5 characters
 // of silence. A raw request takes whatever comes.
-std::span<const std::uint8_t> Exchange::withoutStray(std::int64_t now) {
+std::span<const std::uint8_t> Exchange::withoutStray(std::int64_t nowUs) {
     const std::span<const std::uint8_t> chunk = chunk_;
     if (request_.request.raw() || !strayOpen_ || !received_.empty()) return chunk;
     if (request_.framing == protocol::Framing::Ascii) {
@@ -211,8 +226,8 @@ std::span<const std::uint8_t> Exchange::withoutStray(std::int64_t now) {
         strayOpen_ = false;
         return chunk.subspan(static_cast<std::size_t>(start - chunk.begin()));
     }
-    if (now - lastStrayMs_ < RtuSilenceMs(port_.lineSettings())) {
-        lastStrayMs_ = now;
+    if (nowUs - lastStrayUs_ < RtuSilenceUs(port_.lineSettings())) {
+        lastStrayUs_ = nowUs;
         return {};
     }
     strayOpen_ = false;
@@ -241,8 +256,8 @@ void Exchange::conclude(bool endedByTimeout) {
     }
     state_ = State::Settling;
     port_.setWakeThreshold(1);  // a single byte in the window counts
-    const std::int64_t settleMs = SettleMs(port_.lineSettings(), request_.framing);
-    std::int64_t holdMs = settleMs;
+    const std::int64_t settleUs = SettleUs(port_.lineSettings(), request_.framing);
+    std::int64_t holdUs = settleUs;
     if (copyOfLast) {
         // The frame the previous request got, word for word, as the answer to a different request
         // may be that reply sent again, with this request's own answer still to come behind it:
@@ -250,18 +265,18 @@ void Exchange::conclude(bool endedByTimeout) {
         // and a settle window more. Two blocks that do hold the same words cost that wait and
         // still count.
         const std::int64_t answerBy = answerableAtMs_ + answerLatencyBoundMs();
-        holdMs = std::max(settleMs, answerBy + settleMs - scheduler_.nowMs());
+        holdUs = std::max(settleUs, (answerBy - scheduler_.nowMs()) * 1000 + settleUs);
     } else if (held_.outcome == Outcome::Reply) {
         noteAnswerLatency(firstByteMs_ - answerableAtMs_);
     }
-    settleTimer_ = scheduler_.schedule(holdMs, [this] {
+    settleTimer_ = scheduler_.scheduleUs(holdUs, [this] {
         settleTimer_ = 0;
         takeWaitingBytesAsHeel();
         ExchangeResult result = std::move(held_);
         // Frames beside the reply (copies, late replies) may have more behind them: the next
         // request waits until the line has been quiet for a time-out period since its last byte,
         // so that those still on their way are not taken for its answer.
-        if (result.outcome == Outcome::Suspect) owesQuiet(lastByteMs_);
+        if (result.outcome == Outcome::Suspect) owesQuiet(lastByteUs_);
         finish(std::move(result));
     });
 }
@@ -288,10 +303,9 @@ void Exchange::takeWaitingBytesAsHeel() {
 // Bytes of another frame beside the held reply, heard now: the reply is suspect and the line
 // marked, so that the rest of that frame is not taken for the next answer.
 void Exchange::takeHeel(std::span<const std::uint8_t> bytes) {
-    const std::int64_t now = scheduler_.nowMs();
-    lastByteMs_ = now;
+    heard();
     suspectHeld(bytes);
-    markStray(now);
+    markStray(lastByteUs_);
 }
 
 // More bytes beside the held reply: which frame answers is unknown, so it is no value.
@@ -307,9 +321,9 @@ bool Exchange::repeatsLastReply() const {
 
 std::int64_t Exchange::timeoutMs() const { return static_cast<std::int64_t>(request_.timeoutTicks) * kTickMs; }
 
-void Exchange::owesQuiet(std::int64_t from) {
-    quietFromMs_ = from;
-    quietMs_ = timeoutMs();
+void Exchange::owesQuiet(std::int64_t fromUs) {
+    quietFromUs_ = fromUs;
+    quietUs_ = timeoutMs() * 1000;
 }
 
 // Takes the chunk's bytes into the reply up to the reply's end; returns whether it has ended.
@@ -335,10 +349,19 @@ bool Exchange::complete(std::span<const std::uint8_t> chunk) {
     // A raw request keeps what fits and waits for its end as usual.
     if (overflow_ && !request_.request.raw()) return true;
     // The rest of a reply whose length is known wakes us when it is all there.
-    if (request_.completion == Completion::ReplyLength && expectedLength_ != protocol::kUnknownReplyLength &&
-        static_cast<int>(received_.size()) < expectedLength_)
-        port_.setWakeThreshold(static_cast<std::size_t>(expectedLength_) - received_.size());
+    const int announced = announcedLength();
+    if (announced != protocol::kUnknownReplyLength && static_cast<int>(received_.size()) < announced)
+        port_.setWakeThreshold(static_cast<std::size_t>(announced) - received_.size());
     return false;
+}
+
+// The length of the reply in hand as its first bytes announce it (kUnknownReplyLength: not yet,
+// or no rule).
+int Exchange::announcedLength() const {
+    if (request_.completion == Completion::ReplyLength) return expectedLength_;
+    if (request_.completion == Completion::LineFeed && request_.framing == protocol::Framing::Ascii)
+        return protocol::AsciiReplyLength(received_);
+    return protocol::kUnknownReplyLength;
 }
 
 // Whether the byte just taken ends the reply.
@@ -375,8 +398,8 @@ void Exchange::timedOut() {
     port_.collectNow();
     port_.readAllInto(chunk_);
     if (!chunk_.empty()) {
-        lastByteMs_ = scheduler_.nowMs();
-        const std::span<const std::uint8_t> late = withoutStray(lastByteMs_);
+        heard();
+        const std::span<const std::uint8_t> late = withoutStray(lastByteUs_);
         if (progress_ && !late.empty()) progress_(late);
         if (!late.empty() && complete(late)) {
             conclude();
@@ -401,7 +424,7 @@ void Exchange::timedOut() {
         return;
     }
     result.fragment = !received_.empty() && (result.outcome == Outcome::Timeout || result.outcome == Outcome::Malformed);
-    if (result.outcome == Outcome::Timeout && !raw) owesQuiet(scheduler_.nowMs());
+    if (result.outcome == Outcome::Timeout && !raw) owesQuiet(scheduler_.nowUs());
     finish(std::move(result));
 }
 

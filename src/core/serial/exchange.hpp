@@ -6,8 +6,12 @@
 // in ticks of the port's timer trigger, and hands back one typed result. It keeps the line honest:
 //   - input that arrives while no request is out, or before the request can have been answered
 //     (its own time on the wire), is dropped, and so is the rest of the frame it began;
-//   - an RTU request goes out only after 3.5 characters of silence on the line, and any request
-//     after stray input only once the line has been quiet that long;
+//   - an RTU request goes out only after 3.5 characters of silence on the line (1750 us above
+//     19200 baud), counted on the scheduler's microsecond clock, and any request after stray input
+//     only once the line has been quiet that long;
+//   - the port wakes the exchange at the shortest reply the request can get (a refusal), and once
+//     the first bytes announce the reply's length, when the rest is there: every reply is handled
+//     when it is complete;
 //   - a complete reply is held for a short settle window; more bytes in it make it suspect (the
 //     controller or the line sent something else too), never a value; a reply identical to the
 //     one the previous, different request got is held until this request's own answer would
@@ -125,6 +129,7 @@ public:
     // When the last byte arrived: the end of the last frame heard on the line. A pause between
     // frames counts from here, alongside the reply's settle window.
     std::int64_t lastByteMs() const { return lastByteMs_; }
+    std::int64_t lastByteUs() const { return lastByteUs_; }
 
     // The port's events.
     void onData(std::size_t count);
@@ -134,16 +139,20 @@ public:
     // The check of a complete reply against the request that was sent (pure; tested by tables).
     static ExchangeResult Judge(const protocol::Request& request, protocol::Framing framing,
                                 std::span<const std::uint8_t> received, bool overflow);
-    // Milliseconds of silence an RTU frame needs before it: 3.5 characters, rounded up to the clock's
-    // millisecond.
-    static std::int64_t RtuSilenceMs(const protocol::LineSettings& line);
+    // Microseconds of silence an RTU frame needs before it: 3.5 characters, and a fixed 1750 us
+    // above 19200 baud.
+    static std::int64_t RtuSilenceUs(const protocol::LineSettings& line);
     // Milliseconds `bytes` characters take on the wire, whole ones only: a reply cannot begin
     // to arrive sooner after its request was handed to the port.
     static std::int64_t WireMs(const protocol::LineSettings& line, std::size_t bytes);
-    // How long a complete reply is held before it counts: RTU, the 3.5 characters the next
-    // request waits anyway; ASCII, 1.5 characters, time enough for the first byte of a frame
-    // that follows on its heels.
-    static std::int64_t SettleMs(const protocol::LineSettings& line, protocol::Framing framing);
+    // Microseconds a complete reply is held before it counts: RTU, the frame silence the next
+    // request waits anyway; ASCII, 1.5 characters, time enough for the first byte of a frame that
+    // follows on its heels.
+    static std::int64_t SettleUs(const protocol::LineSettings& line, protocol::Framing framing);
+    // The wake threshold of the port while a request waits for its reply: the shortest reply it
+    // can get (a refusal: 5 bytes in RTU, 11 characters in ASCII), or its whole reply when that
+    // is shorter; 1 when its reply has no known length. A loader frame is at least 5 bytes long.
+    static std::size_t FirstWake(const ExchangeRequest& request);
 
 private:
     enum class State { Idle, WaitingToSend, Waiting, Settling };
@@ -155,9 +164,11 @@ private:
     bool complete(std::span<const std::uint8_t> chunk);
     bool frameEnded() const;
     void conclude(bool endedByTimeout = false);
-    void markStray(std::int64_t now);
-    std::span<const std::uint8_t> withoutStray(std::int64_t now);
-    std::int64_t requiredSilenceMs() const;
+    void heard();
+    void markStray(std::int64_t nowUs);
+    std::span<const std::uint8_t> withoutStray(std::int64_t nowUs);
+    std::int64_t requiredSilenceUs() const;
+    int announcedLength() const;
     bool broadcast() const;
     bool repeatsLastReply() const;
     void takeWaitingBytesAsHeel();
@@ -166,9 +177,8 @@ private:
     std::int64_t answerLatencyBoundMs() const;
     void noteAnswerLatency(std::int64_t ms);
     std::int64_t timeoutMs() const;
-    void owesQuiet(std::int64_t from);
+    void owesQuiet(std::int64_t fromUs);
     ExchangeResult replyAsReceived() const;
-    std::size_t wakeThreshold() const;
 
     Scheduler& scheduler_;
     SerialPort& port_;
@@ -194,15 +204,16 @@ private:
     int expectedLength_ = 0;
     bool graceUsed_ = false;
 
-    // Line silence: when the last byte arrived, and the quiet owed after a time-out.
+    // Line silence: when the last byte arrived (ms and us), and the quiet owed after a time-out.
     std::int64_t lastByteMs_ = -1'000'000;
+    std::int64_t lastByteUs_ = -1'000'000'000;
     // Stray input was heard (while idle, before the request could be answered, after a reply):
     // the next request waits for quiet, and the frame it began is not taken for a reply.
     bool dirty_ = false;
     bool strayOpen_ = false;        // the stray frame may still be arriving
-    std::int64_t lastStrayMs_ = -1'000'000;
-    std::int64_t quietFromMs_ = 0;
-    std::int64_t quietMs_ = 0;
+    std::int64_t lastStrayUs_ = -1'000'000'000;
+    std::int64_t quietFromUs_ = 0;
+    std::int64_t quietUs_ = 0;
     // The last judged reply and the request it came to: a copy of it is recognised.
     std::vector<std::uint8_t> lastReply_;
     std::vector<std::uint8_t> lastRequestFrame_;

@@ -125,17 +125,30 @@ void TermiosSerialPort::discardDeviceInput() {
 }
 
 // VMIN with VTIME 0: the driver reports the descriptor readable only once that many bytes are
-// there, so a reply wakes the loop once instead of once per byte.
+// there, so a reply wakes the loop once instead of once per byte. Changed only when it differs
+// from the one in force, from the attributes kept since the line settings were set.
 void TermiosSerialPort::applyWakeThreshold(std::size_t bytes) {
     bytes = std::min<std::size_t>(bytes, 255);
     if (fd_ < 0 || !appliedKnown_ || bytes == wakeThreshold_) return;
     termios t = applied_;
     t.c_cc[VMIN] = static_cast<cc_t>(bytes);
     t.c_cc[VTIME] = 0;
-    if (::tcsetattr(fd_, TCSANOW, &t) == 0) {
+    if (setAttributes(t)) {
         applied_ = t;
         wakeThreshold_ = bytes;
     }
+}
+
+bool TermiosSerialPort::setAttributes(const termios& t) {
+#if defined(__linux__) && defined(TCSETS) && \
+    (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || defined(__arm__) || defined(__riscv))
+    // glibc's tcsetattr asks the driver for the attributes before it sets them. Here the C
+    // library's termios begins with the kernel's own (flags, line discipline, control characters
+    // at the same places), so the attributes go to the driver in one call.
+    return ::ioctl(fd_, TCSETS, &t) == 0;
+#else
+    return ::tcsetattr(fd_, TCSANOW, &t) == 0;
+#endif
 }
 
 void TermiosSerialPort::readDeviceNow() {

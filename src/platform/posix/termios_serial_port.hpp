@@ -59,6 +59,8 @@ private:
     std::optional<std::string> namedPath() const;
     // Empty when the settings were applied, else the reason.
     std::string configure();
+    // Sets `t` as the line's attributes now; true when the driver took them.
+    bool setAttributes(const termios& t);
     void onReadable(short revents);
     // Reads what the driver holds; false when the device failed.
     bool readAvailable();
@@ -74,7 +76,8 @@ private:
     AdapterFollower follower_;
     int fd_ = -1;
     bool pty_ = false;
-    // The line's attributes as the driver took them, and the wake threshold (VMIN) in force.
+    // The line's attributes as the driver took them, and the wake threshold (VMIN) in force: read
+    // once per change of the line settings, so that a new threshold costs one call to the driver.
     termios applied_{};
     bool appliedKnown_ = false;
     std::size_t wakeThreshold_ = 1;

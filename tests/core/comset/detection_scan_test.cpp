@@ -275,5 +275,20 @@ TEST(DetectionScan, ProbeWaitsTwoTicksForSilenceAndAtLeastTheEstimateOverall) {
         EXPECT_GE(f.port.sent[n].atMs - f.port.sent[n - 1].atMs, 2 * serial::kTickMs) << n;
 }
 
+// A probe that hears nothing costs its time-out and no more, in RTU as in ASCII: nothing is on the
+// line, so no quiet period follows it.
+TEST(DetectionScan, ASilentProbeCostsItsTimeOutInEitherFraming) {
+    for (int framing : {1, 2}) {  // ProtocolPreSet: ASCII, RTU
+        VirtualLineRig line("9600,8,N,1,ASCII");
+        ScanRig f(line);
+        f.presets({1, 1, 3, 2, 1, framing});  // 01H~10H at 9600,8,N,1
+        ASSERT_TRUE(f.scan());
+        ASSERT_EQ(f.port.sent.size(), 16u);
+        for (std::size_t n = 1; n < f.port.sent.size(); ++n)
+            EXPECT_EQ(f.port.sent[n].atMs - f.port.sent[n - 1].atMs, comset::kProbeTimeoutTicks * serial::kTickMs)
+                << framing << " " << n;
+    }
+}
+
 }  // namespace
 }  // namespace korvan::testing

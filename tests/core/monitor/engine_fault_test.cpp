@@ -133,7 +133,7 @@ TEST_P(FaultTest, IsReportedAndTheSameRequestIsSentAgain) {
     const bool timedOut = std::string(c.text) == "接收资料愈时";
     const std::int64_t eventAt = rig.clock.nowMs();
     const std::int64_t replyAt = rig.faulted.atMs + rig.port.latencyMs;
-    const std::int64_t silenceEnd = replyAt + serial::Exchange::RtuSilenceMs(rig.port.lineSettings());
+    const std::int64_t silenceEnd = replyAt + (serial::Exchange::RtuSilenceUs(rig.port.lineSettings()) + 999) / 1000;
     const std::int64_t pause = timedOut                            ? rig.state().timeoutTicks * serial::kTickMs
                                : framing == protocol::Framing::Rtu ? std::max<std::int64_t>(0, silenceEnd - eventAt)
                                                                  : 0;
@@ -223,7 +223,7 @@ TEST(EngineRtu, ShortExceptionReplyEndsAtItsFifthByte) {
     ASSERT_TRUE(rig.clock.runUntil([&] { return !rig.observer.events.empty(); }, 2000));
     // The port answers once the request has ended on the wire; the settle window follows.
     const std::int64_t request = serial::Exchange::WireMs(rig.port.lineSettings(), 8) + 1;
-    const std::int64_t silence = serial::Exchange::RtuSilenceMs(rig.port.lineSettings());
+    const std::int64_t silence = (serial::Exchange::RtuSilenceUs(rig.port.lineSettings()) + 999) / 1000;
     EXPECT_EQ(rig.clock.nowMs() - sent, request + rig.port.latencyMs + silence);
     EXPECT_EQ(rig.observer.events[0].text, "读取错误 : 非法功能地址 !!!");
     // A complete reply of the announced length ends at once; the next request follows after the

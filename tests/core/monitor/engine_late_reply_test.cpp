@@ -112,12 +112,17 @@ TEST(EngineRtuPause, IsASettingAndAtZeroTheLineIsUsedAsWithOneStation) {
         rig.port.add(sim::Family::RX2, 2);
         rig.connect(0, 1);
         rig.connect(1, 2);
+        std::vector<std::int64_t> sentUs;  // to the microsecond: the frame silence is 1750 us
+        rig.port.fault = [&](const Request&, std::optional<Bytes> normal) {
+            sentUs.push_back(rig.clock.nowUs());
+            return normal;
+        };
         ASSERT_TRUE(rig.runRequests(40)) << pause;
-        const auto& r = rig.port.requests;
-        const std::int64_t silence = serial::Exchange::RtuSilenceMs(rig.port.lineSettings());
+        const std::int64_t silence = serial::Exchange::RtuSilenceUs(rig.port.lineSettings());
         const std::int64_t request = serial::Exchange::WireMs(rig.port.lineSettings(), 8) + 1;  // as the port answers
-        for (std::size_t i = r.size() - 20; i < r.size(); ++i)
-            EXPECT_EQ(r[i].atMs - r[i - 1].atMs, request + rig.port.latencyMs + std::max(pause, silence)) << pause << " " << i;
+        for (std::size_t i = sentUs.size() - 20; i < sentUs.size(); ++i)
+            EXPECT_EQ(sentUs[i] - sentUs[i - 1], (request + rig.port.latencyMs) * 1000 + std::max(pause * 1000, silence))
+                << pause << " " << i;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "protocol/frame.hpp"
@@ -232,6 +233,36 @@ TEST(RtuReplyLength, EveryAnswerEndsAtItsOwnLength) {
         std::vector<int> trace;
         EXPECT_EQ(CompletesAt(c.reply, &trace), c.completesAt);
         EXPECT_EQ(trace, c.trace);
+    }
+}
+
+// The length an ASCII reply announces, by the characters received so far: known once ':' and the
+// hex pairs of address, function (and byte count, for a read) are there; its last character is LF.
+TEST(AsciiReplyLength, AnnouncedByAddressFunctionAndByteCount) {
+    constexpr int U = kUnknownReplyLength;
+    const struct {
+        const char* text;
+        std::size_t known;  // characters needed before the length is known
+        int length;
+    } cases[] = {
+        {":01030400FA0320DB\r\n", 7, 19},   // read of two registers
+        {":0183027A\r\n", 5, 11},           // refusal: the shortest reply
+        {":010647010005AC\r\n", 5, 17},     // write echo
+        {":01770200A0E6\r\n", 7, 15},       // the RX1's answer to the own read
+        {":014500000000BA\r\n", 0, U},      // a function nobody asks for
+        {"x01030400FA0320DB\r\n", 0, U},    // not a frame
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string_view chars(c.text);
+        const Bytes text(chars.begin(), chars.end());
+        for (std::size_t n = 0; n <= text.size(); ++n) {
+            const int expected = c.known > 0 && n >= c.known ? c.length : U;
+            EXPECT_EQ(AsciiReplyLength(std::span(text).first(n)), expected) << n;
+        }
+        if (c.length != U) {
+            EXPECT_EQ(static_cast<std::size_t>(c.length), text.size());
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "protocol/frame.hpp"
 #include "protocol/request.hpp"
 #include "serial/exchange.hpp"
+#include "virtual/virtual_scheduler.hpp"
 
 namespace korvan {
 namespace {
@@ -90,13 +91,25 @@ TEST(ExchangeJudge, AnOverflowingReplyIsMalformedWhateverItHolds) {
     EXPECT_EQ(Exchange::Judge(kRead2, protocol::Framing::Ascii, good, true).outcome, Outcome::Malformed);
 }
 
-TEST(ExchangeJudge, RtuSilenceIsThreeAndAHalfCharactersInWholeMilliseconds) {
-    EXPECT_EQ(Exchange::RtuSilenceMs({9600, 8, protocol::Parity::None, 1}), 4);    // 3.65 ms
-    EXPECT_EQ(Exchange::RtuSilenceMs({2400, 8, protocol::Parity::Even, 1}), 17);   // 16.04 ms
-    EXPECT_EQ(Exchange::RtuSilenceMs({38400, 8, protocol::Parity::None, 1}), 1);   // 0.91 ms
+TEST(ExchangeJudge, RtuSilenceIsThreeAndAHalfCharactersAndAFixedTimeAbove19200Baud) {
+    const struct {
+        protocol::LineSettings line;
+        std::int64_t us;
+    } cases[] = {
+        {{9600, 8, protocol::Parity::None, 1}, 3646},    // 3645.8 us
+        {{9600, 8, protocol::Parity::Even, 1}, 4011},    // 4010.4 us
+        {{2400, 8, protocol::Parity::Even, 1}, 16042},   // 16041.7 us
+        {{19200, 8, protocol::Parity::Even, 1}, 2006},   // 2005.2 us
+        {{38400, 8, protocol::Parity::None, 1}, 1750},   // 3.5 characters would be 911 us
+        {{115200, 8, protocol::Parity::Even, 1}, 1750},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Exchange::RtuSilenceUs(c.line), c.us) << c.line.baudRate;
 }
 
 // ---- timing on a hand-driven port ----------------------------------------------------------------
+
+// The hand clock counts whole milliseconds: a delay in microseconds waits until the next one.
+std::int64_t WholeMs(std::int64_t us) { return (us + 999) / 1000; }
 
 // A scheduler whose clock moves only when told.
 class ManualClock : public serial::Scheduler {
@@ -137,15 +150,18 @@ private:
 
 class HandPort : public serial::SerialPort {
 public:
-    explicit HandPort(ManualClock& clock) : SerialPort(clock), clock_(clock) {}
+    explicit HandPort(serial::Scheduler& clock) : SerialPort(clock), clock_(clock) {}
     std::string deviceName() const override { return "COM1 (by hand)"; }
     void arrive(const Bytes& bytes) { receive(bytes); }
     // Bytes the device holds without having woken anyone (below its wake threshold, or the loop
     // busy elsewhere): they come out when collected.
     void hold(const Bytes& bytes) { held_.insert(held_.end(), bytes.begin(), bytes.end()); }
     std::vector<std::pair<std::int64_t, Bytes>> sent;
+    std::vector<std::int64_t> sentUs;
+    std::vector<std::size_t> wakeThresholds;  // as the exchange set them
 
 protected:
+    void applyWakeThreshold(std::size_t bytes) override { wakeThresholds.push_back(bytes); }
     void readDeviceNow() override {
         receive(held_);
         held_.clear();
@@ -154,10 +170,11 @@ protected:
     void closeDevice() override {}
     void writeDevice(std::span<const std::uint8_t> bytes) override {
         sent.emplace_back(clock_.nowMs(), Bytes(bytes.begin(), bytes.end()));
+        sentUs.push_back(clock_.nowUs());
     }
 
 private:
-    ManualClock& clock_;
+    serial::Scheduler& clock_;
     Bytes held_;
 };
 
@@ -178,7 +195,7 @@ struct ExchangeRig {
         exchange.start(r, [this](const ExchangeResult& result) { results.push_back(result); });
     }
     // The held reply counts once the settle window has passed.
-    void settle() { clock.advance(Exchange::SettleMs(port.lineSettings(), framing)); }
+    void settle() { clock.advance(WholeMs(Exchange::SettleUs(port.lineSettings(), framing))); }
     Bytes reply() const { return framing == protocol::Framing::Rtu ? kRtuReply : Ascii(":01030400FA0320DB\r\n"); }
     ManualClock clock;
     HandPort port;
@@ -207,12 +224,90 @@ TEST(ExchangeTiming, RtuRequestWaitsForSilenceAndStrayBytesCountItAgain) {
     // The reply completes by its announced length and counts after 3.5 characters of silence.
     rig.clock.advance(10);
     rig.port.arrive(kRtuReply);
-    rig.clock.advance(Exchange::RtuSilenceMs(rig.port.lineSettings()) - 1);
+    rig.clock.advance(WholeMs(Exchange::RtuSilenceUs(rig.port.lineSettings())) - 1);
     EXPECT_TRUE(rig.results.empty());
     rig.clock.advance(1);
     ASSERT_EQ(rig.results.size(), 1u);
     EXPECT_EQ(rig.results[0].outcome, Outcome::Reply);
     EXPECT_EQ(rig.results[0].words, (std::vector<std::uint16_t>{0x00FA, 0x0320}));
+}
+
+// On a clock that counts microseconds the frame silence is exact, not rounded up to a whole ms:
+// after the last byte heard, the request waits 3.5 characters (1750 us above 19200 baud), and a
+// complete reply counts that long after its last byte.
+TEST(ExchangeTiming, RtuSilenceAndSettleWindowAreCountedToTheMicrosecond) {
+    const struct {
+        protocol::LineSettings line;
+        std::int64_t silenceUs;
+    } cases[] = {
+        {{9600, 8, protocol::Parity::Even, 1}, 4011},
+        {{19200, 8, protocol::Parity::Even, 1}, 2006},
+        {{38400, 8, protocol::Parity::None, 1}, 1750},
+        {{115200, 8, protocol::Parity::Even, 1}, 1750},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.baudRate);
+        platform::VirtualScheduler clock;
+        HandPort port(clock);
+        Exchange exchange(clock, port);
+        std::vector<ExchangeResult> results;
+        port.setLineSettings(c.line);
+        port.setEvents({[&](std::size_t n) { exchange.onData(n); }, [&](serial::TriggerHandle h) { exchange.onTimer(h); }, {}});
+        ASSERT_TRUE(port.open().ok);
+        exchange.setTrigger(port.addTimerTrigger());
+        clock.advance(3);
+        port.arrive({0x55});  // noise: the line was busy until now
+        clock.runPending();
+        const std::int64_t noiseUs = clock.nowUs();
+        serial::ExchangeRequest r;
+        r.request = kRead2;
+        r.framing = protocol::Framing::Rtu;
+        r.completion = serial::Completion::ReplyLength;
+        exchange.start(r, [&](const ExchangeResult& result) { results.push_back(result); });
+        ASSERT_TRUE(clock.runUntil([&] { return !port.sent.empty(); }, 100));
+        EXPECT_EQ(port.sentUs[0] - noiseUs, c.silenceUs);
+
+        clock.advance(20);
+        port.arrive(kRtuReply);
+        clock.runPending();
+        const std::int64_t replyUs = clock.nowUs();
+        ASSERT_TRUE(clock.runUntil([&] { return !results.empty(); }, 100));
+        EXPECT_EQ(results[0].outcome, Outcome::Reply);
+        EXPECT_EQ(clock.nowUs() - replyUs, c.silenceUs);
+    }
+}
+
+// The port first wakes the exchange at the shortest reply the request can get (a refusal: 5 bytes,
+// 11 characters), then, once those bytes announce the reply's length, only when the rest is there;
+// within the settle window at every byte.
+TEST(ExchangeTiming, WakeThresholdIsTheShortestReplyThenTheRestTheReplyAnnounces) {
+    const struct {
+        const char* name;
+        protocol::Framing framing;
+        Bytes reply;
+        std::size_t firstChunk;
+        Outcome outcome;
+        std::vector<std::size_t> thresholds;
+    } cases[] = {
+        {"RTU read", protocol::Framing::Rtu, kRtuReply, 5, Outcome::Reply, {5, 4, 1}},
+        {"RTU refusal", protocol::Framing::Rtu, {0x01, 0x83, 0x02, 0xC0, 0xF1}, 5, Outcome::Exception, {5, 1}},
+        {"ASCII read", protocol::Framing::Ascii, Ascii(":01030400FA0320DB\r\n"), 11, Outcome::Reply, {11, 8, 1}},
+        {"ASCII refusal", protocol::Framing::Ascii, Ascii(":0183027A\r\n"), 11, Outcome::Exception, {11, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExchangeRig rig(c.framing);
+        rig.start(kRead2);
+        rig.clock.advance(20);
+        rig.port.arrive(Bytes(c.reply.begin(), c.reply.begin() + static_cast<std::ptrdiff_t>(c.firstChunk)));
+        rig.clock.advance(1);
+        if (c.firstChunk < c.reply.size())
+            rig.port.arrive(Bytes(c.reply.begin() + static_cast<std::ptrdiff_t>(c.firstChunk), c.reply.end()));
+        rig.settle();
+        ASSERT_EQ(rig.results.size(), 1u);
+        EXPECT_EQ(rig.results[0].outcome, c.outcome);
+        EXPECT_EQ(rig.port.wakeThresholds, c.thresholds);
+    }
 }
 
 TEST(ExchangeTiming, AfterATimeOutTheLineStaysQuietAndALateReplyIsDropped) {
@@ -304,8 +399,8 @@ TEST(ExchangeJudge, WireAndSettleTimesAtTheLinesSpeed) {
     EXPECT_EQ(Exchange::WireMs(line, 17), 17);                           // 17.7 ms, whole ones only
     EXPECT_EQ(Exchange::WireMs(line, 8), 8);                             // 8.3 ms
     EXPECT_EQ(Exchange::WireMs({38400, 8, protocol::Parity::None, 1}, 8), 2);  // 2.1 ms
-    EXPECT_EQ(Exchange::SettleMs(line, protocol::Framing::Rtu), 4);                // 3.5 characters
-    EXPECT_EQ(Exchange::SettleMs(line, protocol::Framing::Ascii), 2);              // 1.5 characters
+    EXPECT_EQ(Exchange::SettleUs(line, protocol::Framing::Rtu), 3646);             // 3.5 characters
+    EXPECT_EQ(Exchange::SettleUs(line, protocol::Framing::Ascii), 1563);           // 1.5 characters
 }
 
 // A complete reply with more bytes on its heels (a copy of it, another frame) is suspect, never a
@@ -313,7 +408,7 @@ TEST(ExchangeJudge, WireAndSettleTimesAtTheLinesSpeed) {
 TEST(ExchangeStray, BytesOnAReplysHeelsMakeItSuspect) {
     for (protocol::Framing framing : {protocol::Framing::Ascii, protocol::Framing::Rtu}) {
         ExchangeRig rig(framing);
-        const std::int64_t settle = Exchange::SettleMs(rig.port.lineSettings(), framing);
+        const std::int64_t settle = WholeMs(Exchange::SettleUs(rig.port.lineSettings(), framing));
         rig.start(kRead2);
         rig.clock.advance(20);
         rig.port.arrive(rig.reply());
@@ -345,9 +440,9 @@ TEST(ExchangeStray, BytesOnAReplysHeelsMakeItSuspect) {
         const std::int64_t strayAt = rig.clock.nowMs();
         rig.start(kRead2);
         const std::size_t sent = rig.port.sent.size();
-        rig.clock.advance(Exchange::RtuSilenceMs(rig.port.lineSettings()));
+        rig.clock.advance(WholeMs(Exchange::RtuSilenceUs(rig.port.lineSettings())));
         ASSERT_EQ(rig.port.sent.size(), sent + 1);
-        EXPECT_EQ(rig.port.sent.back().first, strayAt + Exchange::RtuSilenceMs(rig.port.lineSettings()));
+        EXPECT_EQ(rig.port.sent.back().first, strayAt + WholeMs(Exchange::RtuSilenceUs(rig.port.lineSettings())));
     }
 }
 
@@ -359,7 +454,7 @@ TEST(ExchangeStray, BytesWaitingInTheDeviceWhenTheWindowEndsMakeItSuspect) {
         rig.start(kRead2);
         rig.clock.advance(20);
         rig.port.arrive(rig.reply());
-        rig.clock.advance(Exchange::SettleMs(rig.port.lineSettings(), framing) - 1);
+        rig.clock.advance(WholeMs(Exchange::SettleUs(rig.port.lineSettings(), framing)) - 1);
         rig.port.hold({0x01});
         rig.clock.advance(1);
         ASSERT_EQ(rig.results.size(), 1u);
@@ -386,7 +481,7 @@ TEST(ExchangeStray, ACopyOfThePreviousReplyIsNeverTheNextAnswer) {
         const Bytes first = rig.reply();
         const Bytes second = Framed(framing, {0x01, 0x03, 0x04, 0x01, 0x11, 0x02, 0x22});
         const std::int64_t wire = Exchange::WireMs(rig.port.lineSettings(), kRead2.frame(framing).size());
-        const std::int64_t settle = Exchange::SettleMs(rig.port.lineSettings(), framing);
+        const std::int64_t settle = WholeMs(Exchange::SettleUs(rig.port.lineSettings(), framing));
         const std::int64_t replyWire = Exchange::WireMs(rig.port.lineSettings(), first.size());  // both replies
         rig.start(kRead2, 2);
         rig.clock.advance(wire + 30 + replyWire);  // the controller begins its answer 30 ms after the request
@@ -530,7 +625,7 @@ TEST(ExchangeTap, HearsAfterTheOwnerWithTheFrameAndItsTimes) {
     ASSERT_EQ(tap.heard.size(), 1u);  // the request abandoned by the second start is not heard of
     EXPECT_EQ(tap.heard[0].sent, kRead2.frame(protocol::Framing::Ascii));
     EXPECT_EQ(tap.heard[0].outcome, Outcome::Reply);
-    EXPECT_EQ(tap.heard[0].doneAt - tap.heard[0].sentAt, 20 + Exchange::SettleMs(rig.port.lineSettings(), protocol::Framing::Ascii));
+    EXPECT_EQ(tap.heard[0].doneAt - tap.heard[0].sentAt, 20 + WholeMs(Exchange::SettleUs(rig.port.lineSettings(), protocol::Framing::Ascii)));
     EXPECT_TRUE(tap.heard[0].nextAlreadyOut);
 }
 

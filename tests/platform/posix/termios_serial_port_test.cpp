@@ -7,12 +7,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "posix/event_loop.hpp"
 #include "posix/pty.hpp"
 #include "posix/termios_serial_port.hpp"
+#include "protocol/request.hpp"
+#include "serial/exchange.hpp"
 
 namespace korvan::platform {
 namespace {
@@ -89,6 +92,44 @@ TEST_F(PtyPortTest, LineSettingsReachTheOtherSideAsFarAsAPtyCarriesThem) {
     EXPECT_EQ(pty_->pcLineSettings().baudRate, 19200);
     EXPECT_EQ(pty_->pcLineSettings().parity, protocol::Parity::Odd);
     EXPECT_TRUE(port_->lastError().empty());
+}
+
+// A refusal is taken at its last byte in either framing, on the real driver too: the port wakes at
+// the shortest reply the request can get, not at the whole reply it asks for. The time-out (far
+// off) never fires.
+TEST_F(PtyPortTest, ARefusalIsTakenAtItsLastByteNotFetchedByTheTimeOut) {
+    const protocol::LineSettings line{115200, 8, protocol::Parity::None, 1};
+    port_->setLineSettings(line);
+    ASSERT_TRUE(port_->open().ok);
+    serial::Exchange exchange(loop_, *port_);
+    bool timerFired = false;
+    port_->setEvents({[&](std::size_t n) { exchange.onData(n); },
+                      [&](serial::TriggerHandle h) { timerFired = exchange.onTimer(h) || timerFired; }, {}});
+    exchange.setTrigger(port_->addTimerTrigger());
+    const struct {
+        protocol::Framing framing;
+        std::string refusal;
+    } cases[] = {
+        {protocol::Framing::Rtu, std::string("\x01\x83\x02\xC0\xF1", 5)},
+        {protocol::Framing::Ascii, ":0183027A\r\n"},
+    };
+    for (const auto& c : cases) {
+        serial::ExchangeRequest r;
+        r.request = protocol::Request::Read(1, 0x4700, 2);  // 9 bytes asked for (19 characters)
+        r.framing = c.framing;
+        r.completion = c.framing == protocol::Framing::Rtu ? serial::Completion::ReplyLength : serial::Completion::LineFeed;
+        r.timeoutTicks = 1000;
+        std::optional<serial::ExchangeResult> result;
+        exchange.start(r, [&](const serial::ExchangeResult& done) { result = done; });
+        const std::size_t sent = r.request.frame(c.framing).size();
+        EXPECT_EQ(readMaster(sent).size(), sent);
+        // The answer begins once the request has ended on the wire.
+        loop_.schedule(serial::Exchange::WireMs(line, sent) + 1, [&] { writeMaster(c.refusal); });
+        ASSERT_TRUE(loop_.runUntil([&] { return result.has_value(); }, 1000 * serial::kTickMs));
+        EXPECT_EQ(result->outcome, serial::Outcome::Exception);
+        EXPECT_EQ(result->exceptionCode, 2);
+        EXPECT_FALSE(timerFired);
+    }
 }
 
 TEST_F(PtyPortTest, ASecondOpenOfTheSameDeviceIsRefused) {
