@@ -233,6 +233,7 @@ TEST(UpdateWindow, RefusedFilesShowWhyAndSendNothing) {
          "资料内容或档案长度错误 !", "", false},
         {"missing", [](UpdateRig& f) { return f.dir.file("none.ku").string(); }, "", fileBox, true},
         {"a directory", [](UpdateRig& f) { return f.dir.str(); }, "", fileBox, true},
+#ifndef _WIN32  // Windows has no FIFO in its file system
         {"a FIFO",
          [](UpdateRig& f) {
              const std::string path = f.dir.file("pipe.ku").string();
@@ -240,6 +241,7 @@ TEST(UpdateWindow, RefusedFilesShowWhyAndSendNothing) {
              return path;
          },
          "", fileBox, true},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "recorder/csv_export.hpp"
 #include "recorder/record_file.hpp"
@@ -95,8 +97,12 @@ TEST(RecordFile, TruncatedRecordIgnoredAndHostileFilesRefused) {
     EXPECT_EQ(reader.total(), 0u);
 
     WriteAll(dir.file("short.rec"), Bytes(11, 0));
+    std::vector<std::string> refusedFiles = {dir.file("short.rec"), dir.path.string(), dir.file("none.rec")};
+#ifndef _WIN32  // Windows has no FIFO in its file system
     ASSERT_EQ(::mkfifo(dir.file("fifo.rec").c_str(), 0600), 0);
-    for (const std::string& bad : {dir.file("short.rec"), dir.file("fifo.rec"), dir.path.string(), dir.file("none.rec")}) {
+    refusedFiles.push_back(dir.file("fifo.rec"));
+#endif
+    for (const std::string& bad : refusedFiles) {
         std::string why;
         RecordReader refused;
         EXPECT_FALSE(refused.open(bad, &why)) << bad;
