@@ -19,6 +19,7 @@ struct RecorderLog : recorder::RecorderObserver {
     std::vector<std::int64_t> completedAtMs;
     std::vector<std::string> failures;
     std::vector<int> dropped;
+    std::vector<std::pair<std::int64_t, int>> missed;  // (time, status)
     int stopped = 0;
     std::map<std::pair<std::uint64_t, int>, std::int16_t> values;  // (sample, position) -> value
     platform::VirtualScheduler* clock = nullptr;
@@ -34,6 +35,7 @@ struct RecorderLog : recorder::RecorderObserver {
         samples.push_back(sample);
         completedAtMs.push_back(clock->nowMs());
     }
+    void sampleMissed(int status) override { missed.emplace_back(clock->nowMs(), status); }
     void recordingStopped() override { ++stopped; }
 };
 

@@ -135,7 +135,9 @@ void AddLineOption(CLI::App& app, std::optional<protocol::LineConfig>& line) {
         ->required();
 }
 
-std::unique_ptr<Rig> MakeRig(const PortChoice& choice, Io& io) {
+namespace {
+
+std::unique_ptr<Rig> NewRig(const PortChoice& choice, Io& io) {
     if (choice.demo) return std::make_unique<DemoRig>(choice.trace, io);
     if (choice.device) return std::make_unique<DeviceRig>(choice.trace, io, *choice.device);
     if (!choice.com) throw cmdline::UsageError("give exactly one of --device PATH, --com N and --demo");
@@ -146,6 +148,14 @@ std::unique_ptr<Rig> MakeRig(const PortChoice& choice, Io& io) {
         io.err << "korvan-cli: ignoring port mapping \"" << text::EscapeText(entry) << "\"\n";
     for (const std::string& problem : problems) io.err << "korvan-cli: " << problem << "\n";
     return std::make_unique<DeviceRig>(choice.trace, io, std::move(table), *choice.com);
+}
+
+}  // namespace
+
+std::unique_ptr<Rig> MakeRig(const PortChoice& choice, Io& io) {
+    std::unique_ptr<Rig> rig = NewRig(choice, io);
+    rig->wallClockMs();  // the machine's clock and the line's are matched at the start
+    return rig;
 }
 
 void UseRig(shell::AppState& app, Rig& rig) {

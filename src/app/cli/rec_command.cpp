@@ -9,6 +9,7 @@
 #include "protocol/messages.hpp"
 #include "recorder/csv_export.hpp"
 #include "recorder/record_file.hpp"
+#include "text/display_text.hpp"
 
 namespace korvan::cli {
 namespace {
@@ -23,12 +24,13 @@ int Show(const RecArgs& args, Io& io) {
     recorder::RecordReader reader;
     std::string why;
     if (!reader.open(args.file, &why)) {
-        io.err << "korvan-cli rec: " << msg::kFileErrorCaption << ": " << msg::kFileErrorText << " (" << why << ")\n";
-        return kExitNoReply;
+        io.err << "korvan-cli rec: " << msg::kFileErrorCaption << ": " << msg::kFileErrorText << " ("
+               << text::EscapeText(why) << ")\n";
+        return kExitUsage;
     }
     if (!args.raw) {
         if (!recorder::ExportCsv(reader, io.out)) {
-            io.err << "korvan-cli rec: " << msg::kFileErrorText << " (" << args.file << ")\n";
+            io.err << "korvan-cli rec: " << msg::kFileErrorText << " (" << text::EscapeText(args.file) << ")\n";
             return kExitNoReply;
         }
         return kExitOk;
@@ -74,11 +76,13 @@ const Command& RecCommand() {
         "rec",
         "Show a record file: its samples as CSV, or its header and words.",
         {"show FILE.rec [--csv | --raw]",
-         "Prints one comment line (the file, its sample time and the date of its last change, as\n"
-         "the record holds no date), a heading row (time, then one column per address) and one row\n"
-         "per sample with the values in the display unit; a dropped address gives an empty cell. A\n"
-         "last record cut short (a recording that was killed mid-write) is not shown.",
-         "0 shown; 1 the file cannot be read or is no record file; " + std::string(kExitUsageText) + "."},
+         "Prints a heading row (time, one column per address, then \"missed\") and one row per\n"
+         "sample with the values in the display unit; a dropped address gives an empty cell. The\n"
+         "time is local, ISO 8601 to the second with its UTC offset: a record holds each sample's time\n"
+         "of day only, so the date is taken from the file's last change (the last sample's day) and\n"
+         "counted back over every midnight the recording crossed. A last record cut short (a\n"
+         "recording that was killed mid-write) is not shown.",
+         "0 shown; 1 the file could not be read to its end; 2 bad arguments, or a file that cannot\nbe read or is no record file."},
         &Declare,
     };
     return command;

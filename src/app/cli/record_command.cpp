@@ -30,17 +30,22 @@ constexpr double kMaxSeconds = 1e9;
 
 constexpr const char* kDetails =
     "Asks the controllers one after the other at every sample time, as the recorder window does,\n"
-    "and prints one line per completed sample on standard output:\n"
+    "and prints one line per sample slot on standard output:\n"
     "  sample 12 10:04:31 1=25.0 4=Err\n"
+    "  missed 10:04:32 timeout\n"
     "(the sample number from 0, the time of day, then address=value for every address; Err once\n"
-    "an address has been dropped after three failed requests). Failures and drops are reported on\n"
-    "standard error with the recorder's texts.\n"
+    "an address has been dropped after three failed requests; \"missed\" for a tick of the sample\n"
+    "clock that came before the sample was complete, with why: the last failure in that slot, as\n"
+    "timeout, bad-check, format, input-fault or exception, or overrun when the controllers were\n"
+    "still being asked). Failures and drops are reported on standard error with the recorder's texts.\n"
     "\n"
     "--out writes the record file; each sample is on the disk when its line is printed, so a\n"
-    "program that is killed loses none of them. A file that cannot be written is reported and the\n"
-    "recording goes on without it. --csv FILE writes the samples as CSV (one row per sample, the\n"
-    "time of day, one column per address, an empty cell for a dropped address); --csv - prints\n"
-    "the CSV on standard output instead of the sample lines, a row as each sample completes.\n"
+    "program that is killed loses none of them. A file that cannot be created stops the command\n"
+    "before anything is sent; one that fails later is reported and the recording goes on without\n"
+    "it (exit status 1). --csv FILE writes the samples as CSV: a heading row, then one row per\n"
+    "slot: the time (ISO 8601, UTC, with milliseconds), one column per address (empty for a\n"
+    "dropped address or a missed slot) and \"missed\" (empty, or why the slot has no sample);\n"
+    "--csv - prints the CSV on standard output instead of the sample lines, a row at a time.\n"
     "\n"
     "Without --count or --seconds it runs until interrupted (SIGINT, SIGTERM); the files are\n"
     "complete then. On the demo line the clock jumps from event to event, so it runs as fast as\n"
@@ -64,18 +69,9 @@ std::optional<int> SampleTimeSetting(double seconds) {
     return std::nullopt;
 }
 
-// The time of day on the rig's clock: the machine's at the start, then the clock's own steps (on
-// the demo line the clock is virtual).
-recorder::TimeOfDayClock RigTimeOfDay(serial::Scheduler& clock) {
-    const recorder::TimeOfDay start = recorder::SystemTimeOfDay();
-    const std::int64_t startMs =
-        ((std::int64_t{start.hour} * 60 + start.minute) * 60 + start.second) * 1000 + start.millisecond;
-    const std::int64_t startNow = clock.nowMs();
-    return [&clock, startMs, startNow] {
-        const std::int64_t ms = (startMs + clock.nowMs() - startNow) % 86'400'000;
-        return recorder::TimeOfDay{static_cast<int>(ms / 3'600'000), static_cast<int>(ms / 60'000 % 60),
-                                   static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000)};
-    };
+// The time of day for the record file, on the same clock as the CSV's times.
+recorder::TimeOfDayClock RigTimeOfDay(Rig& rig) {
+    return [&rig] { return recorder::LocalTimeOfDay(rig.wallClockMs()); };
 }
 
 class StderrHost : public shell::MessageHost {
@@ -94,9 +90,10 @@ public:
     Outputs(Io& io, const recorder::RecordHeader& header, std::function<std::int64_t()> clockMs)
         : io_(io), header_(header), clockMs_(std::move(clockMs)) {}
 
-    void openRecord(const std::string& path) {
+    // False when the record file cannot be created.
+    bool openRecord(const std::string& path) {
         recordPath_ = path;
-        if (!record_.create(path, header_)) fileError(path);
+        return record_.create(path, header_);
     }
     // None when the CSV is open, else why not (names the file).
     std::optional<std::string> openCsv(const std::string& path) {
@@ -108,8 +105,7 @@ public:
             if (!csvFile_->placeNow()) return csvFile_->failure();
             csvOut_ = csvFile_.get();
         }
-        writeCsv(recorder::CsvHead(header_, path == "-" ? "(recording)" : path,
-                                   "date " + recorder::Today() + " (the day the recording started)"));
+        writeCsv(recorder::CsvHead(header_));
         return std::nullopt;
     }
     // The files flushed to the disk, once the recording has ended.
@@ -135,6 +131,17 @@ public:
         if (csvOut_ != &io_.out) io_.out << SampleLine(number, sample) << std::flush;
         ++samples_;
     }
+    void sampleMissed(int status) override {
+        const std::int64_t now = clockMs_();
+        writeCsv(recorder::CsvMissedRow(header_, IsoTimestamp(now), recorder::StatusCode(status)));
+        if (csvOut_ == &io_.out) return;
+        const recorder::TimeOfDay t = recorder::LocalTimeOfDay(now);
+        char line[64];
+        std::snprintf(line, sizeof line, "missed %02d:%02d:%02d ", t.hour % 100, t.minute % 100, t.second % 100);
+        io_.out << line << recorder::StatusCode(status) << "\n" << std::flush;
+    }
+    // Whether a file failed after the recording started.
+    bool fileFailed() const { return fileFailed_; }
 
 private:
     std::string SampleLine(std::uint64_t number, const recorder::Sample& sample) const {
@@ -161,6 +168,7 @@ private:
 
     // `what`: the file, or the failure that names it.
     void fileError(const std::string& what) {
+        fileFailed_ = true;
         io_.err << "korvan-cli record: " << msg::kFileErrorCaption << ": " << msg::kFileErrorText << ": " << what
                 << " (recording goes on without it)\n";
     }
@@ -173,6 +181,7 @@ private:
     std::unique_ptr<files::SaveStream> csvFile_;
     std::ostream* csvOut_ = nullptr;
     std::uint64_t samples_ = 0;
+    bool fileFailed_ = false;
 };
 
 int Run(const RecordArgs& args, Io& io) {
@@ -195,9 +204,13 @@ int Run(const RecordArgs& args, Io& io) {
                << text::EscapeText(*failed) << "\n";
         return kExitUsage;
     }
-    if (args.out) outputs.openRecord(*args.out);
+    if (args.out && !outputs.openRecord(*args.out)) {
+        io.err << "korvan-cli record: " << msg::kFileErrorCaption << ": " << msg::kFileErrorText << ": "
+               << text::EscapeText(*args.out) << "\n";
+        return kExitUsage;
+    }
 
-    recorder::RecorderEngine engine(app, rig->scheduler(), rig->port(), host, RigTimeOfDay(rig->scheduler()));
+    recorder::RecorderEngine engine(app, rig->scheduler(), rig->port(), host, RigTimeOfDay(*rig));
     engine.takePortEvents();
     engine.setObserver(&outputs);
     if (!engine.start(header.addresses, *sampleTime)) return kExitUsage;  // the port could not be opened
@@ -217,7 +230,7 @@ int Run(const RecordArgs& args, Io& io) {
     engine.stop();
     outputs.closeFiles();
     if (!deviceError.empty()) io.err << "korvan-cli record: " << deviceError << "\n";
-    return allDropped ? kExitNoReply : kExitOk;
+    return allDropped || outputs.fileFailed() ? kExitNoReply : kExitOk;
 }
 
 Runner Declare(CLI::App& app) {
@@ -253,7 +266,7 @@ const Command& RecordCommand() {
         {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr A [--addr B]... [--interval SECONDS]\n"
          "                          [--out FILE.rec] [--csv FILE.csv | --csv -] [--count N | --seconds S]",
          kDetails,
-         "0 stopped by --count, --seconds or a signal; 1 every address was dropped;\n" + std::string(kExitUsageText) + "."},
+         "0 stopped by --count, --seconds or a signal; 1 every address was dropped, or a file failed\nduring the recording; " + std::string(kExitUsageText) + "."},
         &Declare,
     };
     return command;

@@ -1,9 +1,10 @@
 #pragma once
-// A record as comma-separated values, for spreadsheets and other tools: a comment line, a heading
-// row (the time, then one column per used position named by its address), and one row per sample
-// with the time of day and each value in the display unit; the failure marker is an empty cell.
+// A record as comma-separated values, for spreadsheets and other tools: a heading row (the time,
+// one column per used position named by its address, then "missed") and one row per sample slot.
+// The time is ISO 8601 with its UTC offset; the values are in the display unit; a dropped address
+// is an empty cell; a slot without a sample has every value empty and says why in "missed".
+#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,19 +16,29 @@ namespace korvan::recorder {
 // The one-decimal text of a value in tenths: -5 gives "-0.5", 123 gives "12.3".
 std::string OneDecimal(std::int16_t tenths);
 
-// The comment line and the heading row. `date` is the day the record was made when known
-// ("2026-12-16"), with where it was taken from.
-std::string CsvHead(const RecordHeader& header, const std::string& source, const std::string& dateNote);
-// The row of a sample; its first column is the sample's time of day ("10:04:31", all a record
-// file holds), or `time` when the caller knows more (a recording in progress knows the date).
-std::string CsvRow(const RecordHeader& header, const Sample& sample, const std::optional<std::string>& time = {});
+std::string CsvHead(const RecordHeader& header);
+// The row of a sample completed at `time`.
+std::string CsvRow(const RecordHeader& header, const Sample& sample, const std::string& time);
+// The row of a slot that got no sample, and `why` (a word for scripts: "timeout", "overrun"...).
+std::string CsvMissedRow(const RecordHeader& header, const std::string& time, const std::string& why);
 
-// Today's date, "YYYY-MM-DD" in local time.
-std::string Today();
-// The date of a file's last change, "YYYY-MM-DD" in local time; none when it cannot be read.
-std::optional<std::string> FileDate(const std::string& path);
+// "2026-12-17T10:04:31+01:00": a local date and time of day to the second, with the offset the
+// machine's time zone had then.
+std::string LocalIsoSecond(int year, int month, int day, const TimeOfDay& time);
 
-// Writes the whole file; false when it could not be read again part-way (what was written stays).
+// The day of a file's last change in local time; none when it cannot be read.
+struct LocalDay {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    TimeOfDay time;  // of the change
+};
+std::optional<LocalDay> FileChangeDay(const std::string& path);
+
+// Writes the whole file. A record holds only the time of day of each sample: the date comes from
+// the file's last change, which is the last sample's day, counted back one day at every point
+// where the time of day goes backwards (midnight). Without that date the rows keep the time of
+// day alone. False when the file could not be read again part-way (what was written stays).
 bool ExportCsv(const RecordReader& reader, std::ostream& out);
 
 }  // namespace korvan::recorder

@@ -52,15 +52,31 @@ int StatusOf(const serial::ExchangeResult& result) {
     return kStatusMalformed;
 }
 
+const char* StatusCode(int status) {
+    switch (status) {
+    case kStatusOk: return "overrun";
+    case kStatusTimeout: return "timeout";
+    case kStatusMalformed: return "format";
+    case kStatusBadCheck: return "bad-check";
+    case kStatusInputFault: return "input-fault";
+    default: return "exception";
+    }
+}
+
 std::int64_t SampleIntervalMs(int sampleTime) { return sampleTime <= 0 ? 500 : std::int64_t{sampleTime} * 1000; }
 
-TimeOfDay SystemTimeOfDay() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+TimeOfDay LocalTimeOfDay(std::int64_t unixMs) {
+    const std::int64_t ms = ((unixMs % 1000) + 1000) % 1000;
+    const std::time_t t = static_cast<std::time_t>((unixMs - ms) / 1000);
     const std::tm* local = std::localtime(&t);  // one thread: the shared result is read at once
     if (!local) return {};
     return {local->tm_hour, local->tm_min, local->tm_sec, static_cast<int>(ms)};
+}
+
+TimeOfDay SystemTimeOfDay() {
+    return LocalTimeOfDay(std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count());
 }
 
 RecorderEngine::RecorderEngine(shell::AppState& app, serial::Scheduler& scheduler, serial::SerialPort& port,
@@ -112,6 +128,8 @@ bool RecorderEngine::start(const Addresses& addresses, int sampleTime) {
     }
     recording_ = true;
     sampleCounter_ = 0;
+    sampleInSlot_ = false;
+    slotFailure_ = kStatusOk;
     sendRequest();
     timer1_.setInterval(SampleIntervalMs(sampleTime));
     timer1_.setEnabled(true);
@@ -166,8 +184,12 @@ void RecorderEngine::port1Failed(const std::string& message) {
 }
 
 void RecorderEngine::timerTick() {
+    if (!recording_) return;
+    if (!sampleInSlot_ && observer_) observer_->sampleMissed(slotFailure_);
+    sampleInSlot_ = false;
+    slotFailure_ = kStatusOk;
     // A cycle longer than the sample time delays the next one.
-    if (!recording_ || exchange_.busy() || pausedSend_ != 0) return;
+    if (exchange_.busy() || pausedSend_ != 0) return;
     sendRequest();
 }
 
@@ -215,6 +237,7 @@ void RecorderEngine::replied(const serial::ExchangeResult& result) {
 void RecorderEngine::failed(int status) {
     const int position = *current_;
     statusText_ = FailureText(position, status);
+    slotFailure_ = status;
     if (observer_) observer_->requestFailed(position, status, statusText_);
     if (++failureCount_[position] < kDropAfterFailures) return;  // asked again at the next tick
 
@@ -241,6 +264,7 @@ void RecorderEngine::completeSample() {
     buffer_ = {};
     current_ = nextUsed(0);
     ++sampleCounter_;
+    sampleInSlot_ = true;
     if (observer_) observer_->sampleCompleted(number, sample);
 }
 

@@ -35,6 +35,10 @@ const char* StatusMessage(int status);
 std::string FailureText(int position, int status);
 // The status of a finished exchange.
 int StatusOf(const serial::ExchangeResult& result);
+// A status as a word that stays the same in every language, for scripts: "timeout", "bad-check",
+// "format", "input-fault", "exception"; "overrun" for kStatusOk, a slot that passed while its
+// cycle was still asking.
+const char* StatusCode(int status);
 
 // The sample time setting: 1..99 seconds, 0 for half a second.
 std::int64_t SampleIntervalMs(int sampleTime);
@@ -42,6 +46,8 @@ std::int64_t SampleIntervalMs(int sampleTime);
 using TimeOfDayClock = std::function<TimeOfDay()>;
 // The machine's local time of day.
 TimeOfDay SystemTimeOfDay();
+// The local time of day at `unixMs` (milliseconds since 1970, UTC).
+TimeOfDay LocalTimeOfDay(std::int64_t unixMs);
 
 // What the window (or the command line) hears of the cycle, as it happens.
 class RecorderObserver {
@@ -54,6 +60,10 @@ public:
     virtual void addressDropped(int /*position*/, std::uint64_t /*sample*/) {}
     // Sample `number` is complete (dropped positions carry the marker, free ones 0).
     virtual void sampleCompleted(std::uint64_t /*number*/, const Sample& /*sample*/) {}
+    // A tick of the sample clock found no sample completed since the one before: that slot has
+    // no sample. `status` is the last failure in the slot, or kStatusOk when the cycle was still
+    // asking (a cycle longer than the sample time).
+    virtual void sampleMissed(int /*status*/) {}
     // Recording has ended (stop command, every address dropped, device failure, port not opened).
     virtual void recordingStopped() {}
 };
@@ -127,6 +137,9 @@ private:
     Sample buffer_;
     bool recording_ = false;
     std::string statusText_;
+    // Since the last tick of the sample clock: whether a sample completed, the last failure.
+    bool sampleInSlot_ = false;
+    int slotFailure_ = kStatusOk;
 };
 
 }  // namespace korvan::recorder

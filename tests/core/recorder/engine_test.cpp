@@ -1,6 +1,9 @@
 // The sampling cycle against simulated controllers, in virtual time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "protocol/messages.hpp"
 #include "recorder/recorder_engine.hpp"
 #include "support/recorder_rig.hpp"
@@ -9,6 +12,9 @@ namespace korvan::testing {
 namespace {
 
 using recorder::kFailureMarker;
+using recorder::kStatusOk;
+using recorder::kStatusTimeout;
+using recorder::StatusCode;
 
 struct FramingCase {
     const char* line;
@@ -96,6 +102,31 @@ TEST(RecorderEngine, SilentControllerIsDroppedWithTheMarkerAndTheOthersGoOn) {
         }
         EXPECT_TRUE(r.engine->recording());
     }
+}
+
+// Every slot of the sample clock has its sample or is reported missed at the tick that ends it,
+// with why: the failure in the slot, or a cycle that was still asking.
+TEST(RecorderEngine, EverySlotHasItsSampleOrIsReportedMissed) {
+    RecorderRig r("9600,7,E,1,ASCII");
+    r.add(sim::Family::RX2, 1, 100);
+    r.add(sim::Family::RX2, 2, 200).addFault({sim::FaultKind::Silence, 1.0});
+    const std::int64_t start = r.rig.clock.nowMs();
+    ASSERT_TRUE(r.engine->start(At({{0, 1}, {1, 2}}), 0));
+    ASSERT_TRUE(r.runSamples(12));
+    const std::int64_t end = r.rig.clock.nowMs();
+
+    std::set<int> why;
+    for (const auto& [at, status] : r.log.missed) why.insert(status);
+    EXPECT_EQ(why, (std::set<int>{kStatusOk, kStatusTimeout}));
+    for (std::int64_t tick = start + 500; tick <= end; tick += 500) {
+        const auto sampled = std::count_if(r.log.completedAtMs.begin(), r.log.completedAtMs.end(),
+                                           [&](std::int64_t t) { return t >= tick - 500 && t < tick; });
+        const auto missed = std::count_if(r.log.missed.begin(), r.log.missed.end(),
+                                          [&](const auto& m) { return m.first == tick; });
+        EXPECT_EQ(sampled + missed, 1) << "slot ending at " << tick - start << " ms";
+    }
+    EXPECT_STREQ(StatusCode(kStatusOk), "overrun");
+    EXPECT_STREQ(StatusCode(kStatusTimeout), "timeout");
 }
 
 // Dropping the only controller completes the sample (with the marker), then recording ends and

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +14,9 @@
 
 #include "recorder/csv_export.hpp"
 #include "recorder/record_file.hpp"
+#ifndef _WIN32
+#include "support/scoped_env.hpp"
+#endif
 
 namespace korvan::recorder {
 namespace {
@@ -162,41 +167,67 @@ TEST(RecordFile, WindowsAreBoundedAndClamped) {
     }
 }
 
-TEST(RecordFile, CsvHasOneRowPerSampleWithEmptyCellsForTheMarker) {
-    TempDir dir;
+#ifndef _WIN32
+// The machine's zone for one test: TZ as POSIX writes it ("XST-8" is eight hours east of UTC).
+class ScopedZone {
+public:
+    explicit ScopedZone(const char* zone) : env_("TZ", std::string(zone)) { tzset(); }
+    ~ScopedZone() { tzset(); }
+
+private:
+    korvan::testing::ScopedEnv env_;
+};
+
+// A record file whose samples are at the given times of day, last changed at `changedUtc`.
+std::string RecordAt(const TempDir& dir, const std::vector<TimeOfDay>& times, std::chrono::sys_seconds changedUtc) {
     const std::string path = dir.file("r.rec");
     RecordWriter writer;
     RecordHeader header;
     header.addresses = {0, 7, 0, 3};
-    header.sampleTime = 0;
-    ASSERT_TRUE(writer.create(path, header));
-    Sample a;
-    a.words[1] = 255;
-    a.words[3] = 0xFFFB;
-    a.time = {9, 5, 7, 0};
-    Sample b = a;
-    b.words[3] = kFailureMarker;
-    ASSERT_TRUE(writer.append(a));
-    ASSERT_TRUE(writer.append(b));
+    EXPECT_TRUE(writer.create(path, header));
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        Sample s;
+        s.words[1] = 255;
+        s.words[3] = i == 1 ? kFailureMarker : 0xFFFB;
+        s.time = times[i];
+        EXPECT_TRUE(writer.append(s));
+    }
     writer.close();
-    RecordReader reader;
-    ASSERT_TRUE(reader.open(path));
-    std::ostringstream out;
-    ASSERT_TRUE(ExportCsv(reader, out));
-    std::istringstream lines(out.str());
-    std::string comment, heading, first, second, none;
-    std::getline(lines, comment);
-    std::getline(lines, heading);
-    std::getline(lines, first);
-    std::getline(lines, second);
-    EXPECT_FALSE(std::getline(lines, none));
-    EXPECT_EQ(comment.rfind("# ", 0), 0u);
-    EXPECT_NE(comment.find("sample time 0.5 s"), std::string::npos) << comment;
-    EXPECT_NE(comment.find("date " + FileDate(path).value()), std::string::npos) << comment;
-    EXPECT_EQ(heading, "time,address 7,address 3");
-    EXPECT_EQ(first, "09:05:07,25.5,-0.5");
-    EXPECT_EQ(second, "09:05:07,25.5,");
+    std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(changedUtc));
+    return path;
 }
+
+std::vector<std::string> CsvLines(const std::string& path) {
+    RecordReader reader;
+    EXPECT_TRUE(reader.open(path));
+    std::ostringstream out;
+    EXPECT_TRUE(ExportCsv(reader, out));
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The record holds times of day only: the date comes from the file's last change, counted back
+// over midnight (here the last day of a leap February), in the machine's zone with its offset.
+TEST(RecordFile, CsvRowsCarryTheDateCountedBackOverMidnight) {
+    using namespace std::chrono;
+    const ScopedZone zone("XST-8");
+    const std::vector<TimeOfDay> times{{23, 59, 58, 0}, {23, 59, 59, 0}, {0, 0, 0, 0}, {0, 0, 1, 0}};
+    const std::vector<std::string> expected{
+        "time,address 7,address 3,missed",
+        "2028-02-29T23:59:58+08:00,25.5,-0.5,",
+        "2028-02-29T23:59:59+08:00,25.5,,",
+        "2028-03-01T00:00:00+08:00,25.5,-0.5,",
+        "2028-03-01T00:00:01+08:00,25.5,-0.5,",
+    };
+    // Changed just after the last sample, or (a clock set a little back) just before midnight.
+    for (const sys_seconds changed : {sys_days{2028y / 2 / 29} + 16h + 0min + 5s, sys_days{2028y / 2 / 29} + 15h + 59min + 50s}) {
+        TempDir dir;
+        EXPECT_EQ(CsvLines(RecordAt(dir, times, changed)), expected);
+    }
+}
+#endif
 
 TEST(RecordFile, OneDecimalTexts) {
     for (auto [v, text] : {std::pair<int, const char*>{-5, "-0.5"}, {123, "12.3"}, {-123, "-12.3"}, {0, "0.0"},
