@@ -77,11 +77,12 @@ TEST(CliFirmware, DamagedFilesAreRefusedBeforeThePortIsOpened) {
         {dir.path, {}, "无法执行下列动作: 开启档案, 读取或搜寻资料\n"},
     };
     for (const Case& c : cases) {
-        // The device does not exist: a port opened would end with exit 2.
+        // The device does not exist: a port opened would say so.
         std::vector<std::string> args = {"firmware", "--device", "/nonexistent/tty", "--line", "9600,7,E,1,ASCII", c.file};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const RunResult r = RunCli(args, kRunMs);
-        EXPECT_EQ(r.exitCode, 1) << c.file << r.err;
+        EXPECT_EQ(r.exitCode, 2) << c.file << r.err;
+        EXPECT_EQ(r.err.find("/nonexistent/tty"), std::string::npos) << c.file << r.err;
         EXPECT_EQ(r.out, c.text) << c.file;
     }
 }

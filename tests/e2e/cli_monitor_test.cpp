@@ -470,7 +470,7 @@ TEST_P(CliMonitorBadArguments, ExitTwoWithTheReasonAndNoOutput) {
     ASSERT_EQ(r.exitCode, 2) << r.out << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.errMentions), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("usage: korvan-cli monitor"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(see korvan-cli monitor --help)"), std::string::npos) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -71,13 +71,13 @@ TEST(CliProgram, DemoProgramIntoASimulatedControllerAndBack) {
     const std::string cut = dir.file("cut.r$s");
     std::ofstream(cut, std::ios::binary) << Slurp(demo).substr(0, 1000);
     r = RunToEnd(Cli({"program", "show", cut}), kRunMs);
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("资料内容或档案长度错误 !"), std::string::npos) << r.err;
     // Longer than any program file: the same refusal, as the editor window gives.
     const std::string longer = dir.file("long.r$s");
     std::ofstream(longer, std::ios::binary) << Slurp(demo) << "x";
     r = RunToEnd(Cli({"program", "show", longer}), kRunMs);
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("资料内容或档案长度错误 !"), std::string::npos) << r.err;
 }
 

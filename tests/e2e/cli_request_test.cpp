@@ -209,7 +209,7 @@ TEST_P(CliBadArguments, ExitTwoWithTheReasonAndNothingSent) {
     ASSERT_EQ(r.exitCode, 2) << r.out << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.errMentions), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("usage: korvan-cli"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" --help)\n"), std::string::npos) << r.err;
 }
 
 const std::vector<std::string> kRead = {"--addr", "01", "--kind", "0", "--reg", "4700", "--len", "2"};
@@ -222,7 +222,7 @@ std::vector<std::string> With(std::vector<std::string> head, const std::vector<s
 INSTANTIATE_TEST_SUITE_P(
     Table, CliBadArguments,
     ::testing::Values(
-        BadArgsCase{"NoCommand", {}, "commands:"},
+        BadArgsCase{"NoCommand", {}, "give a command"},
         BadArgsCase{"UnknownCommand", {"frobnicate"}, "frobnicate"},
         BadArgsCase{"UnknownOption", With({"request", "--demo", "--line", "9600,7,E,1,ASCII", "--bogus", "1"}, kRead), "--bogus"},
         BadArgsCase{"MissingLine", With({"request", "--demo"}, kRead), "--line"},

@@ -1,7 +1,9 @@
 // The command lines of korvan-cli, korvan-sim and korvan as separate processes: --version, faults
-// that the option parser finds (exit 2, the reason and the usage), help winning over faults, and
+// that the option parser finds (exit 2, the reason in one line), help winning over faults, and
 // the simulator's refusals. Every run is bounded.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <signal.h>
 
 #include <regex>
@@ -66,14 +68,14 @@ struct BadCase {
     const char* program;  // KORVAN_CLI_PATH or KORVAN_SIM_PATH
     std::vector<std::string> args;
     const char* errMentions;
-    const char* usageOf;  // the usage shown after the reason
+    const char* usageOf;  // the command that names the reason
 };
 
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class BadArguments : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(BadArguments, ExitTwoWithTheReasonAndTheUsageAndNothingElse) {
+TEST_P(BadArguments, ExitTwoWithTheReasonInOneLineAndNothingElse) {
     const BadCase& c = GetParam();
     std::vector<std::string> argv = c.args;
     argv.insert(argv.begin(), c.program);
@@ -81,7 +83,10 @@ TEST_P(BadArguments, ExitTwoWithTheReasonAndTheUsageAndNothingElse) {
     ASSERT_EQ(r.exitCode, 2) << r.out << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.errMentions), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(std::string("usage: ") + c.usageOf), std::string::npos) << r.err;
+    // One line, named by the command concerned, that says where the help is.
+    EXPECT_EQ(r.err.rfind(std::string(c.usageOf) + ": ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(std::string("(see ") + c.usageOf + " --help)\n"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
 const std::vector<std::string> kMonitorDemo = {"monitor", "--demo", "--line", "9600,7,E,1,ASCII", "--station", "1"};
@@ -162,9 +167,25 @@ TEST(ProgramHelp, EachCommandListsItsExitCodes) {
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const auto at = r.out.find("Exit status: 0 ");
         ASSERT_NE(at, std::string::npos) << r.out;
-        const std::string status = r.out.substr(at);
+        // One paragraph, wrapped to the width of the help.
+        std::string status = r.out.substr(at);
+        std::replace(status.begin(), status.end(), '\n', ' ');
         EXPECT_NE(status.find(c.one), std::string::npos) << status;
-        EXPECT_NE(status.find("2 bad arguments or the port cannot be opened"), std::string::npos) << status;
+        EXPECT_NE(status.find("2 refused before anything was sent (bad arguments, a file that cannot be read or is of"),
+                  std::string::npos)
+            << status;
+    }
+}
+
+// The commands under a command answer --help as the others do, whatever they require.
+TEST(ProgramHelp, CommandsUnderACommandAnswerHelp) {
+    for (const auto& [command, sub] : std::vector<std::pair<std::string, std::string>>{
+             {"par", "show"}, {"par", "diff"}, {"rec", "show"}, {"program", "show"}, {"menu", "write"}}) {
+        const RunResult r = RunToEnd({KORVAN_CLI_PATH, command, sub, "--help"}, kRunMs);
+        EXPECT_EQ(r.exitCode, 0) << command << " " << sub << ": " << r.err;
+        EXPECT_EQ(r.out.rfind("usage: korvan-cli " + command + " " + sub + " ", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("\nExit status: 0 "), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "");
     }
 }
 

@@ -113,8 +113,8 @@ const Command& BroadcastCommand() {
          "by its time-out. Then reads the --verify addresses (or --addr) back and prints one line per\n"
          "address: \"ADDR<TAB>equal\", or per item that differs \"ADDR<TAB>NAME<TAB>written W<TAB>read R\".",
          "0 written and every address read back equal; 1 answered No, a set of another family without\n"
-         "--other-family, no reply, stopped, or an item differs; 2 bad arguments, a file that is no\n"
-         "parameter file, or the port cannot be opened; 130 SIGINT or SIGTERM."},
+         "--other-family, no reply, stopped, or an item differs; " + std::string(kExitUsageText) +
+             "; 130 SIGINT or SIGTERM."},
         &Declare,
     };
     return command;

@@ -13,12 +13,15 @@ namespace korvan::cli {
 
 // Exit codes shared by every command.
 inline constexpr int kExitOk = 0;       // the command did what was asked (a reply came)
-inline constexpr int kExitNoReply = 1;  // the line stayed silent (time-out, every station dropped)
-inline constexpr int kExitUsage = cmdline::kExitUsage;  // bad arguments, or the port could not be opened
+inline constexpr int kExitNoReply = 1;  // a controller or the line failed (no reply, refused, stopped part-way)
+// Refused before anything was sent: bad arguments, a file that cannot be read or is of another
+// kind, or a port that cannot be opened.
+inline constexpr int kExitUsage = cmdline::kExitUsage;
 inline constexpr int kExitInterrupted = 130;  // SIGINT or SIGTERM stopped work on a controller at a safe point
 
 // What every command's exit status 2 means.
-inline constexpr std::string_view kExitUsageText = "2 bad arguments or the port cannot be opened";
+inline constexpr std::string_view kExitUsageText =
+    "2 refused before anything was sent (bad arguments, a file that cannot be read or is of another kind, or a port that cannot be opened)";
 
 struct Io {
     std::ostream& out;

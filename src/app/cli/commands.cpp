@@ -42,7 +42,10 @@ std::unique_ptr<CommandLine> MakeCommandLine() {
                        "       korvan-cli COMMAND --help\n"
                        "       korvan-cli --version",
                        "",
-                       "0 success, 1 no reply (time-out, every station dropped), " + std::string(kExitUsageText) + "."},
+                       "the same for every command: 0 done; 1 a controller or the line failed (no reply, refused,\n"
+                       "not confirmed, a transfer that stopped part-way); " +
+                           std::string(kExitUsageText) + "; 130 stopped by SIGINT or SIGTERM at a safe point.\n"
+                           "Each command's --help says what these mean for it."},
                       "korvan-cli " KORVAN_VERSION);
     for (const Command* command : Commands()) {
         CLI::App* sub = app.add_subcommand(std::string(command->name), std::string(command->summary));

@@ -65,8 +65,8 @@ const Command& DownloadCommand() {
          "window does, and prints \"written\". A set of another model is a question: asked on the\n"
          "terminal, answered No when standard input is none, Yes with --yes.",
          "0 written; 1 refused, answered No, no reply or the transfer stopped (the item, register and\n"
-         "reason on standard error); 2 bad arguments, a file that is no parameter file, or the port\n"
-         "cannot be opened; 130 SIGINT or SIGTERM (stopped between two items, what was written said)."},
+         "reason on standard error); " + std::string(kExitUsageText) +
+             "; 130 SIGINT or SIGTERM (stopped between two items, what was written said)."},
         &Declare,
     };
     return command;

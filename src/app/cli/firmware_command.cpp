@@ -65,7 +65,7 @@ int Run(const FirmwareArgs& args, Io& io) {
     if (!file.ok) {
         io.out << msg::kFileErrorText << "\n";
         io.err << "korvan-cli firmware: " << file.error << "\n";
-        return kExitNoReply;
+        return kExitUsage;
     }
     const int key = args.key ? firmware::KeyFromText(*args.key) : 0;
     if (firmware::NeedsKey(file.bytes) && !args.key) io.err << "korvan-cli firmware: the file is protected; no --key given\n";
@@ -74,7 +74,7 @@ int Run(const FirmwareArgs& args, Io& io) {
            << image.recordCount << " records\n";
     if (!image.valid()) {
         io.out << image.verdictText() << "\n";
-        return kExitNoReply;
+        return kExitUsage;
     }
 
     std::unique_ptr<Rig> rig = MakeRig(args.port, io);
@@ -175,8 +175,8 @@ const Command& FirmwareCommand() {
          "record and verified. Progress on standard error; prints \"软件成功更新\" or the text that ended\n"
          "the update. SIGINT or SIGTERM stops it once the request on the line has its reply and prints\n"
          "what the controller holds (a second signal stops it at once).",
-         "0 updated; 1 the controller was refused, the file was refused or a step failed; 130 stopped by a\n"
-         "signal; " + std::string(kExitUsageText) + "."},
+         "0 updated; 1 the controller was refused, its model is not the file's, or a step failed; 130\n"
+         "stopped by a signal; " + std::string(kExitUsageText) + " (also a file that is no update file)."},
         &Declare,
     };
     return command;

@@ -46,7 +46,7 @@ std::optional<MenuSet> LoadFile(const std::string& path, Io& io, const char* com
 
 int Show(const MenuArgs& args, Io& io) {
     const auto set = LoadFile(args.file, io, "menu show");
-    if (!set) return kExitNoReply;
+    if (!set) return kExitUsage;
     io.out << "code  item    level  hidden\n";
     for (int i = 0; i < menusetup::kItemCount; ++i) {
         const auto at = static_cast<std::size_t>(i);
@@ -84,7 +84,7 @@ int Read(const MenuArgs& args, Io& io) {
 
 int Write(const MenuArgs& args, Io& io) {
     const auto set = LoadFile(args.file, io, "menu write");
-    if (!set) return kExitNoReply;
+    if (!set) return kExitUsage;
     OneStation station(args.port, *args.line, args.address, "menu write", io);
     ProgressLine progress(io.err, "menu write");
     menusetup::MenuTransfer transfer({[&](int percent) { progress.update(percent * 10); }, {}, {}, {}, {}, {}});
@@ -114,7 +114,7 @@ Runner Declare(CLI::App& app) {
     auto args = std::make_shared<MenuArgs>();
     app.require_subcommand(1);
     const std::string exits = "0 done; 1 no reply, no RX7, a transfer that stopped (item, register and reason on standard\n"
-                              "error), or a file refused; " + std::string(kExitUsageText) + "; 130 SIGINT or SIGTERM.";
+                              "error), or a file that could not be saved; " + std::string(kExitUsageText) + "; 130 SIGINT or SIGTERM.";
     CLI::App* read = app.add_subcommand("read", "read the RX7's menu settings into a file");
     DeclareLine(*read, args);
     cmdline::AddValue(*read, {"--out", "FILE", "the menu file to write (*.m$s)"}, args->file, cmdline::NonEmptyText("a file name"))
@@ -126,7 +126,7 @@ Runner Declare(CLI::App& app) {
     cmdline::Describe(*write, {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr ADDR FILE.m$s", "", exits});
     CLI::App* show = app.add_subcommand("show", "show a menu file");
     show->add_option("FILE", args->file, "the menu file (*.m$s)")->required();
-    cmdline::Describe(*show, {"FILE.m$s", "", "0 shown; 1 the file cannot be read or is no menu file."});
+    cmdline::Describe(*show, {"FILE.m$s", "", "0 shown; 2 the file cannot be read or is no menu file."});
     return [args, read, write](Io& io) {
         if (read->parsed()) return Read(*args, io);
         if (write->parsed()) return Write(*args, io);
@@ -149,7 +149,7 @@ const Command& MenuCommand() {
          "editor's \"*.m$s\" (190 bytes). show prints code, item, level and flag. Progress goes to\n"
          "standard error.\n",
          "0 done; 1 no reply, no RX7, a transfer that stopped (item, register and reason on standard error),\n"
-         "or a file refused; " + std::string(kExitUsageText) + "; 130 SIGINT or SIGTERM."},
+         "or a file that could not be saved; " + std::string(kExitUsageText) + "; 130 SIGINT or SIGTERM."},
         &Declare,
     };
     return command;

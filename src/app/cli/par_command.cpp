@@ -104,6 +104,10 @@ Runner Declare(CLI::App& app) {
     AddPortOptions(*args->diff, args->port, "virtual time");
     cmdline::AddValue(*args->diff, {"--line", "LINE", "BAUD,DATA,PARITY,STOP,FRAMING, with --addr"}, args->line,
                       cmdline::LineSettings());
+    cmdline::Describe(*args->show, {"FILE [--csv | --json | --html]", "", "0 shown; " + std::string(kExitUsageText) + "."});
+    cmdline::Describe(*args->diff, {"A B   (A, B: FILE or --addr N with a port and --line)", "",
+                                    "0 the sets are equal; 1 they differ, or a controller did not answer; " +
+                                        std::string(kExitUsageText) + "."});
     return [args](Io& io) { return args->show->parsed() ? Show(*args, io) : Diff(*args, io); };
 }
 

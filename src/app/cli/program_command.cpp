@@ -78,7 +78,7 @@ void PrintTable(const ProgramSet& set, bool csv, std::ostream& out) {
 
 int Show(const ProgramArgs& args, Io& io) {
     const auto set = LoadFile(args.file, std::nullopt, io, "program show");
-    if (!set) return kExitNoReply;
+    if (!set) return kExitUsage;
     PrintTable(*set, args.csv, io.out);
     return kExitOk;
 }
@@ -104,6 +104,8 @@ int Read(const ProgramArgs& args, Io& io) {
 }
 
 int Write(const ProgramArgs& args, Io& io) {
+    // A file that is no program set sends nothing; its family is checked once the controller is known.
+    if (!LoadFile(args.file, std::nullopt, io, "program write")) return kExitUsage;
     OneStation station(args.port, *args.line, args.address, "program write", io);
     if (!station.connect()) return station.portFailed() ? kExitUsage : kExitNoReply;
     const auto set = LoadFile(args.file, rampsoak::FamilyOfModel(station.modelCode()), io, "program write");
@@ -151,11 +153,11 @@ Runner Declare(CLI::App& app) {
     write->add_option("FILE", args->file, "the program file (*.r$s)")->required();
     CLI::App* show = app.add_subcommand("show", "show a program file as a table");
     const Runner runShow = DeclareShow(*show, args);
-    const std::string exits = "0 done; 1 no reply, a transfer that stopped (item, register and reason on standard error), or\n"
-                              "a file refused; " + std::string(kExitUsageText) + "; 130 SIGINT or SIGTERM.";
+    const std::string exits = "0 done; 1 no reply, a transfer that stopped (item, register and reason on standard error), a\n"
+                              "file of another family, or a file that could not be saved; " + std::string(kExitUsageText) + "; 130 SIGINT or SIGTERM.";
     cmdline::Describe(*read, {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr ADDR --out FILE.r$s", "", exits});
     cmdline::Describe(*write, {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr ADDR FILE.r$s", "", exits});
-    cmdline::Describe(*show, {"FILE.r$s [--csv]", "", "0 shown; 1 the file cannot be read or is no program file."});
+    cmdline::Describe(*show, {"FILE.r$s [--csv]", "", "0 shown; 2 the file cannot be read or is no program file."});
     return [args, read, write, runShow](Io& io) {
         if (read->parsed()) return Read(*args, io);
         if (write->parsed()) return Write(*args, io);
@@ -178,8 +180,8 @@ const Command& ProgramCommand() {
          "other family. show prints each program's steps up to its last step: program, step, set point,\n"
          "time (hh:mm), last step, cycles and link. Progress goes to standard error; write ends with what\n"
          "was written on standard output. SIGINT or SIGTERM stops a transfer between two items.\n",
-         "0 done; 1 no reply, a transfer that stopped (item, register and reason on standard error), or a\n"
-         "file refused; " + std::string(kExitUsageText) + "; 130 SIGINT or SIGTERM."},
+         "0 done; 1 no reply, a transfer that stopped (item, register and reason on standard error), a\n"
+         "file of another family, or a file that could not be saved; " + std::string(kExitUsageText) + "; 130 SIGINT or SIGTERM."},
         &Declare,
     };
     return command;

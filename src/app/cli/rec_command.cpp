@@ -14,6 +14,10 @@
 namespace korvan::cli {
 namespace {
 
+constexpr const char* kShowExits =
+    "0 shown; 1 the file could not be read to its end; 2 bad arguments, or a file that cannot\n"
+    "be read or is no record file.";
+
 struct RecArgs {
     std::string file;
     bool csv = false;
@@ -66,6 +70,7 @@ Runner Declare(CLI::App& app) {
     cmdline::AddFlag(*show, {"--raw", "", "the header, then each record's number, time, millisecond byte (ms%256) and ten words in hexadecimal"},
                      args->raw);
     app.require_subcommand(1);
+    cmdline::Describe(*show, {"FILE.rec [--csv | --raw]", "", kShowExits});
     return [args](Io& io) { return Show(*args, io); };
 }
 
@@ -82,7 +87,7 @@ const Command& RecCommand() {
          "of day only, so the date is taken from the file's last change (the last sample's day) and\n"
          "counted back over every midnight the recording crossed. A last record cut short (a\n"
          "recording that was killed mid-write) is not shown.",
-         "0 shown; 1 the file could not be read to its end; 2 bad arguments, or a file that cannot\nbe read or is no record file."},
+         kShowExits},
         &Declare,
     };
     return command;

@@ -10,6 +10,8 @@ namespace {
 
 // An option whose name and value take more room than this gets its description on the next line.
 constexpr std::size_t kMaxHeadWidth = 26;
+// The width of the exit status paragraph, as wide as the rest of the help.
+constexpr std::size_t kExitStatusWidth = 100;
 
 // "korvan-cli monitor": the names from the program down to `app`.
 std::string Path(const CLI::App* app) {
@@ -50,6 +52,32 @@ std::string OptionList(const CLI::App* app) {
     return Columns(rows);
 }
 
+// `text` as one paragraph of lines no wider than `width` (the text's own line breaks are spaces).
+std::string Wrapped(const std::string& text, std::size_t width) {
+    std::string out;
+    std::size_t lineLength = 0;
+    std::string word;
+    auto put = [&] {
+        if (word.empty()) return;
+        if (lineLength > 0 && lineLength + 1 + word.size() > width) {
+            out += '\n';
+            lineLength = 0;
+        } else if (lineLength > 0) {
+            out += ' ';
+            ++lineLength;
+        }
+        out += word;
+        lineLength += word.size();
+        word.clear();
+    };
+    for (const char c : text) {
+        if (c == ' ' || c == '\n') put();
+        else word += c;
+    }
+    put();
+    return out;
+}
+
 std::string CommandList(const std::vector<const CLI::App*>& commands) {
     std::vector<std::pair<std::string, std::string>> rows;
     for (const CLI::App* command : commands) rows.emplace_back("  " + command->get_name(), command->get_description());
@@ -68,7 +96,7 @@ public:
         const std::vector<const CLI::App*> commands = app->get_subcommands({});
         if (!commands.empty()) out += "\ncommands:\n" + CommandList(commands);
         if (!text_.details.empty()) out += "\n" + text_.details;
-        if (!text_.exitStatus.empty()) out += "\nExit status: " + text_.exitStatus + "\n";
+        if (!text_.exitStatus.empty()) out += "\n" + Wrapped("Exit status: " + text_.exitStatus, kExitStatusWidth) + "\n";
         if (mode == CLI::AppFormatMode::All) {
             for (const CLI::App* command : commands) out += "\n" + command->help();
         }
@@ -108,7 +136,8 @@ int Finish(const CLI::App& app, const CLI::ParseError& stop, std::ostream& out, 
             << std::flush;
         return 0;
     }
-    err << Path(concerned) << ": " << stop.what() << "\n\n" << concerned->help() << std::flush;
+    // One line a script's log can hold; the help is one option away.
+    err << Path(concerned) << ": " << stop.what() << " (see " << Path(concerned) << " --help)\n" << std::flush;
     return kExitUsage;
 }
 
