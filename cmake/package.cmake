@@ -8,6 +8,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/korvan.svg DESTINATION ${CMAKE_INSTA
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/org.korvan.korvan.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/README.Debian ${CMAKE_SOURCE_DIR}/packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The service that records unattended, as an example to copy (README: Unattended recording).
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/korvan-record.service DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 set(KORVAN_CHANGELOG ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 add_custom_command(
   OUTPUT ${KORVAN_CHANGELOG}

@@ -22,7 +22,7 @@ test -f /usr/share/metainfo/org.korvan.korvan.metainfo.xml
 files=$(dpkg -L korvan)
 for f in /usr/share/man/man1/korvan.1.gz /usr/share/man/man1/korvan-cli.1.gz /usr/share/man/man1/korvan-sim.1.gz \
          /usr/share/bash-completion/completions/korvan-cli /usr/share/doc/korvan/copyright \
-         /usr/share/doc/korvan/changelog.gz; do
+         /usr/share/doc/korvan/changelog.gz /usr/share/doc/korvan/examples/korvan-record.service; do
   grep -qx "$f" <<<"$files" || { echo "the package has no $f" >&2; exit 1; }
   test -s "$f"
 done

@@ -21,6 +21,7 @@ int Main(int argc, char* argv[], Io& io) {
     CLI::App& app = line->app;
     try {
         app.parse(argc, argv);
+        io.progress = line->progressMode();
         for (auto& [sub, run] : line->commands) {
             if (sub->parsed()) return run(io);
         }

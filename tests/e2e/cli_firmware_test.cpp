@@ -121,7 +121,7 @@ TEST(CliFirmware, SigintStopsAtASafePointAndSaysWhatTheControllerHolds) {
     // Each loader reply takes its time, so that the update is still writing when the signal comes.
     KorvanSim sim({"--pty", "--controller", "rx5@1", "--latency-ms", "5"});
     ASSERT_FALSE(sim.device().empty());
-    ChildProcess cli({KORVAN_CLI_PATH, "firmware", "--device", sim.device(), "--line", "9600,7,E,1,ASCII", file});
+    ChildProcess cli({KORVAN_CLI_PATH, "firmware", "--device", sim.device(), "--line", "9600,7,E,1,ASCII", file, "--progress"});
     for (int i = 0; i < 600 && cli.err().find("写入资料中") == std::string::npos; ++i)
         ASSERT_FALSE(cli.waitExit(100).has_value()) << cli.err();
     cli.signal(SIGINT);

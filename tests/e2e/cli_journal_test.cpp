@@ -56,7 +56,7 @@ TEST(CliJournal, AnInterruptedDownloadIsToldByTheNextCommandAndClearedByItsRepea
     ASSERT_EQ(before.exitCode, 0) << before.err;
     EXPECT_EQ(before.err.find("上次的"), std::string::npos) << before.err;
 
-    ChildProcess down(Cli({"download", "--device", sim.device(), "--line", kLine, "--addr", "1", set}));
+    ChildProcess down(Cli({"download", "--device", sim.device(), "--line", kLine, "--addr", "1", set, "--progress"}));
     for (int turn = 0; turn < 600 && down.err().find("download 1 10%") == std::string::npos; ++turn) down.readLine(100);
     ASSERT_NE(down.err().find("download 1 10%"), std::string::npos) << down.err();
     down.signal(SIGINT);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -32,18 +33,37 @@ std::vector<std::string> On(std::vector<std::string> args, const std::string& de
 
 TEST(CliParameterSets, DemoUploadShowsTheRx7SetByName) {
     TempDir dir;
-    const RunResult up = RunCli({"upload", "--demo", "--line", "9600,7,E,1,ASCII", "--addr", "4", "--out", dir.file("a.par")}, kRunMs);
+    // Standard error is no terminal: progress only when asked for, a line at every tenth, 100 % once.
+    const RunResult quiet = RunCli({"upload", "--demo", "--line", "9600,7,E,1,ASCII", "--addr", "4", "--out", dir.file("a.par")}, kRunMs);
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.err.find('%'), std::string::npos) << quiet.err;
+    const RunResult up = RunCli(
+        {"upload", "--demo", "--line", "9600,7,E,1,ASCII", "--addr", "4", "--out", dir.file("a.par"), "--progress"}, kRunMs);
     ASSERT_EQ(up.exitCode, 0) << up.err;
     EXPECT_EQ(up.out, "RXG V1.10成功将参数上载至计算机内存中\n");
-    EXPECT_NE(up.err.find("upload 4 100%"), std::string::npos) << "plain progress lines when not on a terminal";
+    const auto full = up.err.find("upload 4 100%\n");
+    EXPECT_NE(full, std::string::npos) << up.err;
+    EXPECT_EQ(up.err.find("upload 4 100%", full + 1), std::string::npos) << up.err;
+    EXPECT_NE(up.err.find("upload 4 50%\n"), std::string::npos) << up.err;
     EXPECT_EQ(fs::file_size(dir.file("a.par")), 260u);
 
+    // CSV as every command writes it; --excel the form spreadsheets on Windows read.
     const RunResult csv = RunCli({"par", "show", dir.file("a.par"), "--csv"}, kRunMs);
     ASSERT_EQ(csv.exitCode, 0) << csv.err;
-    EXPECT_EQ(csv.out.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_NE(csv.out.find("\r\n设定值,"), std::string::npos) << csv.out;
+    EXPECT_EQ(csv.out.rfind("caption,text,name,register,value\n", 0), 0u) << csv.out;
+    EXPECT_NE(csv.out.find("\n设定值,"), std::string::npos) << csv.out;
     EXPECT_NE(csv.out.find(",SV,0x1001,"), std::string::npos) << csv.out;
-    EXPECT_NE(csv.out.find("\r\n输入种类,热电偶K,InputG,0x1004,0\r\n"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\n输入种类,热电偶K,InputG,0x1004,0\n"), std::string::npos) << csv.out;
+    EXPECT_EQ(csv.out.find('\r'), std::string::npos) << csv.out;
+    const RunResult excel = RunCli({"par", "show", dir.file("a.par"), "--csv", "--excel"}, kRunMs);
+    ASSERT_EQ(excel.exitCode, 0) << excel.err;
+    EXPECT_EQ(excel.out, "\xEF\xBB\xBF" + std::regex_replace(csv.out, std::regex("\n"), "\r\n"));
+
+    // JSON: the family and version of the set, registers written as params writes them.
+    const RunResult json = RunCli({"par", "show", dir.file("a.par"), "--json"}, kRunMs);
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_EQ(json.out.rfind(R"({"family":"RX7","version":"1.10","parameters":[)", 0), 0u) << json.out;
+    EXPECT_NE(json.out.find(R"("name":"InputG","register":"0x1004","value":0})"), std::string::npos) << json.out;
 
     const RunResult bad = RunCli({"par", "show", dir.path.string()}, kRunMs);
     EXPECT_EQ(bad.exitCode, 2);

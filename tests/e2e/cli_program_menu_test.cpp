@@ -149,7 +149,7 @@ TEST(CliProgram, SigintStopsAWriteBetweenItemsAndSaysWhatWasWritten) {
     // Slow replies keep the write on the line for many seconds.
     KorvanSim sim({"--pty", "--line", kLine, "--controller", "rx7@1", "--latency-ms", "40"});
     ASSERT_FALSE(sim.device().empty());
-    ChildProcess cli(Cli({"program", "write", "--device", sim.device(), "--line", kLine, "--addr", "1", demo}));
+    ChildProcess cli(Cli({"program", "write", "--device", sim.device(), "--line", kLine, "--addr", "1", demo, "--progress"}));
     // The plain progress lines on standard error say when the write is under way.
     for (int turn = 0; turn < 600 && cli.err().find("program write 10%") == std::string::npos; ++turn) cli.readLine(100);
     ASSERT_NE(cli.err().find("program write 10%"), std::string::npos) << cli.err();

@@ -5,12 +5,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "support/cli.hpp"
+#include "support/scoped_env.hpp"
 #include "support/process.hpp"
 #include "support/sim_process.hpp"
 
@@ -136,6 +140,49 @@ TEST(CliRecord, LiveCsvHasARowForEverySlotWithDateAndMilliseconds) {
     }
     // Three time-outs of about a second each before the drop.
     EXPECT_GE(missedRows, 5) << r.out;
+}
+
+// Unattended: --out-dir names the record files by the local day and --split daily starts a new
+// one after midnight; a second recording of the same day never replaces the first one's file.
+// The zone is set so that midnight comes half a minute after the start (the demo's clock is
+// virtual, so the minute runs at once).
+TEST(CliRecord, DailyFilesSplitAtMidnightAndARestartReplacesNone) {
+    using namespace std::chrono;
+    const auto secondOfDay = duration_cast<seconds>(system_clock::now().time_since_epoch()).count() % 86400;
+    const long ahead = (86400 - 30 - secondOfDay + 86400) % 86400;  // local = UTC + ahead: 23:59:30 now
+    char zone[32];
+    std::snprintf(zone, sizeof zone, "XST-%02ld:%02ld:%02ld", ahead / 3600, ahead / 60 % 60, ahead % 60);
+    const ScopedEnv tz("TZ", std::string(zone));
+    TempDir dir;
+    const std::vector<std::string> args = {"record", "--demo", "--line", "9600,7,E,1,ASCII", "--addr", "1",
+                                           "--out-dir", dir.path.string(), "--split", "daily", "--seconds", "60"};
+    const RunResult r = RunCli(args, kRunMs);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u) << r.err;
+    const std::regex dated(R"(\d{4}-\d\d-\d\d\.rec)");
+    for (const std::string& name : names) EXPECT_TRUE(std::regex_match(name, dated)) << name;
+
+    // Every sample is in one of the two, each file's rows dated by its name.
+    std::size_t rows = 0;
+    for (std::size_t day = 0; day < 2; ++day) {
+        const RunResult show = RunCli({"rec", "show", dir.file(names[day].c_str())}, kRunMs);
+        ASSERT_EQ(show.exitCode, 0) << show.err;
+        const std::vector<std::string> csv = Lines(show.out);
+        ASSERT_GE(csv.size(), 2u) << show.out;
+        const std::string date = names[day].substr(0, 10);
+        for (std::size_t i = 1; i < csv.size(); ++i)
+            EXPECT_EQ(csv[i].rfind(date + (day == 0 ? "T23:59:" : "T00:0"), 0), 0u) << csv[i];
+        rows += csv.size() - 1;
+    }
+    EXPECT_EQ(rows, SampleLines(Lines(r.out)).size());
+
+    const auto firstSize = fs::file_size(dir.path / names[0]);
+    ASSERT_EQ(RunCli(args, kRunMs).exitCode, 0);
+    EXPECT_EQ(fs::file_size(dir.path / names[0]), firstSize);
+    EXPECT_TRUE(fs::exists(dir.path / (names[0].substr(0, 10) + "-2.rec")));
 }
 
 // Killed without warning while recording over a real serial path: every sample it printed is in

@@ -23,9 +23,20 @@ inline constexpr int kExitInterrupted = 130;  // SIGINT or SIGTERM stopped work 
 inline constexpr std::string_view kExitUsageText =
     "2 refused before anything was sent (bad arguments, a file that cannot be read or is of another kind, or a port that cannot be opened)";
 
+// When long transfers show their progress on standard error.
+enum class ProgressMode {
+    Terminal,  // only when standard error is a terminal
+    Always,    // --progress: also in a log, a line at every tenth
+    Never,     // --quiet
+};
+
+// What --excel does, for every command that writes CSV.
+inline constexpr const char* kExcelText = "with the CSV: a byte order mark and CRLF line ends, as spreadsheets on Windows read it";
+
 struct Io {
     std::ostream& out;
     std::ostream& err;
+    ProgressMode progress = ProgressMode::Terminal;
 };
 
 // Runs a command with the values its options were given. A fault in the arguments found only

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/broadcast_command.hpp"
+#include "cmdline/options.hpp"
 #include "cli/download_command.hpp"
 #include "cli/firmware_command.hpp"
 #include "cli/menu_command.hpp"
@@ -29,6 +30,19 @@ std::array<const Command*, 15> Commands() {
             &RecordCommand(),    &RecCommand(),     &ScanCommand(),    &FirmwareCommand(), &ProtocolChangeCommand()};
 }
 
+// --quiet and --progress on `app`, or on each command under it (where they are what is typed).
+void AddOutputOptions(CLI::App& app, CommandLine& line) {
+    const std::vector<CLI::App*> under = app.get_subcommands({});
+    if (!under.empty()) {
+        for (CLI::App* command : under) AddOutputOptions(*command, line);
+        return;
+    }
+    CLI::Option* quiet = cmdline::AddFlag(app, {"--quiet", "", "no progress on standard error"}, line.quiet);
+    CLI::Option* progress = cmdline::AddFlag(
+        app, {"--progress", "", "progress also when standard error is no terminal: a line at every tenth"}, line.progress);
+    quiet->excludes(progress);
+}
+
 }  // namespace
 
 std::unique_ptr<CommandLine> MakeCommandLine() {
@@ -50,6 +64,7 @@ std::unique_ptr<CommandLine> MakeCommandLine() {
     for (const Command* command : Commands()) {
         CLI::App* sub = app.add_subcommand(std::string(command->name), std::string(command->summary));
         line->commands.emplace_back(sub, command->declare(*sub));
+        AddOutputOptions(*sub, *line);
         cmdline::Describe(*sub, command->usage);  // after the options, so --help comes last in the list
     }
     return line;

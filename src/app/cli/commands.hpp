@@ -14,6 +14,12 @@ namespace korvan::cli {
 struct CommandLine {
     CLI::App app;
     std::vector<std::pair<const CLI::App*, Runner>> commands;  // each command's app and runner
+    // --quiet and --progress, which every command takes.
+    bool quiet = false;
+    bool progress = false;
+    ProgressMode progressMode() const {
+        return quiet ? ProgressMode::Never : progress ? ProgressMode::Always : ProgressMode::Terminal;
+    }
 };
 
 std::unique_ptr<CommandLine> MakeCommandLine();

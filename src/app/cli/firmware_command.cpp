@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/port.hpp"
+#include "cli/progress_line.hpp"
 #include "cli/set_files.hpp"
 #include "cli/station_session.hpp"
 #include "cli/user_settings.hpp"
@@ -34,29 +35,6 @@ struct LoaderTally {
     long requests = 0;
     long bytes = 0;
     double wireMs() const { return static_cast<double>(bytes) * 10.0 * 1000.0 / 38400.0; }
-};
-
-// The progress lines: a figure at each tenth, and the last figure whatever it was, so that the
-// last line is where the update really stopped.
-class ProgressLines {
-public:
-    explicit ProgressLines(std::ostream& err) : err_(err) {}
-    void show(int percent) {
-        if (percent / 10 != last_ / 10) print(percent);
-        last_ = percent;
-    }
-    void finish() {
-        if (last_ >= 0 && last_ != printed_) print(last_);
-    }
-
-private:
-    void print(int percent) {
-        err_ << "firmware: " << percent << "%\n";
-        printed_ = percent;
-    }
-    std::ostream& err_;
-    int last_ = -1;
-    int printed_ = -1;
 };
 
 int Run(const FirmwareArgs& args, Io& io) {
@@ -97,7 +75,7 @@ int Run(const FirmwareArgs& args, Io& io) {
     std::optional<bool> done;
     std::string text;
     std::int64_t loaderFromMs = -1;
-    ProgressLines progress(io.err);
+    ProgressLine progress(io, "firmware");
     LoaderTally tally;
     download.start(image, {args.addr, *args.line, args.recover}, {
         [&](const std::string& t, ui::Rgb) {
@@ -107,7 +85,7 @@ int Run(const FirmwareArgs& args, Io& io) {
         [&](int percent) {
             if (download.step() >= firmware::kStepOptionBytes && download.step() < firmware::kStepDone && loaderFromMs < 0)
                 loaderFromMs = rig->scheduler().nowMs();
-            progress.show(percent);
+            progress.update(percent * 10);
         },
         [&](shell::NoticeMode mode) {
             const shell::NoticeText notice = shell::NoticeFor(mode);
@@ -120,7 +98,7 @@ int Run(const FirmwareArgs& args, Io& io) {
     const firmware::Held held = download.held();
     download.abort();
     mainPort.close();
-    progress.finish();
+    progress.close();  // the last figure is where the update stopped
     if (const auto& failure = download.journalFailure())
         io.err << "korvan-cli firmware: " << msg::kJournalNotKept << ": " << text::EscapeText(*failure) << "\n";
     const std::int64_t endMs = rig->scheduler().nowMs();

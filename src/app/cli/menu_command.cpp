@@ -70,7 +70,7 @@ int Carry(OneStation& station, menusetup::MenuTransfer& transfer,
 
 int Read(const MenuArgs& args, Io& io) {
     OneStation station(args.port, *args.line, args.address, "menu read", io);
-    ProgressLine progress(io.err, "menu read");
+    ProgressLine progress(io, "menu read");
     std::optional<MenuSet> read;
     menusetup::MenuTransfer transfer({[&](int percent) { progress.update(percent * 10); }, {}, {},
                                       [&](const MenuSet& set) { read = set; }, {}, {}});
@@ -86,7 +86,7 @@ int Write(const MenuArgs& args, Io& io) {
     const auto set = LoadFile(args.file, io, "menu write");
     if (!set) return kExitUsage;
     OneStation station(args.port, *args.line, args.address, "menu write", io);
-    ProgressLine progress(io.err, "menu write");
+    ProgressLine progress(io, "menu write");
     menusetup::MenuTransfer transfer({[&](int percent) { progress.update(percent * 10); }, {}, {}, {}, {}, {}});
     const int status = Carry(
         station, transfer,

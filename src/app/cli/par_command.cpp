@@ -14,6 +14,11 @@
 #include "cli/set_files.hpp"
 #include "cli/set_session.hpp"
 #include "cmdline/options.hpp"
+#include "family/catalogue.hpp"
+#include "paramset/par_file.hpp"
+#include "paramset/set_document.hpp"
+#include "paramset/transfer_plan.hpp"
+#include "text/csv.hpp"
 
 namespace korvan::cli {
 namespace {
@@ -24,6 +29,7 @@ struct ParArgs {
     // show
     std::string file;
     bool csv = false;
+    bool excel = false;
     bool json = false;
     bool html = false;
     // diff
@@ -32,6 +38,9 @@ struct ParArgs {
     PortChoice port;
     std::optional<protocol::LineConfig> line;
 };
+
+// Where the version's digits start in the set's model and version text ("RXG V1.10").
+constexpr std::size_t kVersionDigitsAt = 5;
 
 std::string Today() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -45,11 +54,20 @@ int Show(const ParArgs& args, Io& io) {
     if (!set) return kExitUsage;
     const auto rows = paramset::setRows(*set);
     if (args.csv) {
-        io.out << paramset::setCsv(rows);
+        io.out << (args.excel ? text::SpreadsheetCsv(paramset::setCsv(rows)) : paramset::setCsv(rows));
     } else if (args.json) {
-        nlohmann::json out = nlohmann::json::array();
+        // The fields that params gives for the same things: family, version, a parameter's text and register.
+        const std::uint8_t model = *paramset::setModel(*set);
+        nlohmann::ordered_json parameters = nlohmann::ordered_json::array();
         for (const auto& r : rows)
-            out.push_back({{"caption", r.caption}, {"shown", r.shown}, {"name", r.name}, {"register", r.reg}, {"value", r.value}});
+            parameters.push_back({{"caption", r.caption},
+                                  {"text", r.shown},
+                                  {"name", r.name},
+                                  {"register", paramset::registerText(r.reg)},
+                                  {"value", r.value}});
+        const nlohmann::ordered_json out = {{"family", family::familyName(model)},
+                                    {"version", paramset::modelVersionText(*set, model).substr(kVersionDigitsAt)},
+                                    {"parameters", std::move(parameters)}};
         io.out << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     } else if (args.html) {
         io.out << paramset::setHtml(*set, Today(), args.file);
@@ -91,8 +109,9 @@ Runner Declare(CLI::App& app) {
     args->show = app.add_subcommand("show", "list a parameter file's set by parameter name");
     cmdline::AddValue(*args->show, {"FILE", "FILE", "the parameter file (.par)"}, args->file, cmdline::NonEmptyText("a file name"))
         ->required();
-    auto* csv = cmdline::AddFlag(*args->show, {"--csv", "", "CSV, UTF-8 with a byte order mark"}, args->csv);
-    auto* json = cmdline::AddFlag(*args->show, {"--json", "", "one JSON array of {caption, shown, name, register, value}"}, args->json);
+    auto* csv = cmdline::AddFlag(*args->show, {"--csv", "", "CSV: a heading row, then caption, shown, name, register, value"}, args->csv);
+    cmdline::AddFlag(*args->show, {"--excel", "", kExcelText}, args->excel)->needs(csv);
+    auto* json = cmdline::AddFlag(*args->show, {"--json", "", "one JSON object: family, version and parameters, an array of {caption, text, name, register, value}"}, args->json);
     auto* html = cmdline::AddFlag(*args->show, {"--html", "", "a printable HTML report"}, args->html);
     csv->excludes(json)->excludes(html);
     json->excludes(html);

@@ -10,6 +10,7 @@
 #include "cli/set_files.hpp"
 #include "cmdline/options.hpp"
 #include "files/outside_file.hpp"
+#include "text/csv.hpp"
 #include "text/display_text.hpp"
 #include "protocol/messages.hpp"
 #include "rampsoak/program_transfer.hpp"
@@ -26,6 +27,7 @@ struct ProgramArgs {
     int address = 1;
     std::string file;
     bool csv = false;
+    bool excel = false;
 };
 
 // A "*.r$s" file of either family: the size tells which.
@@ -79,14 +81,20 @@ void PrintTable(const ProgramSet& set, bool csv, std::ostream& out) {
 int Show(const ProgramArgs& args, Io& io) {
     const auto set = LoadFile(args.file, std::nullopt, io, "program show");
     if (!set) return kExitUsage;
-    PrintTable(*set, args.csv, io.out);
+    if (!args.excel) {
+        PrintTable(*set, args.csv, io.out);
+        return kExitOk;
+    }
+    std::ostringstream csv;
+    PrintTable(*set, true, csv);
+    io.out << text::SpreadsheetCsv(csv.str());
     return kExitOk;
 }
 
 int Read(const ProgramArgs& args, Io& io) {
     OneStation station(args.port, *args.line, args.address, "program read", io);
     if (!station.connect()) return station.portFailed() ? kExitUsage : kExitNoReply;
-    ProgressLine progress(io.err, "program read");
+    ProgressLine progress(io, "program read");
     std::optional<ProgramSet> read;
     rampsoak::ProgramTransfer transfer({[&](int permille) { progress.update(permille); },
                                         [&](const ProgramSet& set, const std::optional<std::string>& problem) {
@@ -110,7 +118,7 @@ int Write(const ProgramArgs& args, Io& io) {
     if (!station.connect()) return station.portFailed() ? kExitUsage : kExitNoReply;
     const auto set = LoadFile(args.file, rampsoak::FamilyOfModel(station.modelCode()), io, "program write");
     if (!set) return kExitNoReply;
-    ProgressLine progress(io.err, "program write");
+    ProgressLine progress(io, "program write");
     rampsoak::ProgramTransfer transfer({[&](int permille) { progress.update(permille); }, {}, {}, {}});
     monitor::RecordOn(station.engine(), transfer, journal::Kind::ProgramWrite, AbsolutePath(args.file));
     transfer.startWrite(*monitor::SelectedTarget(station.engine().state()), *set, station.engine().transferRetries());
@@ -130,7 +138,9 @@ void DeclareLine(CLI::App& app, const std::shared_ptr<ProgramArgs>& args) {
 
 Runner DeclareShow(CLI::App& app, const std::shared_ptr<ProgramArgs>& args) {
     app.add_option("FILE", args->file, "the program file (*.r$s)")->required();
-    cmdline::AddFlag(app, {"--csv", "", "comma-separated values with a header line instead of the table"}, args->csv);
+    CLI::Option* csv =
+        cmdline::AddFlag(app, {"--csv", "", "comma-separated values with a header line instead of the table"}, args->csv);
+    cmdline::AddFlag(app, {"--excel", "", kExcelText}, args->excel)->needs(csv);
     return [args](Io& io) { return Show(*args, io); };
 }
 

@@ -18,28 +18,44 @@ namespace {
 
 constexpr int kBarWidth = 40;
 
+bool ErrIsTerminal(const std::ostream& err) { return &err == &std::cerr && KORVAN_ISATTY(KORVAN_FILENO(stderr)); }
+
 }  // namespace
 
-ProgressLine::ProgressLine(std::ostream& err, std::string label)
-    : err_(err), label_(std::move(label)), terminal_(&err == &std::cerr && KORVAN_ISATTY(KORVAN_FILENO(stderr))) {}
+ProgressLine::ProgressLine(const Io& io, std::string label)
+    : err_(io.err), label_(std::move(label)), terminal_(ErrIsTerminal(io.err)) {
+    shown_ = io.progress == ProgressMode::Always || (io.progress == ProgressMode::Terminal && terminal_);
+}
 
 void ProgressLine::update(int permille) {
+    if (!shown_) return;
+    last_ = permille;
+    // On a terminal the bar moves at every percent; in a log, one line per tenth.
+    const int step = terminal_ ? 10 : 100;
+    if (printed_ < 0 || permille / step != printed_ / step) print(permille);
+}
+
+void ProgressLine::finish() {
+    update(1000);
+    close();
+}
+
+void ProgressLine::close() {
+    if (!shown_ || last_ < 0) return;
+    if (last_ != printed_) print(last_);
+    if (terminal_) err_ << "\n" << std::flush;
+    last_ = -1;
+}
+
+void ProgressLine::print(int permille) {
+    printed_ = permille;
     if (terminal_) {
         const int filled = permille * kBarWidth / 1000;
         err_ << "\r" << label_ << " [" << std::string(static_cast<std::size_t>(filled), '#')
              << std::string(static_cast<std::size_t>(kBarWidth - filled), ' ') << "] " << permille / 10 << "%" << std::flush;
         return;
     }
-    // Plain lines: one per tenth.
-    const int tenth = permille / 100;
-    if (tenth == shown_) return;
-    shown_ = tenth;
-    err_ << label_ << " " << tenth * 10 << "%\n";
-}
-
-void ProgressLine::finish() {
-    if (terminal_) err_ << "\r" << label_ << " [" << std::string(kBarWidth, '#') << "] 100%\n" << std::flush;
-    else err_ << label_ << " 100%\n";
+    err_ << label_ << " " << permille / 10 << "%\n";
 }
 
 }  // namespace korvan::cli

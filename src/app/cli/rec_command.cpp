@@ -22,6 +22,7 @@ struct RecArgs {
     std::string file;
     bool csv = false;
     bool raw = false;
+    bool excel = false;
 };
 
 int Show(const RecArgs& args, Io& io) {
@@ -33,7 +34,7 @@ int Show(const RecArgs& args, Io& io) {
         return kExitUsage;
     }
     if (!args.raw) {
-        if (!recorder::ExportCsv(reader, io.out)) {
+        if (!recorder::ExportCsv(reader, io.out, args.excel)) {
             io.err << "korvan-cli rec: " << msg::kFileErrorText << " (" << text::EscapeText(args.file) << ")\n";
             return kExitNoReply;
         }
@@ -66,11 +67,14 @@ Runner Declare(CLI::App& app) {
     auto args = std::make_shared<RecArgs>();
     CLI::App* show = app.add_subcommand("show", "print a record file's samples");
     show->add_option("FILE", args->file, "the record file (.rec)")->required();
-    cmdline::AddFlag(*show, {"--csv", "", "as CSV (the default)"}, args->csv);
+    CLI::Option* csv = cmdline::AddFlag(*show, {"--csv", "", "as CSV (the default)"}, args->csv);
+    CLI::Option* excel = cmdline::AddFlag(*show, {"--excel", "", kExcelText}, args->excel);
     cmdline::AddFlag(*show, {"--raw", "", "the header, then each record's number, time, millisecond byte (ms%256) and ten words in hexadecimal"},
-                     args->raw);
+                     args->raw)
+        ->excludes(csv)
+        ->excludes(excel);
     app.require_subcommand(1);
-    cmdline::Describe(*show, {"FILE.rec [--csv | --raw]", "", kShowExits});
+    cmdline::Describe(*show, {"FILE.rec [--csv [--excel] | --raw]", "", kShowExits});
     return [args](Io& io) { return Show(*args, io); };
 }
 
@@ -80,7 +84,7 @@ const Command& RecCommand() {
     static const Command command{
         "rec",
         "Show a record file: its samples as CSV, or its header and words.",
-        {"show FILE.rec [--csv | --raw]",
+        {"show FILE.rec [--csv [--excel] | --raw]",
          "Prints a heading row (time, one column per address, then \"missed\") and one row per\n"
          "sample with the values in the display unit; a dropped address gives an empty cell. The\n"
          "time is local, ISO 8601 to the second with its UTC offset: a record holds each sample's time\n"

@@ -4,6 +4,7 @@
 #include <set>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "cli/timestamp.hpp"
 #include "cmdline/options.hpp"
 #include "files/save_file.hpp"
+#include "text/csv.hpp"
 #include "text/display_text.hpp"
 #include "protocol/messages.hpp"
 #include "recorder/csv_export.hpp"
@@ -27,6 +29,8 @@ namespace {
 
 constexpr long kMaxCount = 1'000'000'000;
 constexpr double kMaxSeconds = 1e9;
+// Dated files of one day before the name is taken anyway (and its creation refused).
+constexpr int kMaxSameDayFiles = 1000;
 
 constexpr const char* kDetails =
     "Asks the controllers one after the other at every sample time, as the recorder window does,\n"
@@ -57,7 +61,10 @@ struct RecordArgs {
     std::vector<int> addresses;
     double interval = 1.0;
     std::optional<std::string> out;
+    std::optional<std::string> outDir;
+    std::optional<std::string> split;  // "daily"
     std::optional<std::string> csv;
+    bool excel = false;
     std::optional<long> count;
     std::optional<double> seconds;
 };
@@ -87,13 +94,21 @@ private:
 class Outputs : public recorder::RecorderObserver {
 public:
     // `clockMs`: milliseconds since 1970 (UTC) of the line's clock, for the CSV's times.
-    Outputs(Io& io, const recorder::RecordHeader& header, std::function<std::int64_t()> clockMs)
-        : io_(io), header_(header), clockMs_(std::move(clockMs)) {}
+    // `spreadsheet`: the CSV in the form of text/csv.hpp for spreadsheets.
+    Outputs(Io& io, const recorder::RecordHeader& header, std::function<std::int64_t()> clockMs, bool spreadsheet)
+        : io_(io), header_(header), clockMs_(std::move(clockMs)), spreadsheet_(spreadsheet) {}
 
     // False when the record file cannot be created.
     bool openRecord(const std::string& path) {
         recordPath_ = path;
         return record_.create(path, header_);
+    }
+    // Record files in `dir` named by the local date; with `daily` a new one after each midnight.
+    // False when the first cannot be created.
+    bool openDated(const std::string& dir, bool daily) {
+        folder_ = dir;
+        daily_ = daily;
+        return openForDay(recorder::LocalDateText(clockMs_()));
     }
     // None when the CSV is open, else why not (names the file).
     std::optional<std::string> openCsv(const std::string& path) {
@@ -105,6 +120,7 @@ public:
             if (!csvFile_->placeNow()) return csvFile_->failure();
             csvOut_ = csvFile_.get();
         }
+        if (spreadsheet_) *csvOut_ << text::kUtf8ByteOrderMark;
         writeCsv(recorder::CsvHead(header_));
         return std::nullopt;
     }
@@ -123,6 +139,10 @@ public:
                 << "\n";
     }
     void sampleCompleted(std::uint64_t number, const recorder::Sample& sample) override {
+        if (daily_) {
+            const std::string today = recorder::LocalDateText(clockMs_());
+            if (today != fileDay_) nextDay(today);
+        }
         // The file first: a line on the screen means the sample is on the disk.
         if (record_.isOpen() && !record_.append(sample)) fileError(recordPath_);
         // The live CSV knows the date and the millisecond, which a record file cannot hold: its rows
@@ -144,6 +164,28 @@ public:
     bool fileFailed() const { return fileFailed_; }
 
 private:
+    bool openForDay(const std::string& day) {
+        fileDay_ = day;
+        const std::string path = FreeName(folder_, day);
+        if (!openRecord(path)) return false;
+        io_.err << "korvan-cli record: recording into " << text::EscapeText(path) << "\n";
+        return true;
+    }
+    void nextDay(const std::string& day) {
+        if (!record_.close()) fileError(recordPath_);
+        if (!openForDay(day)) fileError(text::EscapeText(recordPath_));
+    }
+    // DIR/DAY.rec, or DIR/DAY-2.rec... when that is taken: a restarted recording never replaces
+    // what an earlier one of the same day recorded.
+    static std::string FreeName(const std::string& dir, const std::string& day) {
+        namespace fs = std::filesystem;
+        for (int n = 1;; ++n) {
+            const fs::path path = fs::path(dir) / (day + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".rec");
+            std::error_code ec;
+            if (fs::symlink_status(path, ec).type() == fs::file_type::not_found || n >= kMaxSameDayFiles) return path.string();
+        }
+    }
+
     std::string SampleLine(std::uint64_t number, const recorder::Sample& sample) const {
         char time[48];
         std::snprintf(time, sizeof time, "%02d:%02d:%02d", sample.time.hour, sample.time.minute, sample.time.second);
@@ -160,7 +202,7 @@ private:
 
     void writeCsv(const std::string& text) {
         if (!csvOut_) return;
-        *csvOut_ << text << std::flush;
+        *csvOut_ << (spreadsheet_ ? text::SpreadsheetLines(text) : text) << std::flush;
         if (*csvOut_ || !csvFile_) return;
         csvOut_ = nullptr;
         fileError(text::EscapeText(csvFile_->failure().value_or("--csv")));
@@ -176,8 +218,12 @@ private:
     Io& io_;
     recorder::RecordHeader header_;
     std::function<std::int64_t()> clockMs_;
+    bool spreadsheet_;
     recorder::RecordWriter record_;
     std::string recordPath_;
+    std::string folder_;   // --out-dir
+    bool daily_ = false;   // --split daily
+    std::string fileDay_;  // the local date of the dated file open
     std::unique_ptr<files::SaveStream> csvFile_;
     std::ostream* csvOut_ = nullptr;
     std::uint64_t samples_ = 0;
@@ -187,6 +233,7 @@ private:
 int Run(const RecordArgs& args, Io& io) {
     const std::optional<int> sampleTime = SampleTimeSetting(args.interval);
     if (!sampleTime) throw cmdline::UsageError("--interval must be 0.5 or a whole number of seconds 1..99");
+    if (args.split && *args.split != "daily") throw cmdline::UsageError("--split knows only daily");
     recorder::RecordHeader header;
     // (--addr is given at most ten times; the bound says so to the compiler too)
     for (std::size_t i = 0; i < args.addresses.size() && i < header.addresses.size(); ++i)
@@ -198,15 +245,15 @@ int Run(const RecordArgs& args, Io& io) {
     shell::AppState app;
     UseLine(app, *args.line, *rig);
     StderrHost host(io.err);
-    Outputs outputs(io, header, [&rig] { return rig->wallClockMs(); });
+    Outputs outputs(io, header, [&rig] { return rig->wallClockMs(); }, args.excel);
     if (const auto failed = args.csv ? outputs.openCsv(*args.csv) : std::nullopt) {
         io.err << "korvan-cli record: " << msg::kFileErrorCaption << ": " << msg::kFileErrorText << ": "
                << text::EscapeText(*failed) << "\n";
         return kExitUsage;
     }
-    if (args.out && !outputs.openRecord(*args.out)) {
+    if ((args.out && !outputs.openRecord(*args.out)) || (args.outDir && !outputs.openDated(*args.outDir, args.split.has_value()))) {
         io.err << "korvan-cli record: " << msg::kFileErrorCaption << ": " << msg::kFileErrorText << ": "
-               << text::EscapeText(*args.out) << "\n";
+               << text::EscapeText(args.out.value_or(args.outDir.value_or(""))) << "\n";
         return kExitUsage;
     }
 
@@ -243,10 +290,19 @@ Runner Declare(CLI::App& app) {
         ->required();
     cmdline::AddValue(app, {"--interval", "SECONDS", "sample time: 0.5 or 1..99 whole seconds (default 1)"},
                       args->interval, cmdline::Decimal([](double s) { return s > 0 && s <= 99; }, "a sample time 0.5..99"));
-    cmdline::AddValue(app, {"--out", "FILE.rec", "the record file to write (it replaces an existing one)"}, args->out,
-                      cmdline::NonEmptyText("a file name"));
-    cmdline::AddValue(app, {"--csv", "FILE.csv", "the samples as CSV into FILE.csv, or with - on standard output"},
-                      args->csv, cmdline::NonEmptyText("a file name or -"));
+    CLI::Option* out = cmdline::AddValue(app, {"--out", "FILE.rec", "the record file to write (it replaces an existing one)"},
+                                         args->out, cmdline::NonEmptyText("a file name"));
+    CLI::Option* outDir = cmdline::AddValue(
+        app, {"--out-dir", "DIR", "record files in DIR named by the day: DIR/2026-12-17.rec (DIR/2026-12-17-2.rec if taken)"},
+        args->outDir, cmdline::NonEmptyText("a folder"));
+    outDir->excludes(out);
+    cmdline::AddValue(app, {"--split", "daily", "with --out-dir: a new record file after each local midnight"},
+                      args->split, cmdline::NonEmptyText("daily"))
+        ->needs(outDir);
+    CLI::Option* csv =
+        cmdline::AddValue(app, {"--csv", "FILE.csv", "the samples as CSV into FILE.csv, or with - on standard output"},
+                          args->csv, cmdline::NonEmptyText("a file name or -"));
+    cmdline::AddFlag(app, {"--excel", "", kExcelText}, args->excel)->needs(csv);
     CLI::Option* count = cmdline::AddValue(app, {"--count", "N", "stop after N samples"}, args->count,
                                            cmdline::WholeNumber(1L, kMaxCount, "a number of samples"));
     CLI::Option* seconds =
@@ -264,7 +320,8 @@ const Command& RecordCommand() {
         "record",
         "Record the process values of up to ten controllers like the recorder window, into a record file and CSV.",
         {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr A [--addr B]... [--interval SECONDS]\n"
-         "                          [--out FILE.rec] [--csv FILE.csv | --csv -] [--count N | --seconds S]",
+         "                          [--out FILE.rec | --out-dir DIR [--split daily]] [--csv FILE.csv | --csv -] [--excel]\n"
+         "                          [--count N | --seconds S]",
          kDetails,
          "0 stopped by --count, --seconds or a signal; 1 every address was dropped, or a file failed\nduring the recording; " + std::string(kExitUsageText) + "."},
         &Declare,

@@ -54,7 +54,7 @@ bool SetSession::watch(int address) {
 std::optional<paramset::ParameterImage> SetSession::upload() {
     const auto target = monitor::SelectedTarget(session_.engine().state());
     std::optional<paramset::ParameterImage> result;
-    ProgressLine progress(io_.err, "upload " + std::to_string(station().stationAddress));
+    ProgressLine progress(io_, "upload " + std::to_string(station().stationAddress));
     upload_.events.progress = [&progress](int p) { progress.update(p); };
     upload_.complete = [&result](const paramset::ParameterImage& image) { result = image; };
     if (!target || !upload_.start(*target, session_.engine().factoryUnlockWord(), session_.engine().transferRetries()))
@@ -82,7 +82,7 @@ bool SetSession::download(const paramset::ParameterImage& image, bool broadcast,
                                          facts);
     if (!start || !target) return false;
     bool complete = false;
-    ProgressLine progress(io_.err, broadcast ? std::string("broadcast") : "download " + std::to_string(station().stationAddress));
+    ProgressLine progress(io_, broadcast ? std::string("broadcast") : "download " + std::to_string(station().stationAddress));
     download_.events.progress = [&progress](int p) { progress.update(p); };
     download_.complete = [&complete] { complete = true; };
     monitor::RecordOn(session_.engine(), download_, broadcast ? journal::Kind::Broadcast : journal::Kind::Download, file);

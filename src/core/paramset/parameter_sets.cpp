@@ -6,6 +6,7 @@
 #include "family/family.hpp"
 #include "paramset/par_file.hpp"
 #include "protocol/messages.hpp"
+#include "text/csv.hpp"
 
 namespace korvan::paramset {
 
@@ -379,7 +380,8 @@ void ParameterSets::REPORT1Click() {
 bool ParameterSets::exportTable(const std::string& path, bool html, const std::string& date) {
     const monitor::StationState* s = selected();
     const std::string address = s ? std::string(msg::kColumnAddress) + " " + std::to_string(s->stationAddress) : std::string();
-    const std::string text = html ? setHtml(image_, date, address) : setCsv(setRows(image_));
+    // The window's CSV is for spreadsheets, which show the Chinese texts with the byte order mark.
+    const std::string text = html ? setHtml(image_, date, address) : text::SpreadsheetCsv(setCsv(setRows(image_)));
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     if (!writeParFile(path, bytes)) {
         host_.message(msg::kSaveFailed, "");

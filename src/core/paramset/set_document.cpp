@@ -7,6 +7,7 @@
 #include "family/family.hpp"
 #include "paramset/par_file.hpp"
 #include "parameters/panel_rows.hpp"
+#include "text/csv.hpp"
 
 namespace korvan::paramset {
 
@@ -125,13 +126,6 @@ std::string Escape(const std::string& text) {
     return out;
 }
 
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\n") == std::string::npos) return text;
-    std::string out = "\"";
-    for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
 }  // namespace
 
 std::string itemName(Family family, const DownloadWrite& write) {
@@ -195,12 +189,14 @@ std::vector<ItemDifference> checkWritten(Family family, const ParameterImage& wr
     return out;
 }
 
+std::string registerText(std::uint16_t reg) { return Hex(reg); }
+
 std::string setCsv(const std::vector<SetRow>& rows) {
-    std::string out = "\xEF\xBB\xBF";
-    out += "caption,shown,name,register,value\r\n";
+    using text::CsvField;
+    std::string out = "caption,text,name,register,value\n";
     for (const SetRow& r : rows)
         out += CsvField(r.caption) + "," + CsvField(r.shown) + "," + CsvField(r.name) + "," + Hex(r.reg) + "," +
-               std::to_string(r.value) + "\r\n";
+               std::to_string(r.value) + "\n";
     return out;
 }
 

@@ -48,9 +48,10 @@ std::vector<ItemDifference> checkWritten(Family family, const ParameterImage& wr
 // The name of a download item's register or slot.
 std::string itemName(Family family, const DownloadWrite& write);
 
-// The rows as CSV: UTF-8 with a byte order mark, so that spreadsheet programs show the Chinese
-// texts; columns caption and shown as the panel shows them, then name, register and value (the
-// raw word) for scripts.
+// A register as every output writes it: "0x4701".
+std::string registerText(std::uint16_t reg);
+// The rows as CSV (text/csv.hpp): columns caption and shown as the panel shows them, then name,
+// register and value (the raw word) for scripts.
 std::string setCsv(const std::vector<SetRow>& rows);
 // A printable report of the set: family and version, date, address and every parameter.
 std::string setHtml(const ParameterImage& image, const std::string& date, const std::string& address);

@@ -6,6 +6,8 @@
 #include <functional>
 #include <system_error>
 
+#include "text/csv.hpp"
+
 namespace korvan::recorder {
 
 std::string OneDecimal(std::int16_t tenths) {
@@ -116,7 +118,8 @@ LocalDay DaysLater(LocalDay day, int days) {
 
 }  // namespace
 
-bool ExportCsv(const RecordReader& reader, std::ostream& out) {
+bool ExportCsv(const RecordReader& reader, std::ostream& out, bool spreadsheet) {
+    auto put = [&](const std::string& lines) { out << (spreadsheet ? text::SpreadsheetLines(lines) : lines); };
     // First pass: how many midnights the recording crossed.
     int midnights = 0;
     std::optional<TimeOfDay> previous;
@@ -139,7 +142,8 @@ bool ExportCsv(const RecordReader& reader, std::ostream& out) {
     }
     if (day) *day = DaysLater(*day, -midnights);
 
-    out << CsvHead(reader.header());
+    if (spreadsheet) out << text::kUtf8ByteOrderMark;
+    put(CsvHead(reader.header()));
     previous.reset();
     const bool whole = ForEachSample(reader, [&](const Sample& s) {
         if (day && previous && SecondOfDay(s.time) < SecondOfDay(*previous)) *day = DaysLater(*day, 1);
@@ -147,7 +151,7 @@ bool ExportCsv(const RecordReader& reader, std::ostream& out) {
         char timeOfDay[48];
         std::snprintf(timeOfDay, sizeof timeOfDay, "%02d:%02d:%02d", s.time.hour % 100, s.time.minute % 100,
                       s.time.second % 100);
-        out << CsvRow(reader.header(), s, day ? LocalIsoSecond(day->year, day->month, day->day, s.time) : timeOfDay);
+        put(CsvRow(reader.header(), s, day ? LocalIsoSecond(day->year, day->month, day->day, s.time) : timeOfDay));
     });
     return whole && static_cast<bool>(out);
 }

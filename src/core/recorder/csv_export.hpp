@@ -39,6 +39,7 @@ std::optional<LocalDay> FileChangeDay(const std::string& path);
 // the file's last change, which is the last sample's day, counted back one day at every point
 // where the time of day goes backwards (midnight). Without that date the rows keep the time of
 // day alone. False when the file could not be read again part-way (what was written stays).
-bool ExportCsv(const RecordReader& reader, std::ostream& out);
+// `spreadsheet`: the spreadsheet form of text/csv.hpp.
+bool ExportCsv(const RecordReader& reader, std::ostream& out, bool spreadsheet = false);
 
 }  // namespace korvan::recorder

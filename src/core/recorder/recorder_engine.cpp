@@ -1,6 +1,7 @@
 #include "recorder/recorder_engine.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "protocol/frame.hpp"
@@ -71,6 +72,16 @@ TimeOfDay LocalTimeOfDay(std::int64_t unixMs) {
     const std::tm* local = std::localtime(&t);  // one thread: the shared result is read at once
     if (!local) return {};
     return {local->tm_hour, local->tm_min, local->tm_sec, static_cast<int>(ms)};
+}
+
+std::string LocalDateText(std::int64_t unixMs) {
+    const std::time_t t = static_cast<std::time_t>((unixMs - ((unixMs % 1000) + 1000) % 1000) / 1000);
+    const std::tm* local = std::localtime(&t);  // one thread: the shared result is read at once
+    if (!local) return "0000-00-00";
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", (local->tm_year + 1900) % 10000, (local->tm_mon + 1) % 100,
+                  local->tm_mday % 100);
+    return text;
 }
 
 TimeOfDay SystemTimeOfDay() {

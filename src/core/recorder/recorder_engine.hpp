@@ -48,6 +48,8 @@ using TimeOfDayClock = std::function<TimeOfDay()>;
 TimeOfDay SystemTimeOfDay();
 // The local time of day at `unixMs` (milliseconds since 1970, UTC).
 TimeOfDay LocalTimeOfDay(std::int64_t unixMs);
+// The local date at `unixMs`: "2026-12-17".
+std::string LocalDateText(std::int64_t unixMs);
 
 // What the window (or the command line) hears of the cycle, as it happens.
 class RecorderObserver {

@@ -6,6 +6,7 @@
 
 #include "protocol/frame.hpp"
 #include "protocol/messages.hpp"
+#include "text/csv.hpp"
 
 namespace korvan::traffic {
 namespace {
@@ -126,17 +127,6 @@ std::string OutcomeText(const serial::ExchangeResult& result) {
     return {};
 }
 
-// Quotes a CSV field when it holds a separator, a quote or a line end.
-std::string CsvField(const std::string& field) {
-    if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
-    std::string quoted = "\"";
-    for (char c : field) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 }  // namespace
 
 SecretRules DefaultSecretRules(std::uint16_t unlockWord) {
@@ -225,8 +215,8 @@ std::string CsvHeader() { return "time,direction,station,hex,text,meaning,outcom
 
 std::string FormatCsv(const TrafficRecord& r) {
     return ClockText(r.timeMs) + "," + DirectionArrow(r.direction) + "," +
-           (r.station < 0 ? std::string() : std::to_string(r.station)) + "," + CsvField(r.hex) + "," +
-           CsvField(r.text) + "," + CsvField(r.meaning) + "," + CsvField(r.outcome) + "," + VerdictName(r.verdict) + "," +
+           (r.station < 0 ? std::string() : std::to_string(r.station)) + "," + text::CsvField(r.hex) + "," +
+           text::CsvField(r.text) + "," + text::CsvField(r.meaning) + "," + text::CsvField(r.outcome) + "," + VerdictName(r.verdict) + "," +
            (r.replyMs < 0 ? std::string() : std::to_string(r.replyMs));
 }
 

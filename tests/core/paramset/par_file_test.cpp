@@ -17,6 +17,7 @@
 
 #include "paramset/par_file.hpp"
 #include "paramset/set_document.hpp"
+#include "text/csv.hpp"
 
 namespace korvan::paramset {
 namespace {
@@ -148,9 +149,14 @@ TEST(SetDocument, RowsByNameAndTheDifferenceOfTwoSets) {
     EXPECT_EQ(diff[1].name, "S[130]");
     EXPECT_TRUE(diffSets(b, b).empty());
 
+    // CSV as every export writes it; the window's export is the spreadsheet form of the same rows.
     const std::string csv = setCsv(rows);
-    EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_NE(csv.find("\r\n设定值,123,SV,0x4701,1234\r\n"), std::string::npos) << csv;
+    EXPECT_EQ(csv.rfind("caption,text,name,register,value\n", 0), 0u) << csv;
+    EXPECT_NE(csv.find("\n设定值,123,SV,0x4701,1234\n"), std::string::npos) << csv;
+    const std::string sheet = text::SpreadsheetCsv(csv);
+    EXPECT_EQ(sheet.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(sheet.find("\r\n设定值,123,SV,0x4701,1234\r\n"), std::string::npos) << sheet;
+    EXPECT_EQ(sheet.size(), csv.size() + 3 + static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')));
 }
 
 // A set reads as the panel of its family reads: the family's own control and its items, the
