@@ -41,7 +41,7 @@ TEST(README, ExamplesRunAsWritten) {
     fs::create_directories(dir);
     fs::create_directory_symlink(fs::path(KORVAN_CLI_PATH).parent_path(), dir / "build");
     // A simulator still in the background when an example fails goes with the script.
-    std::ofstream(dir / "examples.sh") << "cd '" << dir.string() << "'\ntrap 'kill $(jobs -p) 2>/dev/null' EXIT\n"
+    std::ofstream(dir / "examples.sh") << "cd '" << dir.string() << "'\ntrap 'status=$?; kill $(jobs -p) 2>/dev/null || :; exit $status' EXIT\n"
                                        << script;
 
     // Every command must end well (bash -e stops at the first that does not).
