@@ -14,6 +14,7 @@
 
 #include "gui/main_window.hpp"
 #include "gui/monitor_window.hpp"
+#include "gui/qt_translations.hpp"
 #include "gui/traffic_window.hpp"
 #include "journal/transfer_journal.hpp"
 #include "monitor/monitor_engine.hpp"
@@ -143,6 +144,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(KORVAN_VERSION);
     parser.process(app);
     chooseFont(app);
+    // Qt's dialogs and buttons speak Chinese with the program; without the translation they stay in
+    // English and the program runs all the same.
+    gui::InstallQtTranslations(app);
 
     platform::QtScheduler scheduler;
     shell::AppState state;
