@@ -91,25 +91,26 @@ inline constexpr const char* kUnknownModel = "未知";
 inline constexpr const char* kProgramChecksumWrong = "程序检查码错误 !";
 inline constexpr const char* kFileContentOrLengthWrong = "资料内容或档案长度错误 !";
 inline constexpr const char* kUpdateStartFailed = "启动更新程序功能失败";
-inline constexpr const char* kOptionByteWrong = "Option byte 错误";
+inline constexpr const char* kOptionByteWrong = "选项字节错误";
 inline constexpr const char* kClearMemoryFailed = "清除内存动作失败";
 inline constexpr const char* kWriteMemoryFailed = "写入内存动作失败";
 inline constexpr const char* kMemoryChecksumWrong = "记忆体检查码错误";
 inline constexpr const char* kLoaderChecksumWrong = "接收资料检查码错误";
 inline constexpr const char* kUpdateSucceeded = "软件成功更新";
-inline constexpr const char* kStepReadOptionByte = "读取 option byte";
+inline constexpr const char* kStepReadOptionByte = "读取选项字节";
 inline constexpr const char* kStepClearMemory = "清除内存内容";
 inline constexpr const char* kStepVerifyChecksum = "验证记忆体检查码";
 inline constexpr const char* kStepWriting = "写入资料中 ...";
 inline constexpr const char* kPortMissingSuffix = " 不存在 !";
-inline constexpr const char* kPortMissingPrefix = "COM Port ";
+inline constexpr const char* kPortMissingPrefix = "通讯端口 COM";
+// A number field holds text that is no whole number: "'12a' 不是有效的整数".
+inline constexpr const char* kNotAnInteger = " 不是有效的整数";
 // Closing the update window while an update runs: the question, and what the user is told after
 // an abort (the controller waits in its loader, where the next update starts again).
 inline constexpr const char* kAbortUpdateQuestion =
-    "软件更新进行中, 中止更新并关闭窗口 ?\n(An update is running: abort it and close the window?)";
+    "软件更新进行中, 中止更新并关闭窗口 ?";
 inline constexpr const char* kUpdateAborted =
-    "软件更新已中止, 控制器停留在更新程序中, 请重新执行软件更新。\n"
-    "(The update was aborted; the controller waits in its loader until an update is run again.)";
+    "软件更新已中止, 控制器停留在更新程序中, 请重新执行软件更新。";
 // Before its loader is entered the controller at the address is identified: an image goes only
 // into a controller of its own model, and one that does not answer (it may wait in its loader
 // already) only when the user chose to recover it.

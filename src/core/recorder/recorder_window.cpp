@@ -439,7 +439,7 @@ void RecorderWindow::TrackBarChange(int position) {
 void RecorderWindow::jump() {
     const std::optional<std::int64_t> typed = ParseCount(view_.text("LoopCnt"));
     if (!typed) {
-        host_.showMessage("'" + view_.text("LoopCnt") + "' is not a valid integer value");
+        host_.showMessage("'" + view_.text("LoopCnt") + "'" + msg::kNotAnInteger);
         return;
     }
     chart_.setAddresses(spinAddresses());

@@ -62,7 +62,7 @@ ui::ControlTable MakeOwnControls() {
     // The traffic log of every function on the line: a tool bar of its own, usable whatever
     // function runs (it only shows what goes over the line).
     add("ToolBar2", Kind::ToolBar, "", "").initial.items = {"TrafficTool"};
-    add("TrafficTool", Kind::ToolButton, "ToolBar2", "通讯记录").initial.hint = "通讯记录 (traffic log)";
+    add("TrafficTool", Kind::ToolButton, "ToolBar2", "通讯记录").initial.hint = "通讯记录 (全部通讯帧)";
     return table;
 }
 

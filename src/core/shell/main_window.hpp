@@ -24,7 +24,7 @@ inline constexpr const char* kMainCaption = "Korvan控制器通讯程序 1.0016 
 inline constexpr const char* kMainHint = "Korvan温控器通讯程序";
 // The settings file exists but holds no number: the settings in use stay as they were.
 inline constexpr const char* kSettingsGarbageText =
-    "SETRX.$$$ 内容不是数字, 沿用目前的通讯设定。\n(The settings file holds no number; the current settings stay.)";
+    "SETRX.$$$ 内容不是数字, 沿用目前的通讯设定。";
 // Sizes in the window's design are for this height; a shown window scales by height / 658.
 inline constexpr int kDesignHeight = 658;
 
