@@ -147,6 +147,27 @@ void MainWindowLogic::FormActivate() {
     protocol::DecodeCommSettings(state_.comm);
 }
 
+std::string MainWindowLogic::runningWork() const {
+    if (state_.portOwner == kOwnerRecorder) return kRecordingRuns;
+    if (state_.portOwner == kOwnerFirmware) return kUpdateRuns;
+    return transferProbe_ ? transferProbe_() : std::string();
+}
+
+bool MainWindowLogic::FormCloseQuery() {
+    if (quitConfirmed_) return true;
+    const std::string work = runningWork();
+    if (work.empty()) return true;
+    if (quitAsked_) return false;  // one question at a time
+    quitAsked_ = true;
+    host_.ask(work + kQuitQuestion, kApplicationTitle, [this](bool yes) {
+        quitAsked_ = false;
+        if (!yes) return;
+        quitConfirmed_ = true;
+        host_.closeMainWindow();
+    });
+    return false;
+}
+
 void MainWindowLogic::FormClose() {
     timer1_.setEnabled(false);
     mainPort_.close();
