@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "files/save_file.hpp"
 #include "gui/curve_painter.hpp"
 #include "gui/window_builder.hpp"
 #include "protocol/messages.hpp"
@@ -50,9 +51,9 @@ std::vector<PvPoint> RampSoakWindow::actual() const {
 }
 
 void RampSoakWindow::saveCurvePng() {
-    files_.chooseSaveFile("PNG (*.png)|*.PNG", [this](const std::optional<std::string>& path) {
-        if (!path) return;
-        if (!curveImage().save(qs(*path), "PNG")) files_.showMessage(msg::kSaveFailed, msg::kFileErrorCaption);
+    files_.chooseSaveFile("PNG (*.png)|*.PNG", [this](const std::optional<std::string>& chosen) {
+        if (!chosen) return;
+        if (!curveImage().save(qs(files::WithExtension(*chosen, "png")), "PNG")) files_.showMessage(msg::kSaveFailed, msg::kFileErrorCaption);
     });
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 #include "gui/monitor_window.hpp"
 #include "gui/rampsoak_window.hpp"
 #include "support/gui_rig.hpp"
+#include "support/shell_fakes.hpp"
 
 namespace korvan::testing {
 namespace {
@@ -88,6 +91,41 @@ TEST_P(ProgramEditorOnDemo, OpensFromTheMonitorReadsAndShowsTheSetAndItsCurve) {
 
 INSTANTIATE_TEST_SUITE_P(Demo, ProgramEditorOnDemo, ::testing::Values(Station{6, "rx7", 16}, Station{5, "rx2", 8}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The file dialog of `button` answers `path`, as when the user accepts it; returns the name
+// filters the dialog offered.
+QStringList AnswerFileDialog(EditorsOnDemoLine& rig, QWidget& window, const char* button, const QString& path) {
+    QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
+    rig.flush();
+    auto* dialog = window.findChild<QFileDialog*>();
+    if (!dialog) return {};
+    const QStringList filters = dialog->nameFilters();
+    emit dialog->fileSelected(path);
+    static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+    rig.flush();
+    return filters;
+}
+
+// A program set saved under a name without an extension gets the program files' extension, so
+// that the open dialog's filter lists it.
+TEST(ProgramEditorFiles, ANameWithoutExtensionIsSavedWithTheProgramExtension) {
+    EditorsOnDemoLine rig;
+    rig.connect(5);
+    rig.monitor().findChild<QAction*>("RampSoakprogram1")->trigger();
+    rig.flush();
+    gui::RampSoakWindow& editor = rig.monitor().rampSoakWindow();
+    QTest::mouseClick(editor.findChild<QPushButton*>("ReadSBt"), Qt::LeftButton);
+    ASSERT_TRUE(rig.runUntil([&] { return editor.logic().loaded() && !editor.logic().busy(); }, 600000));
+    TempDir dir;
+    ASSERT_FALSE(AnswerFileDialog(rig, editor, "SaveFBt", QString::fromStdString(dir.file("oven").string())).isEmpty());
+    EXPECT_TRUE(dir.exists("oven.r$s"));
+    EXPECT_FALSE(dir.exists("oven"));
+
+    const QStringList offered = AnswerFileDialog(rig, editor, "ReadFBt", QString::fromStdString(dir.file("oven.r$s").string()));
+    ASSERT_EQ(offered.size(), 1);
+    const QString patterns = offered[0].section('(', 1).chopped(1);
+    EXPECT_EQ(QDir(QString::fromStdString(dir.str())).entryList(patterns.split(' '), QDir::Files), QStringList{"oven.r$s"});
+}
 
 TEST(MenuEditorOnDemo, ReadsAllItemsOfTheRx7) {
     EditorsOnDemoLine rig;

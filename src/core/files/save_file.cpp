@@ -54,4 +54,9 @@ std::optional<std::string> SaveStreamed(const std::filesystem::path& path, const
 
 std::string BareName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
+std::string WithExtension(const std::string& path, const std::string& extension) {
+    if (path.empty() || std::filesystem::path(path).has_extension()) return path;
+    return path + "." + extension;
+}
+
 }  // namespace korvan::files

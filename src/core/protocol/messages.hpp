@@ -135,6 +135,7 @@ inline constexpr const char* kUpdateDoneRx2Line2 = "请关闭Korvan控制器电�
 
 // Monitor, parameters and parameter files
 inline constexpr const char* kParameterFileFilter = "Korvan控制器设定参数档案(*.par)|*.PAR";
+inline constexpr const char* kParameterFileExtension = "par";
 inline constexpr const char* kOverwriteFile = "覆盖档案 : ";
 inline constexpr const char* kParametersSaved = "参数存盘完成";
 inline constexpr const char* kParametersRead = "参数成功读取完成";
@@ -171,12 +172,16 @@ inline constexpr const char* kAllNormal = "一切正常";
 
 // Recorder
 inline constexpr const char* kRecordFileFilter = "Korvan控制器记录档案 (*.rec)|*.REC";
+inline constexpr const char* kRecordFileExtension = "rec";
 inline constexpr const char* kStartRecordingHint = "按此资料开始纪录";
 inline constexpr const char* kStopRecordingHint = "按此停止资料撷取";
 
 // Ramp/soak program editor and menu editor
 inline constexpr const char* kProgramFileFilter = "Korvan控制器程序参数设定档案 (*.r$s)|*.R$S";
 inline constexpr const char* kMenuFileFilter = "Korvan控制器选单参数设定档案 (*.m$s)|*.M$S";
+// What a name saved without an extension gets, so that the filters above show the file.
+inline constexpr const char* kProgramFileExtension = "r$s";
+inline constexpr const char* kMenuFileExtension = "m$s";
 inline constexpr const char* kColumnValidSteps = "有效步骤";
 inline constexpr const char* kProgramPrefix = "程序 ";
 inline constexpr const char* kColumnTarget = "目标设定";

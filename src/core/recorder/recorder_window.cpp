@@ -202,12 +202,13 @@ void RecorderWindow::SaveBtClick(bool down) {
         disarm();
         return;
     }
-    host_.chooseSaveFile(msg::kRecordFileFilter, "rec", [this, alive = alive_](std::optional<std::string> path) {
+    host_.chooseSaveFile(msg::kRecordFileFilter, msg::kRecordFileExtension, [this, alive = alive_](std::optional<std::string> path) {
         if (!*alive) return;
         if (!path) {
             disarm();
             return;
         }
+        path = files::WithExtension(*path, msg::kRecordFileExtension);
         auto arm = [this, p = *path] {
             filePath_ = p;
             armed_ = true;
@@ -240,11 +241,12 @@ void RecorderWindow::CsvBtClick() {
 }
 
 void RecorderWindow::exportCsv(const std::string& source) {
-    host_.chooseSaveFile(kCsvFilter, "csv", [this, alive = alive_, source](std::optional<std::string> target) {
-        if (!*alive || !target) return;
+    host_.chooseSaveFile(kCsvFilter, "csv", [this, alive = alive_, source](std::optional<std::string> chosen) {
+        if (!*alive || !chosen) return;
+        const std::string target = files::WithExtension(*chosen, "csv");
         RecordReader reader;
         const bool ok = reader.open(source) &&
-                        !files::SaveStreamed(*target, [&](std::ostream& out) { return ExportCsv(reader, out); });
+                        !files::SaveStreamed(target, [&](std::ostream& out) { return ExportCsv(reader, out); });
         if (!ok) host_.showFileError();
     });
 }
