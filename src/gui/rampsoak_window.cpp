@@ -91,7 +91,22 @@ void RampSoakWindow::connectEvents() {
     auto* sp = findChild<QLineEdit*>("SPEdit");
     connect(sp, &QLineEdit::textEdited, this, [this](const QString& text) { logic_->SPEditChange(ss(text)); });
     connect(sp, &QLineEdit::returnPressed, this, [this] { logic_->SPEditKeyPress('\r'); });
-    connect(table_, &QTableWidget::cellClicked, this, [this](int row, int column) { logic_->ProgTableClick(column, row); });
+    connect(table_, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        logic_->ProgTableClick(column, row);
+        focusEditor();
+    });
+}
+
+void RampSoakWindow::focusEditor() {
+    // The cell's editor shows now, not after the queued render: what the user types next goes there.
+    binder_->render();
+    for (const char* name : {"SPEdit", "MaxStep", "StepLink", "TimeHour"}) {
+        auto* editor = findChild<QWidget*>(name);
+        if (!editor || !editor->isVisibleTo(this) || !editor->isEnabled()) continue;
+        editor->setFocus(Qt::MouseFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor)) edit->selectAll();
+        return;
+    }
 }
 
 void RampSoakWindow::sizeForFamily() {
