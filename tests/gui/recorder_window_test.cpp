@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -76,8 +77,14 @@ TEST(RecorderWindow, ARecordFileNamedWithoutExtensionGetsTheRecordExtension) {
     dialog->findChild<QSpinBox*>("ComAddr0")->setValue(1);
     QTest::mouseClick(dialog->findChild<QPushButton*>("StartBt"), Qt::LeftButton);
     ASSERT_TRUE(rig.runUntil([&] { return dialog->logic().engine().sampleCounter() >= 2; }));
+    // While it records, the window names the file.
+    auto* name = dialog->findChild<QLabel*>("RecFileLb");
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->isVisible());
+    EXPECT_EQ(name->text(), QString::fromUtf8("纪录档案: run.rec"));
     QTest::mouseClick(dialog->findChild<QPushButton*>("StartBt"), Qt::LeftButton);
     rig.flush();
+    EXPECT_FALSE(name->isVisible());
     EXPECT_TRUE(dir.exists("run.rec"));
     EXPECT_FALSE(dir.exists("run"));
     dialog->close();

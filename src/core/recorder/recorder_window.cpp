@@ -131,6 +131,9 @@ void RecorderWindow::beginRecording(bool createFile) {
         fileErrorShown_ = false;
         if (writer_.create(filePath_, header)) {
             created_ = true;
+            view_.setText("RecFileLb", kRecordingInto + FileName(filePath_));
+            view_.setHint("RecFileLb", filePath_);
+            view_.setVisible("RecFileLb", true);
         } else {
             // The recording goes on without its file; the user knows.
             fileErrorShown_ = true;
@@ -154,6 +157,7 @@ void RecorderWindow::beginRecording(bool createFile) {
 }
 
 void RecorderWindow::idleView() {
+    view_.setVisible("RecFileLb", false);
     view_.setColor("BackGndP", ui::colors::kLime);
     view_.setText("StartBt", msg::kStart);
     view_.setHint("StartBt", msg::kStartRecordingHint);
