@@ -36,9 +36,10 @@ and korvan-sim (simulated controllers). Serial ports need the user in the
 dialout group (sudo usermod -aG dialout $USER).")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # korvan_VERSION_ARCH.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
-# The Qt and C++ libraries the programs link come from dpkg-shlibdeps; Qt's platform plugins and
-# the CJK font that renders the Chinese texts are loaded at run time, so they are named here.
+# The Qt and C++ libraries the programs link come from dpkg-shlibdeps; Qt's platform plugins, the
+# CJK font that renders the Chinese texts and Qt's Chinese translation of its own dialogs and
+# buttons are loaded at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei | fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei | fonts-noto-cjk, qt6-translations-l10n")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev   # options of the command-line programs, their JSON output
   fonts-wqy-microhei     # the Chinese texts need a CJK font
+  qt6-translations-l10n  # Qt's own dialogs and buttons in Chinese (qtbase_zh_CN.qm)
   mbpoll socat           # third-party Modbus client and pty tools for the end-to-end tests
   xvfb xauth             # a display for the GUI where there is none
   clang libclang-rt-14-dev  # libFuzzer and the sanitizers of the fuzz targets (fuzz/run.sh)

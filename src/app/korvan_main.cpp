@@ -14,6 +14,7 @@
 
 #include "gui/main_window.hpp"
 #include "gui/monitor_window.hpp"
+#include "gui/qt_translations.hpp"
 #include "gui/traffic_window.hpp"
 #include "journal/transfer_journal.hpp"
 #include "monitor/monitor_engine.hpp"
@@ -33,7 +34,7 @@ namespace {
 using namespace korvan;
 
 // What every window's caption says on the demo line.
-constexpr const char* kDemoCaption = " - 演示线路 (demo line, simulated controllers)";
+constexpr const char* kDemoCaption = " - 演示线路 (模拟控制器)";
 
 // Prefers a font that has the Chinese texts; Qt falls back per character anyway, this only keeps
 // the look even.
@@ -75,7 +76,7 @@ Ports makeDemoPorts(serial::Scheduler& scheduler, shell::AppState& state) {
     std::vector<std::string> names;
     for (int n = 1; n <= serial::kMaxComNumber; ++n) names.push_back("COM" + std::to_string(n));
     state.portPresent = protocol::PortPresentFromNames(names);
-    ports.describe = [](int n) { return "COM" + std::to_string(n) + " (demo line)"; };
+    ports.describe = [](int n) { return "COM" + std::to_string(n) + " (演示线路)"; };
     return ports;
 }
 
@@ -143,6 +144,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(KORVAN_VERSION);
     parser.process(app);
     chooseFont(app);
+    // Qt's dialogs and buttons speak Chinese with the program; without the translation they stay in
+    // English and the program runs all the same.
+    gui::InstallQtTranslations(app);
 
     platform::QtScheduler scheduler;
     shell::AppState state;

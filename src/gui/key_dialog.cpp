@@ -22,9 +22,8 @@ KeyDialog::KeyDialog(std::function<void(int key)> confirmed, QWidget* parent)
     auto* edit = build.get<QLineEdit>("PASSEDIT");
     auto* button = build.get<QPushButton>("ConfirmBt");
     edit->setInputMask(QString::fromUtf8(firmware::kKeyEditMask));
-    button->setAutoDefault(false);
-    // Enter in the edit moves on to the button; the button confirms.
-    connect(edit, &QLineEdit::returnPressed, button, [button] { button->setFocus(); });
+    // The default button: Enter in the edit confirms, as a click does.
+    button->setDefault(true);
     connect(button, &QPushButton::clicked, this, &KeyDialog::confirm);
     edit->setFocus();
     edit->setCursorPosition(2);

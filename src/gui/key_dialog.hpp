@@ -1,6 +1,7 @@
 #pragma once
 // "密码": asks for the key of a protected update file. It opens without waiting (window-modal over
-// the update window) and hands the key over when "确定" is pressed; it has no other way out.
+// the update window) and hands the key over when "确定" is pressed or Enter typed; it has no other
+// way out.
 #include <QDialog>
 #include <functional>
 #include <memory>

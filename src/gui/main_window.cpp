@@ -132,6 +132,7 @@ MainWindow::MainWindow(shell::AppState& state, serial::Scheduler& scheduler, ser
     : MainWindow(state, scheduler, apdComPortMain, apdComPort1, std::move(describePort), parent) {
     monitor_ = std::make_unique<MonitorWindow>(state, scheduler, monitorPort);
     monitor_->setTrafficOpener([this] { showTraffic(); });
+    logic_->setTransferProbe([this] { return monitor_ ? monitor_->runningTransfer() : std::string(); });
 }
 
 MainWindow::~MainWindow() {
@@ -166,6 +167,10 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!logic_->FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
     logic_->FormClose();
     event->accept();
     QApplication::closeAllWindows();

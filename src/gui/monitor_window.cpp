@@ -36,6 +36,7 @@
 #include "gui/window_builder.hpp"
 #include "monitor/monitor_controls.hpp"
 #include "qt/qt_serial_port.hpp"
+#include "shell/main_window.hpp"
 
 namespace korvan::gui {
 namespace {
@@ -108,6 +109,13 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
         paraScroll_->setVisible(!engine_->state().graphView);
     });
     binder_->renderAll();
+}
+
+std::string MonitorWindow::runningTransfer() {
+    if (sets_ && sets_->busy()) return shell::kSetTransferRuns;
+    if (rampSoak_ && rampSoak_->logic().busy()) return shell::kProgramTransferRuns;
+    if (menuEditor_ && menuEditor_->logic().busy()) return shell::kMenuTransferRuns;
+    return {};
 }
 
 MonitorWindow::~MonitorWindow() {

@@ -59,6 +59,8 @@ public:
     void setDeviceProbe(std::function<bool()> probe) { deviceProbe_ = std::move(probe); }
 
     RampSoakWindow& rampSoakWindow() { return *rampSoak_; }
+    // The transfer of this window or its editors that runs, by name; "" when none.
+    std::string runningTransfer();
     MenuWindow& menuWindow() { return *menuEditor_; }
 
     // Shows the window maximized, or brings it to the front when it is shown already.

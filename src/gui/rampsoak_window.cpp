@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "files/save_file.hpp"
 #include "gui/curve_painter.hpp"
 #include "gui/window_builder.hpp"
 #include "protocol/messages.hpp"
@@ -50,9 +51,9 @@ std::vector<PvPoint> RampSoakWindow::actual() const {
 }
 
 void RampSoakWindow::saveCurvePng() {
-    files_.chooseSaveFile("PNG (*.png)|*.PNG", [this](const std::optional<std::string>& path) {
-        if (!path) return;
-        if (!curveImage().save(qs(*path), "PNG")) files_.showMessage(msg::kSaveFailed, msg::kFileErrorCaption);
+    files_.chooseSaveFile("PNG (*.png)|*.PNG", [this](const std::optional<std::string>& chosen) {
+        if (!chosen) return;
+        if (!curveImage().save(qs(files::WithExtension(*chosen, "png")), "PNG")) files_.showMessage(msg::kSaveFailed, msg::kFileErrorCaption);
     });
 }
 
@@ -90,7 +91,22 @@ void RampSoakWindow::connectEvents() {
     auto* sp = findChild<QLineEdit*>("SPEdit");
     connect(sp, &QLineEdit::textEdited, this, [this](const QString& text) { logic_->SPEditChange(ss(text)); });
     connect(sp, &QLineEdit::returnPressed, this, [this] { logic_->SPEditKeyPress('\r'); });
-    connect(table_, &QTableWidget::cellClicked, this, [this](int row, int column) { logic_->ProgTableClick(column, row); });
+    connect(table_, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        logic_->ProgTableClick(column, row);
+        focusEditor();
+    });
+}
+
+void RampSoakWindow::focusEditor() {
+    // The cell's editor shows now, not after the queued render: what the user types next goes there.
+    binder_->render();
+    for (const char* name : {"SPEdit", "MaxStep", "StepLink", "TimeHour"}) {
+        auto* editor = findChild<QWidget*>(name);
+        if (!editor || !editor->isVisibleTo(this) || !editor->isEnabled()) continue;
+        editor->setFocus(Qt::MouseFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor)) edit->selectAll();
+        return;
+    }
 }
 
 void RampSoakWindow::sizeForFamily() {

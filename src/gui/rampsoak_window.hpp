@@ -31,6 +31,8 @@ protected:
 
 private:
     void connectEvents();
+    // Puts the keyboard focus into the editor of the cell just clicked.
+    void focusEditor();
     void sizeForFamily();
     void saveCurvePng();
     std::vector<PvPoint> actual() const;

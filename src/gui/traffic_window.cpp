@@ -96,7 +96,7 @@ void TrafficWindow::askFileAndSave(bool csv) {
     auto* dialog = new QFileDialog(this, csv ? QStringLiteral("存为CSV") : QStringLiteral("存为文本"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setNameFilter(csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("Text (*.txt)"));
+    dialog->setNameFilter(csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("文本 (*.txt)"));
     dialog->setDefaultSuffix(csv ? QStringLiteral("csv") : QStringLiteral("txt"));
     connect(dialog, &QFileDialog::fileSelected, this, [this, csv](const QString& file) {
         const std::string problem = logic_->save(ss(file), csv);

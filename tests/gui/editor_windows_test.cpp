@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -19,6 +22,7 @@
 #include "gui/monitor_window.hpp"
 #include "gui/rampsoak_window.hpp"
 #include "support/gui_rig.hpp"
+#include "support/shell_fakes.hpp"
 
 namespace korvan::testing {
 namespace {
@@ -88,6 +92,76 @@ TEST_P(ProgramEditorOnDemo, OpensFromTheMonitorReadsAndShowsTheSetAndItsCurve) {
 
 INSTANTIATE_TEST_SUITE_P(Demo, ProgramEditorOnDemo, ::testing::Values(Station{6, "rx7", 16}, Station{5, "rx2", 8}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The file dialog of `button` answers `path`, as when the user accepts it; returns the name
+// filters the dialog offered.
+QStringList AnswerFileDialog(EditorsOnDemoLine& rig, QWidget& window, const char* button, const QString& path) {
+    QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
+    rig.flush();
+    auto* dialog = window.findChild<QFileDialog*>();
+    if (!dialog) return {};
+    const QStringList filters = dialog->nameFilters();
+    emit dialog->fileSelected(path);
+    static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+    rig.flush();
+    return filters;
+}
+
+// The program editor of the demo RX2 at address 5 with the set read from it.
+gui::RampSoakWindow* LoadedProgramEditor(EditorsOnDemoLine& rig) {
+    rig.connect(5);
+    rig.monitor().findChild<QAction*>("RampSoakprogram1")->trigger();
+    rig.flush();
+    gui::RampSoakWindow& editor = rig.monitor().rampSoakWindow();
+    QTest::mouseClick(editor.findChild<QPushButton*>("ReadSBt"), Qt::LeftButton);
+    if (!rig.runUntil([&] { return editor.logic().loaded() && !editor.logic().busy(); }, 600000)) return nullptr;
+    return &editor;
+}
+
+// A program set saved under a name without an extension gets the program files' extension, so
+// that the open dialog's filter lists it.
+TEST(ProgramEditorFiles, ANameWithoutExtensionIsSavedWithTheProgramExtension) {
+    EditorsOnDemoLine rig;
+    gui::RampSoakWindow* loaded = LoadedProgramEditor(rig);
+    ASSERT_NE(loaded, nullptr);
+    gui::RampSoakWindow& editor = *loaded;
+    TempDir dir;
+    ASSERT_FALSE(AnswerFileDialog(rig, editor, "SaveFBt", QString::fromStdString(dir.file("oven").string())).isEmpty());
+    EXPECT_TRUE(dir.exists("oven.r$s"));
+    EXPECT_FALSE(dir.exists("oven"));
+
+    const QStringList offered = AnswerFileDialog(rig, editor, "ReadFBt", QString::fromStdString(dir.file("oven.r$s").string()));
+    ASSERT_EQ(offered.size(), 1);
+    const QString patterns = offered[0].section('(', 1).chopped(1);
+    EXPECT_EQ(QDir(QString::fromStdString(dir.str())).entryList(patterns.split(' '), QDir::Files), QStringList{"oven.r$s"});
+}
+
+// A click on a cell of the program grid puts the keyboard focus into that cell's editor: what
+// the user types next goes there.
+TEST(ProgramEditorGrid, AClickedCellsEditorTakesTheKeyboard) {
+    EditorsOnDemoLine rig;
+    gui::RampSoakWindow* loaded = LoadedProgramEditor(rig);
+    ASSERT_NE(loaded, nullptr);
+    gui::RampSoakWindow& editor = *loaded;
+    QTest::mouseClick(editor.findChild<QPushButton*>("EditPBt"), Qt::LeftButton);
+    rig.flush();
+    auto* table = editor.findChild<QTableWidget*>("ProgTable");
+    struct CellCase {
+        int row;
+        const char* editor;
+    };
+    for (const CellCase& c : {CellCase{2, "SPEdit"}, CellCase{3, "TimeHour"}, CellCase{1, "MaxStep"}, CellCase{4, "SPEdit"}}) {
+        SCOPED_TRACE(c.row);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(c.row, 1)).center());
+        ASSERT_NE(editor.focusWidget(), nullptr);
+        EXPECT_EQ(editor.focusWidget()->objectName(), c.editor);
+        rig.flush();
+        EXPECT_TRUE(editor.focusWidget()->isVisible());
+    }
+    // Typing replaces the set point shown.
+    QTest::keyClicks(editor.focusWidget(), "123");
+    EXPECT_EQ(editor.findChild<QLineEdit*>("SPEdit")->text(), "123");
+}
 
 TEST(MenuEditorOnDemo, ReadsAllItemsOfTheRx7) {
     EditorsOnDemoLine rig;

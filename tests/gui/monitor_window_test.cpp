@@ -204,5 +204,21 @@ TEST(MonitorWindow, ClosingWaitsForTheRequestInFlightAndGivesTheLineBack) {
     EXPECT_EQ(rig.state.portOwner, shell::kOwnerNobody);
 }
 
+// The output labels are written in white on their red (heat) or blue (cool), in the station's
+// view and under the big front panel.
+TEST(MonitorWindow, OutputLabelsAreWhiteOnTheirColour) {
+    MonitorOnDemoLine rig;
+    rig.connect(0, 1);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.find<QLabel>("O1Lb0")->isVisible(); }));
+    for (const char* name : {"O1Lb0", "O1Lb"}) {
+        SCOPED_TRACE(name);
+        auto* label = rig.find<QLabel>(name);
+        ASSERT_TRUE(rig.runUntil([&] { return label->isVisible(); }));
+        // The colours the label is drawn with.
+        EXPECT_EQ(label->styleSheet(), "color: #ffffff; background-color: #ff0000;");
+        EXPECT_EQ(rig.monitor().engine().view()[name].fontColor, ui::colors::kWhite);
+    }
+}
+
 }  // namespace
 }  // namespace korvan::testing

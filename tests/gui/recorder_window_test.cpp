@@ -2,6 +2,8 @@
 // recording drawn into the chart's pixmap, and the line given back when the window closes.
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -11,6 +13,7 @@
 #include "gui/recorder_window.hpp"
 #include "recorder/recorder_controls.hpp"
 #include "support/gui_rig.hpp"
+#include "support/shell_fakes.hpp"
 
 namespace korvan::testing {
 namespace {
@@ -52,6 +55,40 @@ TEST(RecorderWindow, RecordsTheDemoLineIntoTheChartAndGivesTheLineBack) {
     EXPECT_EQ(rig.app.portOwner, shell::kOwnerNobody);
     EXPECT_FALSE(rig.port1->isOpen());
     EXPECT_FALSE(rig.window().logic().modalOpen());
+}
+
+// A record file named without an extension is written with the record files' extension.
+TEST(RecorderWindow, ARecordFileNamedWithoutExtensionGetsTheRecordExtension) {
+    DemoWindows rig;
+    TempDir dir;
+    rig.window().logic().MenuItemClick("RECODER1");
+    rig.flush();
+    auto* dialog = rig.window().findChild<gui::RecorderDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("SaveBt"), Qt::LeftButton);
+    rig.flush();
+    auto* files = dialog->findChild<QFileDialog*>();
+    ASSERT_NE(files, nullptr);
+    emit files->fileSelected(QString::fromStdString(dir.file("run").string()));
+    static_cast<QDialog*>(files)->done(QDialog::Accepted);
+    rig.flush();
+    ASSERT_TRUE(dialog->logic().armed());
+
+    dialog->findChild<QSpinBox*>("ComAddr0")->setValue(1);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("StartBt"), Qt::LeftButton);
+    ASSERT_TRUE(rig.runUntil([&] { return dialog->logic().engine().sampleCounter() >= 2; }));
+    // While it records, the window names the file.
+    auto* name = dialog->findChild<QLabel*>("RecFileLb");
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->isVisible());
+    EXPECT_EQ(name->text(), QString::fromUtf8("纪录档案: run.rec"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>("StartBt"), Qt::LeftButton);
+    rig.flush();
+    EXPECT_FALSE(name->isVisible());
+    EXPECT_TRUE(dir.exists("run.rec"));
+    EXPECT_FALSE(dir.exists("run"));
+    dialog->close();
+    rig.flush();
 }
 
 // A click into a position's address box toggles that position's curve, as a click on its caption

@@ -65,7 +65,8 @@ TEST(UpdateWindow, UpdatesTheDemoRx5FromAProtectedFileAndGivesTheLineBack) {
     edit->setCursorPosition(0);
     QTest::keyClicks(edit, "43x21");
     EXPECT_EQ(edit->text().trimmed(), "4321");
-    QTest::mouseClick(key->findChild<QPushButton*>("ConfirmBt"), Qt::LeftButton);
+    // One Enter in the edit confirms.
+    QTest::keyClick(edit, Qt::Key_Return);
     rig.flush();
     EXPECT_EQ(dialog->findChild<gui::KeyDialog*>(), nullptr) << "closed and deleted";
     EXPECT_EQ(dialog->findChild<QWidget*>("ModelN")->property("text").toString(), "RX5");

@@ -61,9 +61,9 @@ ui::ControlTable MakeControls() {
         add(ComName(n) + "Lb", Kind::Label, "COMPort", {column + 1, row});
     }
     group("Baudrate", {1, 0}, "传输速度", {"2400bps", "4800bps", "9600bps", "19200bps", "38400bps"});
-    group("Parity", {2, 0}, "同位位", {"None", "Even", "Odd"});
-    group("DataLen", {3, 0}, "位长度", {"7 Bits", "8 Bits"});
-    group("StopBit", {1, 1}, "停止位", {"1 Bit", "2 Bits"});
+    group("Parity", {2, 0}, "同位位", {"无同位", "偶同位", "奇同位"});
+    group("DataLen", {3, 0}, "位长度", {"7 位", "8 位"});
+    group("StopBit", {1, 1}, "停止位", {"1 位", "2 位"});
     group("Format", {2, 1}, "通讯格式", {"ASCII", "RTU"});
     add("OKBt", Kind::Button, "Protocol", {1, 2}, "储存");
     add("CancelBt", Kind::Button, "Protocol", {2, 2}, msg::kCancel);

@@ -54,4 +54,11 @@ std::optional<std::string> SaveStreamed(const std::filesystem::path& path, const
 
 std::string BareName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
+std::string WithExtension(const std::string& path, const std::string& extension) {
+    // A folder's name stays as it is: its save fails and says so, rather than landing beside it.
+    std::error_code error;
+    if (path.empty() || std::filesystem::path(path).has_extension() || std::filesystem::is_directory(path, error)) return path;
+    return path + "." + extension;
+}
+
 }  // namespace korvan::files

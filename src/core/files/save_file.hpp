@@ -57,4 +57,8 @@ std::optional<std::string> SaveStreamed(const std::filesystem::path& path, const
 // The name without its folder, for messages.
 std::string BareName(const std::string& path);
 
+// A name chosen to save under, with `extension` ("r$s", without the dot) added when it has none,
+// so that the open dialog's filter shows the file afterwards. The name of a folder stays as it is.
+std::string WithExtension(const std::string& path, const std::string& extension);
+
 }  // namespace korvan::files

@@ -291,11 +291,12 @@ void MenuLogic::MSaveFBtnClick() {
         if (const auto failed = files::SaveWholeFile(path, EncodeFile(set_)))
             host_.showMessage(std::string(msg::kSaveFailed) + "\n" + *failed, msg::kFileErrorCaption);
     };
-    host_.chooseSaveFile(msg::kMenuFileFilter, [this, write](const std::optional<std::string>& path) {
-        if (!path) return;
+    host_.chooseSaveFile(msg::kMenuFileFilter, [this, write](const std::optional<std::string>& chosen) {
+        if (!chosen) return;
+        const std::string path = files::WithExtension(*chosen, msg::kMenuFileExtension);
         std::error_code error;
-        if (!std::filesystem::exists(*path, error)) return write(*path);
-        host_.confirm(msg::kOverwriteFile + files::BareName(*path), "另存新檔", [write, file = *path](bool ok) {
+        if (!std::filesystem::exists(path, error)) return write(path);
+        host_.confirm(msg::kOverwriteFile + files::BareName(path), "另存新檔", [write, file = path](bool ok) {
             if (ok) write(file);
         });
     });

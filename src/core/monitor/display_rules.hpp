@@ -56,6 +56,8 @@ inline constexpr ui::Rgb kHeatLabel = ui::colors::kRed;
 inline constexpr ui::Rgb kHeatBar = ui::colors::kFuchsia;
 inline constexpr ui::Rgb kCoolLabel = ui::colors::kBlue;
 inline constexpr ui::Rgb kCoolBar = ui::colors::kSkyBlue;
+// The output labels' text on their red or blue.
+inline constexpr ui::Rgb kOutputLabelText = ui::colors::kWhite;
 
 // The SV field while a program runs, from the words of register 0x4762.. (W0 selects the
 // content): "0" + pattern + "-" + two-digit step; the set value (`shownSetValue` with

@@ -249,6 +249,7 @@ void LiveDisplay::showOutputs(int s) {
             view_.setVisible(bar, o.shown);
             if (!o.shown) return;
             view_.setColor(label, o.cools ? kCoolLabel : kHeatLabel);
+            view_.setFontColor(label, kOutputLabelText);
             view_.setColor(bar, o.cools ? kCoolBar : kHeatBar);
             view_.setPosition(bar, static_cast<int>(o.percent));
         };

@@ -23,6 +23,7 @@ std::string DeviceItem(int index) { return "Device" + std::to_string(index) + "1
 namespace {
 
 const char* const kAlarmLabels[3] = {"警报一", "警报二", "警报三"};
+const char* const kEventLabels[3] = {"事件一", "事件二", "事件三"};
 
 // The table in the order the rows are written, each control after its parent. A control returned
 // is completed before the next one is added.
@@ -110,7 +111,7 @@ void StationView(Table& t, int i) {
     statusPanel.keepsRoom = true;
     for (int e = 0; e < 3; ++e) {
         ControlDef& lamp = t.lamp("EV" + std::to_string(e + 1) + "LED" + n, Kind::Lamp, status, {e, 0}, colors::kSilver, 11);
-        lamp.initial.text = "Event " + std::to_string(e + 1);
+        lamp.initial.text = kEventLabels[e];
     }
     t.text(Indexed("CT1Dev", i), Kind::Label, status, {0, 1, 2, 1}, "CT1 = 0A");
     t.text(Indexed("CT2Dev", i), Kind::Label, status, {2, 1}, "CT2 = 0A");

@@ -20,12 +20,12 @@ int HexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
 const ui::ControlTable& PasswordDialog::Controls() {
     static const ui::ControlTable table = [] {
         ui::ControlTable t;
-        ui::Add(t, "RX5Password", ui::Kind::Body, "", {}, "Password Dialog");
-        ui::Add(t, "Label1", ui::Kind::Label, "RX5Password", {0, 0, 2, 1}, "Enter 4 digits of password ");
-        ui::Add(t, "Label2", ui::Kind::Label, "RX5Password", {0, 1, 2, 1}, "with 0~9, A~F");
+        ui::Add(t, "RX5Password", ui::Kind::Body, "", {}, "密码");
+        ui::Add(t, "Label1", ui::Kind::Label, "RX5Password", {0, 0, 2, 1}, "请输入 4 位密码");
+        ui::Add(t, "Label2", ui::Kind::Label, "RX5Password", {0, 1, 2, 1}, "(0~9, A~F)");
         ui::Add(t, "PassEdit1", ui::Kind::Edit, "RX5Password", {0, 2, 2, 1}).initial.maxLength = 4;
-        ui::Add(t, "PassBt", ui::Kind::Button, "RX5Password", {0, 3}, "OK").initial.enabled = false;
-        ui::Add(t, "CancelBt", ui::Kind::Button, "RX5Password", {1, 3}, "Cancel");
+        ui::Add(t, "PassBt", ui::Kind::Button, "RX5Password", {0, 3}, "确定").initial.enabled = false;
+        ui::Add(t, "CancelBt", ui::Kind::Button, "RX5Password", {1, 3}, "取消");
         return t;
     }();
     return table;

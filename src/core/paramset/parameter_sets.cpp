@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "family/family.hpp"
+#include "files/save_file.hpp"
 #include "paramset/par_file.hpp"
 #include "protocol/messages.hpp"
 #include "text/csv.hpp"
@@ -38,12 +39,6 @@ constexpr const char* kHtmlFilter = "HTML(*.html)|*.HTML";
 
 constexpr int kMenusOfImage = 4;
 const char* const kImageMenus[kMenusOfImage] = {"SAVE1", "SAVEAS1", "DOWNLOAD1", "WRITEALL"};
-
-std::string WithExtension(const std::string& path) {
-    const std::filesystem::path p(path);
-    if (p.has_extension()) return path;
-    return path + ".par";
-}
 
 std::string StationLine(const StationCheck& c) {
     return std::string(msg::kStationPrefix) + std::to_string(c.station + 1) + " (" + msg::kColumnAddress + " " +
@@ -311,7 +306,7 @@ void ParameterSets::verifyNext() {
 
 void ParameterSets::OPEN1Click() {
     host_.chooseFile(ParameterSetsHost::Dialog::Open, msg::kParameterFileFilter,
-                     [this](const std::string& path) { openFile(WithExtension(path)); });
+                     [this](const std::string& path) { openFile(files::WithExtension(path, msg::kParameterFileExtension)); });
 }
 
 bool ParameterSets::openFile(const std::string& path) {
@@ -346,7 +341,7 @@ bool ParameterSets::openFile(const std::string& path) {
 void ParameterSets::SAVEAS1Click() {
     if (!setModel(image_)) return;
     host_.chooseFile(ParameterSetsHost::Dialog::Save, msg::kParameterFileFilter,
-                     [this](const std::string& path) { saveAs(WithExtension(path)); });
+                     [this](const std::string& path) { saveAs(files::WithExtension(path, msg::kParameterFileExtension)); });
 }
 
 void ParameterSets::saveAs(const std::string& path) {

@@ -91,25 +91,26 @@ inline constexpr const char* kUnknownModel = "未知";
 inline constexpr const char* kProgramChecksumWrong = "程序检查码错误 !";
 inline constexpr const char* kFileContentOrLengthWrong = "资料内容或档案长度错误 !";
 inline constexpr const char* kUpdateStartFailed = "启动更新程序功能失败";
-inline constexpr const char* kOptionByteWrong = "Option byte 错误";
+inline constexpr const char* kOptionByteWrong = "选项字节错误";
 inline constexpr const char* kClearMemoryFailed = "清除内存动作失败";
 inline constexpr const char* kWriteMemoryFailed = "写入内存动作失败";
 inline constexpr const char* kMemoryChecksumWrong = "记忆体检查码错误";
 inline constexpr const char* kLoaderChecksumWrong = "接收资料检查码错误";
 inline constexpr const char* kUpdateSucceeded = "软件成功更新";
-inline constexpr const char* kStepReadOptionByte = "读取 option byte";
+inline constexpr const char* kStepReadOptionByte = "读取选项字节";
 inline constexpr const char* kStepClearMemory = "清除内存内容";
 inline constexpr const char* kStepVerifyChecksum = "验证记忆体检查码";
 inline constexpr const char* kStepWriting = "写入资料中 ...";
 inline constexpr const char* kPortMissingSuffix = " 不存在 !";
-inline constexpr const char* kPortMissingPrefix = "COM Port ";
+inline constexpr const char* kPortMissingPrefix = "通讯端口 COM";
+// A number field holds text that is no whole number: "'12a' 不是有效的整数".
+inline constexpr const char* kNotAnInteger = " 不是有效的整数";
 // Closing the update window while an update runs: the question, and what the user is told after
 // an abort (the controller waits in its loader, where the next update starts again).
 inline constexpr const char* kAbortUpdateQuestion =
-    "软件更新进行中, 中止更新并关闭窗口 ?\n(An update is running: abort it and close the window?)";
+    "软件更新进行中, 中止更新并关闭窗口 ?";
 inline constexpr const char* kUpdateAborted =
-    "软件更新已中止, 控制器停留在更新程序中, 请重新执行软件更新。\n"
-    "(The update was aborted; the controller waits in its loader until an update is run again.)";
+    "软件更新已中止, 控制器停留在更新程序中, 请重新执行软件更新。";
 // Before its loader is entered the controller at the address is identified: an image goes only
 // into a controller of its own model, and one that does not answer (it may wait in its loader
 // already) only when the user chose to recover it.
@@ -134,6 +135,7 @@ inline constexpr const char* kUpdateDoneRx2Line2 = "请关闭Korvan控制器电�
 
 // Monitor, parameters and parameter files
 inline constexpr const char* kParameterFileFilter = "Korvan控制器设定参数档案(*.par)|*.PAR";
+inline constexpr const char* kParameterFileExtension = "par";
 inline constexpr const char* kOverwriteFile = "覆盖档案 : ";
 inline constexpr const char* kParametersSaved = "参数存盘完成";
 inline constexpr const char* kParametersRead = "参数成功读取完成";
@@ -170,12 +172,16 @@ inline constexpr const char* kAllNormal = "一切正常";
 
 // Recorder
 inline constexpr const char* kRecordFileFilter = "Korvan控制器记录档案 (*.rec)|*.REC";
+inline constexpr const char* kRecordFileExtension = "rec";
 inline constexpr const char* kStartRecordingHint = "按此资料开始纪录";
 inline constexpr const char* kStopRecordingHint = "按此停止资料撷取";
 
 // Ramp/soak program editor and menu editor
 inline constexpr const char* kProgramFileFilter = "Korvan控制器程序参数设定档案 (*.r$s)|*.R$S";
 inline constexpr const char* kMenuFileFilter = "Korvan控制器选单参数设定档案 (*.m$s)|*.M$S";
+// What a name saved without an extension gets, so that the filters above show the file.
+inline constexpr const char* kProgramFileExtension = "r$s";
+inline constexpr const char* kMenuFileExtension = "m$s";
 inline constexpr const char* kColumnValidSteps = "有效步骤";
 inline constexpr const char* kProgramPrefix = "程序 ";
 inline constexpr const char* kColumnTarget = "目标设定";

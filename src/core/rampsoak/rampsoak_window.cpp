@@ -475,11 +475,12 @@ void RampSoakLogic::ReadFBtClick() {
 
 void RampSoakLogic::SaveFBtClick() {
     if (busy() || !loaded()) return;
-    host_.chooseSaveFile(msg::kProgramFileFilter, [this](const std::optional<std::string>& path) {
-        if (!path) return;
+    host_.chooseSaveFile(msg::kProgramFileFilter, [this](const std::optional<std::string>& chosen) {
+        if (!chosen) return;
+        const std::string path = files::WithExtension(*chosen, msg::kProgramFileExtension);
         std::error_code error;
-        if (!std::filesystem::exists(*path, error)) return writeFile(*path);
-        host_.confirm(msg::kOverwriteFile + files::BareName(*path), kSaveCaption, [this, file = *path](bool ok) {
+        if (!std::filesystem::exists(path, error)) return writeFile(path);
+        host_.confirm(msg::kOverwriteFile + files::BareName(path), kSaveCaption, [this, file = path](bool ok) {
             if (ok) writeFile(file);
         });
     });

@@ -40,10 +40,10 @@ struct NamedColor {
     ui::Rgb rgb;
 };
 inline constexpr std::array<NamedColor, 16> kBackgroundColors = {{
-    {"Black", 0x000000}, {"Maroon", 0x800000}, {"Green", 0x008000}, {"Olive", 0x808000},
-    {"Navy", 0x000080},  {"Purple", 0x800080}, {"Teal", 0x008080},  {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0}, {"Red", 0xFF0000},   {"Lime", 0x00FF00},  {"Yellow", 0xFFFF00},
-    {"Blue", 0x0000FF},  {"Fuchsia", 0xFF00FF}, {"Aqua", 0x00FFFF}, {"White", 0xFFFFFF},
+    {"黑色", 0x000000}, {"栗色", 0x800000}, {"绿色", 0x008000},   {"橄榄色", 0x808000},
+    {"深蓝", 0x000080}, {"紫色", 0x800080}, {"蓝绿色", 0x008080}, {"灰色", 0x808080},
+    {"银色", 0xC0C0C0}, {"红色", 0xFF0000}, {"亮绿色", 0x00FF00}, {"黄色", 0xFFFF00},
+    {"蓝色", 0x0000FF}, {"洋红", 0xFF00FF}, {"青色", 0x00FFFF},   {"白色", 0xFFFFFF},
 }};
 
 struct ChartGeometry {

@@ -32,7 +32,7 @@ ui::ControlTable MakeControls() {
     add("FilePL", Kind::Panel, "SidePL", {0, 1, 3, 1});
     add("SaveBt", Kind::Button, "FilePL", {0, 0}, "存盘").initial.hint = "纪录资料存盘";
     // Beside save: the record (being made, or replayed) as CSV.
-    add("CsvBt", Kind::Button, "FilePL", {1, 0}, "CSV").initial.hint = "Export the record as CSV (comma-separated values)";
+    add("CsvBt", Kind::Button, "FilePL", {1, 0}, "CSV").initial.hint = "纪录资料另存为CSV档案";
     add("RePlayBt", Kind::Button, "FilePL", {2, 0}, "重播").initial.hint = "显示记录资料";
     add("ExitBt3", Kind::Button, "FilePL", {3, 0}, "离开").initial.hint = "离开温度记录程序";
 
@@ -47,7 +47,7 @@ ui::ControlTable MakeControls() {
 
     ControlDef& play = add("PlayPL", Kind::Panel, "SidePL", {0, 4, 4, 1});
     play.initial.visible = false;
-    add("PlayBt", Kind::Button, "PlayPL", {0, 0}, "▶").initial.hint = "Play";
+    add("PlayBt", Kind::Button, "PlayPL", {0, 0}, "▶").initial.hint = "播放";
     add("PauseBt", Kind::Button, "PlayPL", {1, 0}, "❚❚").initial.enabled = false;
     add("StopBt", Kind::Button, "PlayPL", {2, 0}, "■").initial.enabled = false;
     add("TrackBar", Kind::TrackBar, "PlayPL", {0, 1, 3, 1});
@@ -68,8 +68,10 @@ ui::ControlTable MakeControls() {
     ControlDef& bg = add("BGColor", Kind::Combo, "SidePL", {1, 8, 3, 1});
     for (const NamedColor& c : kBackgroundColors) bg.initial.items.emplace_back(c.name);
     bg.initial.index = 15;  // white
-    ControlDef& err = add("ErrMess", Kind::Label, "SidePL", {0, 9, 4, 1}, "No error");
+    ControlDef& err = add("ErrMess", Kind::Label, "SidePL", {0, 9, 4, 1}, "没有错误");
     err.initial.visible = false;
+    // While a recording goes into a file: the file's name.
+    add("RecFileLb", Kind::Label, "SidePL", {0, 10, 4, 1}, "").initial.visible = false;
 
     for (int k = 0; k < kPositions; ++k) {
         ControlDef& panel = add(Indexed("DevicePL", k), Kind::Label, "ComAddrPL", {k, 0}, "通讯地址 " + std::to_string(k + 1));

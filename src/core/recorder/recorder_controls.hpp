@@ -9,6 +9,8 @@
 namespace korvan::recorder {
 
 inline constexpr const char* kRecorderCaption = "Korvan控制器记录程序";
+// Before the name of the file a recording goes into.
+inline constexpr const char* kRecordingInto = "纪录档案: ";
 
 const ui::ControlTable& RecorderControls();
 std::string Indexed(const char* base, int index);

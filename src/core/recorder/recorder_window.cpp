@@ -131,6 +131,9 @@ void RecorderWindow::beginRecording(bool createFile) {
         fileErrorShown_ = false;
         if (writer_.create(filePath_, header)) {
             created_ = true;
+            view_.setText("RecFileLb", kRecordingInto + FileName(filePath_));
+            view_.setHint("RecFileLb", filePath_);
+            view_.setVisible("RecFileLb", true);
         } else {
             // The recording goes on without its file; the user knows.
             fileErrorShown_ = true;
@@ -154,6 +157,7 @@ void RecorderWindow::beginRecording(bool createFile) {
 }
 
 void RecorderWindow::idleView() {
+    view_.setVisible("RecFileLb", false);
     view_.setColor("BackGndP", ui::colors::kLime);
     view_.setText("StartBt", msg::kStart);
     view_.setHint("StartBt", msg::kStartRecordingHint);
@@ -202,12 +206,13 @@ void RecorderWindow::SaveBtClick(bool down) {
         disarm();
         return;
     }
-    host_.chooseSaveFile(msg::kRecordFileFilter, "rec", [this, alive = alive_](std::optional<std::string> path) {
+    host_.chooseSaveFile(msg::kRecordFileFilter, msg::kRecordFileExtension, [this, alive = alive_](std::optional<std::string> path) {
         if (!*alive) return;
         if (!path) {
             disarm();
             return;
         }
+        path = files::WithExtension(*path, msg::kRecordFileExtension);
         auto arm = [this, p = *path] {
             filePath_ = p;
             armed_ = true;
@@ -240,11 +245,12 @@ void RecorderWindow::CsvBtClick() {
 }
 
 void RecorderWindow::exportCsv(const std::string& source) {
-    host_.chooseSaveFile(kCsvFilter, "csv", [this, alive = alive_, source](std::optional<std::string> target) {
-        if (!*alive || !target) return;
+    host_.chooseSaveFile(kCsvFilter, "csv", [this, alive = alive_, source](std::optional<std::string> chosen) {
+        if (!*alive || !chosen) return;
+        const std::string target = files::WithExtension(*chosen, "csv");
         RecordReader reader;
         const bool ok = reader.open(source) &&
-                        !files::SaveStreamed(*target, [&](std::ostream& out) { return ExportCsv(reader, out); });
+                        !files::SaveStreamed(target, [&](std::ostream& out) { return ExportCsv(reader, out); });
         if (!ok) host_.showFileError();
     });
 }
@@ -439,7 +445,7 @@ void RecorderWindow::TrackBarChange(int position) {
 void RecorderWindow::jump() {
     const std::optional<std::int64_t> typed = ParseCount(view_.text("LoopCnt"));
     if (!typed) {
-        host_.showMessage("'" + view_.text("LoopCnt") + "' is not a valid integer value");
+        host_.showMessage("'" + view_.text("LoopCnt") + "'" + msg::kNotAnInteger);
         return;
     }
     chart_.setAddresses(spinAddresses());

@@ -62,7 +62,7 @@ ui::ControlTable MakeOwnControls() {
     // The traffic log of every function on the line: a tool bar of its own, usable whatever
     // function runs (it only shows what goes over the line).
     add("ToolBar2", Kind::ToolBar, "", "").initial.items = {"TrafficTool"};
-    add("TrafficTool", Kind::ToolButton, "ToolBar2", "通讯记录").initial.hint = "通讯记录 (traffic log)";
+    add("TrafficTool", Kind::ToolButton, "ToolBar2", "通讯记录").initial.hint = "通讯记录 (全部通讯帧)";
     return table;
 }
 
@@ -145,6 +145,27 @@ void MainWindowLogic::FormActivate() {
         }
     }
     protocol::DecodeCommSettings(state_.comm);
+}
+
+std::string MainWindowLogic::runningWork() const {
+    if (state_.portOwner == kOwnerRecorder) return kRecordingRuns;
+    if (state_.portOwner == kOwnerFirmware) return kUpdateRuns;
+    return transferProbe_ ? transferProbe_() : std::string();
+}
+
+bool MainWindowLogic::FormCloseQuery() {
+    if (quitConfirmed_) return true;
+    const std::string work = runningWork();
+    if (work.empty()) return true;
+    if (quitAsked_) return false;  // one question at a time
+    quitAsked_ = true;
+    host_.ask(work + kQuitQuestion, kApplicationTitle, [this](bool yes) {
+        quitAsked_ = false;
+        if (!yes) return;
+        quitConfirmed_ = true;
+        host_.closeMainWindow();
+    });
+    return false;
 }
 
 void MainWindowLogic::FormClose() {

@@ -24,7 +24,14 @@ inline constexpr const char* kMainCaption = "Korvan控制器通讯程序 1.0016 
 inline constexpr const char* kMainHint = "Korvan温控器通讯程序";
 // The settings file exists but holds no number: the settings in use stay as they were.
 inline constexpr const char* kSettingsGarbageText =
-    "SETRX.$$$ 内容不是数字, 沿用目前的通讯设定。\n(The settings file holds no number; the current settings stay.)";
+    "SETRX.$$$ 内容不是数字, 沿用目前的通讯设定。";
+// Quitting while something runs that quitting would cut short: what runs, then the question.
+inline constexpr const char* kRecordingRuns = "纪录程序正在纪录资料";
+inline constexpr const char* kUpdateRuns = "轫体更新进行中";
+inline constexpr const char* kSetTransferRuns = "参数传送进行中";
+inline constexpr const char* kProgramTransferRuns = "程序参数传送进行中";
+inline constexpr const char* kMenuTransferRuns = "选单参数传送进行中";
+inline constexpr const char* kQuitQuestion = ", 确定要离开本程序 ?";
 // Sizes in the window's design are for this height; a shown window scales by height / 658.
 inline constexpr int kDesignHeight = 658;
 
@@ -86,6 +93,15 @@ public:
     // Each time the window becomes active: load the settings, or ask for them when the file is
     // missing (the settings are decoded when that dialog has closed).
     void FormActivate();
+    // The window is about to close ("离开" or its close button): true when it may close now. While
+    // a recording, an update or another window's transfer runs the user is asked first, and a
+    // "yes" closes the window again, then for good.
+    bool FormCloseQuery();
+    // What runs that quitting would cut short ("" when nothing does).
+    std::string runningWork() const;
+    // The transfer another window runs, by name ("" when none): the monitor's set, program and
+    // menu transfers.
+    void setTransferProbe(std::function<std::string()> probe) { transferProbe_ = std::move(probe); }
     // The window closes: the serial components close with it.
     void FormClose();
 
@@ -124,6 +140,9 @@ private:
     Port1Client* recorder_ = nullptr;
     Port1Client* firmwareUpdate_ = nullptr;
     bool modalOpen_ = false;
+    std::function<std::string()> transferProbe_;
+    bool quitAsked_ = false;      // the question is open
+    bool quitConfirmed_ = false;  // the user said yes: the next close goes through
 };
 
 }  // namespace korvan::shell

@@ -148,9 +148,8 @@ void TesterLogic::compose() {
             break;
         case 2:
             if (!IsDecimal(dataLen)) {
-                // The platform's conversion error, for any text that is not a decimal number; the
-                // composed texts stay as they were.
-                host_.showMessage("'" + dataLen + "' is not a valid integer value");
+                // Any text that is not a decimal number; the composed texts stay as they were.
+                host_.showMessage("'" + dataLen + "'" + msg::kNotAnInteger);
                 return;
             }
             field(dataLen, 4);  // decimal digits always make a hexadecimal field

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 
 #include "protocol/frame.hpp"
 #include "protocol/messages.hpp"
@@ -209,6 +210,32 @@ std::string FormatLine(const TrafficRecord& r) {
     for (const std::string* field : {&bytes, &r.meaning, &r.outcome})
         if (!field->empty()) line += "  " + *field;
     return line;
+}
+
+std::string ShownWords(const std::string& text) {
+    struct Word {
+        std::string_view english, chinese;
+    };
+    static constexpr Word kWords[] = {{"broadcast", "广播"}, {"read", "读取"},      {"write", "写入"},
+                                      {"echo", "回传"},      {"exception", "异常"}, {"function", "功能"},
+                                      {"identification", "识别"}};
+    std::string shown;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view token(text.data() + at, end - at);
+        std::string word(token);
+        for (const Word& w : kWords)
+            if (token == w.english) word = w.chinese;
+        // A read's register count, "x2".
+        if (token.size() > 1 && token[0] == 'x' && token.find_first_not_of("0123456789", 1) == std::string_view::npos)
+            word = std::string(token.substr(1)) + "笔";
+        if (at > 0) shown += ' ';
+        shown += word;
+        at = end + 1;
+    }
+    return shown;
 }
 
 std::string CsvHeader() { return "time,direction,station,hex,text,meaning,outcome,result,reply_ms"; }

@@ -63,6 +63,9 @@ std::string FormatLine(const TrafficRecord& record);
 // The CSV header and one row (RFC 4180 quoting).
 std::string CsvHeader();
 std::string FormatCsv(const TrafficRecord& record);
+// A record's meaning or outcome as the traffic window shows it: its words in Chinese ("03 read
+// 4700 x2" is "03 读取 4700 2笔"). Files and traces keep the words as they are, for scripts.
+std::string ShownWords(const std::string& text);
 // "HH:MM:SS.mmm" of a wall-clock time in local time.
 std::string ClockText(std::int64_t wallMs);
 

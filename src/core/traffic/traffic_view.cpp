@@ -57,7 +57,8 @@ ui::Rgb RowColor(const TrafficRecord& r) {
 
 std::string Row(const TrafficRecord& r) {
     return ClockText(r.timeMs) + "\t" + DirectionArrow(r.direction) + "\t" +
-           (r.station < 0 ? std::string("--") : std::to_string(r.station)) + "\t" + r.outcome + "\t" + r.meaning + "\t" +
+           (r.station < 0 ? std::string("--") : std::to_string(r.station)) + "\t" + ShownWords(r.outcome) + "\t" +
+           ShownWords(r.meaning) + "\t" +
            r.text + "\t" + r.hex;
 }
 

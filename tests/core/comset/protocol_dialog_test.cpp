@@ -41,9 +41,9 @@ TEST(ProtocolDialog, ShowsTheSavedWord) {
     f.dialog.FormShow();
     EXPECT_EQ(f.checkedPorts(), std::vector<int>{3});
     EXPECT_EQ(f.selected("Baudrate"), "9600bps");
-    EXPECT_EQ(f.selected("Parity"), "Even");
-    EXPECT_EQ(f.selected("DataLen"), "7 Bits");
-    EXPECT_EQ(f.selected("StopBit"), "1 Bit");
+    EXPECT_EQ(f.selected("Parity"), "偶同位");
+    EXPECT_EQ(f.selected("DataLen"), "7 位");
+    EXPECT_EQ(f.selected("StopBit"), "1 位");
     EXPECT_EQ(f.selected("Format"), "ASCII");
     EXPECT_TRUE(f.dialog.view()["DataLen"].enabled);
     EXPECT_EQ(f.dialog.view().text("Protocol"), "Korvan控制器通讯协议设定");
@@ -57,9 +57,9 @@ TEST(ProtocolDialog, ShowsTheSavedWord) {
     g.dialog.FormShow();
     EXPECT_EQ(g.checkedPorts(), std::vector<int>{5});
     EXPECT_EQ(g.selected("Baudrate"), "19200bps");
-    EXPECT_EQ(g.selected("Parity"), "None");
-    EXPECT_EQ(g.selected("DataLen"), "8 Bits");
-    EXPECT_EQ(g.selected("StopBit"), "2 Bits");
+    EXPECT_EQ(g.selected("Parity"), "无同位");
+    EXPECT_EQ(g.selected("DataLen"), "8 位");
+    EXPECT_EQ(g.selected("StopBit"), "2 位");
     EXPECT_EQ(g.selected("Format"), "RTU");
     EXPECT_FALSE(g.dialog.view()["DataLen"].enabled);
 }
@@ -121,15 +121,15 @@ TEST(ProtocolDialog, RtuForcesEightBitsAndAsciiOnlyEnablesTheChoiceAgain) {
     Dialog f(804);
     f.dialog.FormShow();
     f.dialog.RadioGroupClick("Format", 1);
-    EXPECT_EQ(f.selected("DataLen"), "8 Bits");
+    EXPECT_EQ(f.selected("DataLen"), "8 位");
     EXPECT_FALSE(f.dialog.view()["DataLen"].enabled);
     f.dialog.RadioGroupClick("DataLen", 0);  // greyed out
-    EXPECT_EQ(f.selected("DataLen"), "8 Bits");
+    EXPECT_EQ(f.selected("DataLen"), "8 位");
     f.dialog.RadioGroupClick("Format", 0);
     EXPECT_TRUE(f.dialog.view()["DataLen"].enabled);
-    EXPECT_EQ(f.selected("DataLen"), "8 Bits");
+    EXPECT_EQ(f.selected("DataLen"), "8 位");
     f.dialog.RadioGroupClick("DataLen", 0);
-    EXPECT_EQ(f.selected("DataLen"), "7 Bits");
+    EXPECT_EQ(f.selected("DataLen"), "7 位");
 }
 
 TEST(ProtocolDialog, SavesOnlyWhatChangedOrWasNeverLoaded) {
@@ -261,9 +261,9 @@ TEST(ProtocolDialog, SetCopiesThePresetsIntoTheRadioGroups) {
     f.dialog.setPreset("ProtocolPreSet", 2);
     f.dialog.SETBtClick();
     EXPECT_EQ(f.selected("Baudrate"), "19200bps");
-    EXPECT_EQ(f.selected("Parity"), "Even");
-    EXPECT_EQ(f.selected("DataLen"), "8 Bits");
-    EXPECT_EQ(f.selected("StopBit"), "1 Bit");
+    EXPECT_EQ(f.selected("Parity"), "偶同位");
+    EXPECT_EQ(f.selected("DataLen"), "8 位");
+    EXPECT_EQ(f.selected("StopBit"), "1 位");
     EXPECT_EQ(f.selected("Format"), "RTU");
     EXPECT_FALSE(f.dialog.view()["DataLen"].enabled);
 
@@ -277,7 +277,7 @@ TEST(ProtocolDialog, SetCopiesThePresetsIntoTheRadioGroups) {
     f.dialog.setPreset("ParityPreSet", 1);
     f.dialog.setPreset("ProtocolPreSet", 1);
     f.dialog.SETBtClick();
-    EXPECT_EQ(f.selected("Parity"), "Odd");
+    EXPECT_EQ(f.selected("Parity"), "奇同位");
     EXPECT_EQ(f.selected("Format"), "ASCII");
     EXPECT_TRUE(f.dialog.view()["DataLen"].enabled);
 }

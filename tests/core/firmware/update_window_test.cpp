@@ -352,7 +352,7 @@ TEST(UpdateWindow, LineTakenElsewhereOrPortMissingStopsBeforeAnythingIsSent) {
     f.app.comm.comNumber = 3;
     f.line->serveComNumbers({5});  // COM3 is not there
     f.window->UpDateBtClick();
-    EXPECT_EQ(f.text("ErrMess"), "COM Port 3 不存在 !");
+    EXPECT_EQ(f.text("ErrMess"), "通讯端口 COM3 不存在 !");
     EXPECT_FALSE(f.view()["UpDateBt"].enabled);
     EXPECT_TRUE(f.view()["OpenBt"].enabled);
     EXPECT_EQ(f.app.portOwner, shell::kOwnerNobody);

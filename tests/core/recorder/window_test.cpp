@@ -248,7 +248,8 @@ TEST(RecorderWindow, RecordThenReplayWithJumpsAndClamps) {
     // At the end the dropped address shows Err.
     EXPECT_EQ(w.view().text("PV2"), "Err");
     w.window->LoopCntKeyUp("abc", true);
-    EXPECT_EQ(w.host.messages.size(), 1u);
+    ASSERT_EQ(w.host.messages.size(), 1u);
+    EXPECT_EQ(w.host.messages[0], "'abc' 不是有效的整数");
 
     // A typed number waits 2 s after the last key.
     w.window->LoopCntKeyUp("9990", false);

@@ -150,7 +150,7 @@ TEST(TesterComposeDetail, AMultiWriteQuantityThatIsNotADecimalNumberSendsNothing
         const std::string before = f.text("SendEdit");
         f.tester.SCmdBoxSelect(2);
         ASSERT_EQ(f.host.messages.size(), 1u);
-        EXPECT_EQ(f.host.messages[0], std::string("'") + quantity + "' is not a valid integer value");
+        EXPECT_EQ(f.host.messages[0], std::string("'") + quantity + "' 不是有效的整数");
         EXPECT_EQ(f.text("SendEdit"), before);
         f.clock.advance(2000);
         EXPECT_TRUE(f.mainPort.writes.empty());

@@ -66,6 +66,63 @@ TEST(TrafficView, FiltersKeepEachRequestWithItsReply) {
     EXPECT_EQ(rig.shown(), (Rows{"TX 2 ", "RX 2 接收资料愈时 (30 ms)"}));
 }
 
+// The window's meaning and outcome columns in Chinese, for a request and its reply.
+struct ShownCase {
+    const char* name;
+    protocol::Request request;
+    Outcome outcome;
+    std::vector<std::uint8_t> reply;  // RTU, without the CRC (added here)
+    const char* requestMeaning;
+    const char* replyMeaning;
+    const char* replyOutcome;
+};
+
+TEST(TrafficView, ShowsMeaningAndOutcomeInChinese) {
+    const std::vector<ShownCase> cases = {
+        {"read", protocol::Request::Read(1, 0x4700, 2), Outcome::Reply, {0x01, 0x03, 0x04, 0x00, 0xFA, 0x03, 0x20},
+         "03 读取 4700 2笔", "03 4700: 00FA 0320", "30 ms"},
+        {"write", protocol::Request::Write(1, 0x4701, 300), Outcome::Reply, {0x01, 0x06, 0x47, 0x01, 0x01, 0x2C},
+         "06 写入 4701 = 012C (300)", "06 回传 4701 = 012C", "30 ms"},
+        {"refused", protocol::Request::Read(1, 0x4700, 2), Outcome::Exception, {0x01, 0x83, 0x02},
+         "03 读取 4700 2笔", "83 异常 02", "非法功能地址 !!! (30 ms)"},
+        {"broadcast", protocol::Request::Write(0, 0x4701, 300), Outcome::Broadcast, {},
+         "广播 06 写入 4701 = 012C (300)", "", "广播 (30 ms)"},
+    };
+    for (const ShownCase& c : cases) {
+        traffic::TrafficLog log(traffic::DefaultSecretRules(0x5AA5), [] { return std::int64_t{0}; });
+        TrafficView view(log);
+        serial::ExchangeRequest r;
+        r.request = c.request;
+        r.framing = protocol::Framing::Rtu;
+        serial::ExchangeResult result;
+        result.outcome = c.outcome;
+        result.exceptionCode = c.outcome == Outcome::Exception ? 2 : 0;
+        if (!c.reply.empty()) {
+            result.received = c.reply;
+            const std::uint16_t crc = protocol::Crc16(c.reply);
+            result.received.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+            result.received.push_back(static_cast<std::uint8_t>(crc >> 8));
+        }
+        log.exchanged(r, r.request.frame(r.framing), result, 0, 30);
+        view.refresh();
+        const auto& items = view.view()["TrafficRows"].items;
+        ASSERT_EQ(items.size(), 3u) << c.name;
+        auto cells = [](const std::string& row) {
+            std::vector<std::string> out;
+            std::istringstream in(row);
+            for (std::string cell; std::getline(in, cell, '\t');) out.push_back(cell);
+            out.resize(7);
+            return out;
+        };
+        EXPECT_EQ(cells(items[1])[4], c.requestMeaning) << c.name;
+        EXPECT_EQ(cells(items[2])[4], c.replyMeaning) << c.name;
+        EXPECT_EQ(cells(items[2])[3], c.replyOutcome) << c.name;
+        // The log itself keeps the words scripts read.
+        ASSERT_EQ(log.records().size(), 2u);
+        EXPECT_EQ(log.records()[0].meaning.find("读取"), std::string::npos) << c.name;
+    }
+}
+
 TEST(TrafficView, PauseFreezesTheTableUntilResumedAndClearEmptiesLogAndFilter) {
     ViewRig rig;
     rig.exchange(1, Outcome::Reply);
