@@ -7,19 +7,34 @@
 # (as root, or with sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Each stage's time on standard error, so that a slow run shows where its time went.
+started=$SECONDS
+stage() {
+  echo "test.sh: $1 done at $((SECONDS - started)) s" >&2
+}
+
 scripts/install-deps.sh
+stage "dependencies"
 scripts/build.sh
+stage "build"
 ctest --preset default -j"$(nproc)"
+stage "tests"
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$(nproc)"
+stage "sanitizer build"
 ctest --preset asan -j"$(nproc)"
+stage "sanitizer tests"
 
 # Each fuzz target for a short, fixed time: a reader of outside bytes that crashes or leaks fails
 # the run (fuzz/run.sh SECONDS for a longer one).
 fuzz/run.sh 15
+stage "fuzzing"
 
 cmake --preset windows-cross >/dev/null
 cmake --build --preset windows-cross -j"$(nproc)"
+stage "Windows build"
 
 scripts/install-check.sh
+stage "package check"
