@@ -1,10 +1,10 @@
 # The programs' manual pages, made from their own --help texts, and korvan-cli's bash completion,
 # made from its command line: built with the programs and installed beside them. A cross build
-# cannot run what it builds and makes neither.
-find_program(GZIP_PROGRAM gzip REQUIRED)
-if(CMAKE_CROSSCOMPILING)
+# cannot run what it builds and makes neither; Windows has no use for them.
+if(CMAKE_CROSSCOMPILING OR WIN32)
   return()
 endif()
+find_program(GZIP_PROGRAM gzip REQUIRED)
 
 set(KORVAN_MANUALS)
 foreach(program korvan korvan-cli korvan-sim)

@@ -1,7 +1,29 @@
-# The Debian package of the three programs: `cpack` in a build folder (scripts/package.sh).
-# The desktop entry, the icon and the AppStream metadata are installed beside the programs, so
-# that the desktop menu shows korvan once the package is installed; the copyright and the
-# changelog as Debian wants them (the manual pages and the completion: manuals.cmake).
+# The packages of the three programs: `cpack` in a build folder. On Debian a .deb
+# (scripts/package.sh) whose desktop entry, icon and AppStream metadata are installed beside the
+# programs, so that the desktop menu shows korvan once the package is installed, with the copyright
+# and the changelog as Debian wants them (the manual pages and the completion: manuals.cmake). On
+# Windows a ZIP to unpack anywhere: the programs, the Qt libraries and plugins the desktop program
+# loads, and the copyright.
+set(CPACK_PACKAGE_NAME korvan)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "utility for Korvan temperature controllers on a serial line")
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION . RENAME copyright.txt)
+  if(TARGET korvan)
+    # windeployqt through Qt's own script (Qt 6.5 and later): Qt's DLLs, the platform and style
+    # plugins, and Qt's translations, which the program loads for its Chinese dialogs.
+    qt_generate_deploy_app_script(TARGET korvan OUTPUT_SCRIPT KORVAN_DEPLOY_SCRIPT
+                                  NO_UNSUPPORTED_PLATFORM_ERROR)
+    install(SCRIPT ${KORVAN_DEPLOY_SCRIPT})
+  endif()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME korvan-${PROJECT_VERSION}-windows-x86_64)
+  include(CPack)
+  return()
+endif()
+
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/org.korvan.korvan.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/korvan.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME org.korvan.korvan.svg)
@@ -22,11 +44,8 @@ add_custom_target(changelog ALL DEPENDS ${KORVAN_CHANGELOG})
 install(FILES ${KORVAN_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME korvan)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 # No mail reaches the maintainers: the address says so in the form Debian's tools accept.
 set(CPACK_PACKAGE_CONTACT "korvan maintainers <korvan@korvan.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "utility for Korvan temperature controllers on a serial line")
 # One line of the control file each (Debian wants them under 80 characters).
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Monitors, configures, records and updates Korvan RX1, RX2, RX5 and RX7
@@ -41,5 +60,4 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 # buttons are loaded at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei | fonts-noto-cjk, qt6-translations-l10n")
-set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Keeps the core's layering: the folders of src/core include each other without a cycle, and the
-# core makes no OS calls and knows no Qt (those live in src/platform and src/gui). Prints what breaks
+# core makes no OS calls and knows no Qt (those live in src/platform and src/gui); the desktop
+# program and the platform code it builds on use no POSIX header, so that they build on Windows
+# (POSIX calls live in src/platform/posix, Windows calls in src/platform/win32). Prints what breaks
 # the rule and exits 1; prints nothing and exits 0 when the core is layered.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,6 +32,15 @@ fi
 os_headers='<(unistd|fcntl|termios|poll|dirent|windows|winbase|io|direct|pthread)\.h>|<sys/|<Q[A-Za-z]+>|<Qt[A-Za-z]+/'
 if hits=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*($os_headers)" "$core"); then
   echo "OS or toolkit headers in $core (they belong in src/platform or src/gui):"
+  echo "$hits" | sed 's/^/  /'
+  status=1
+fi
+# The desktop program, Qt's platform layer and the platform code shared by both systems.
+posix_headers='<(unistd|fcntl|termios|poll|dirent|pthread|signal|pwd|grp)\.h>|<sys/|<arpa/|<netinet/'
+shared=(src/gui src/platform/qt src/app/korvan_main.cpp)
+shared+=($(find src/platform -maxdepth 1 -name '*.[ch]pp' | sort))
+if hits=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*($posix_headers)" "${shared[@]}"); then
+  echo "POSIX headers in code that must build on Windows (they belong in src/platform/posix):"
   echo "$hits" | sed 's/^/  /'
   status=1
 fi

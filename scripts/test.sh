@@ -3,7 +3,7 @@
 # (core, simulator, shell, monitor, platform, POSIX and end-to-end) once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), each fuzz target for a few
 # seconds (build-fuzz/), and the Windows build of the core and korvan-cli (build-win/), which must
-# compile. Last, the .deb built from build/ is installed and the installed programs are started
+# compile and pack into its ZIP. Last, the .deb built from build/ is installed and the installed programs are started
 # (as root, or with sudo).
 #
 # The tests spend most of their time waiting on lines, timers and child programs, so the next
@@ -42,8 +42,13 @@ trap 'jobs -p | xargs -r kill 2>/dev/null; rm -rf "$logs"' EXIT
 build_preset() {
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j"$(nproc)"
 }
+# The Windows ZIP as cpack makes it from build-win/: korvan-cli.exe must be in it.
+windows_zip() {
+  (cd build-win && cpack >/dev/null) &&
+    cmake -E tar tf build-win/korvan-*-windows-x86_64.zip | grep '/bin/korvan-cli\.exe$' >/dev/null
+}
 windows_and_fuzz_builds() {
-  build_preset windows-cross && build_preset fuzz
+  build_preset windows-cross && windows_zip && build_preset fuzz
 }
 
 scripts/install-deps.sh
