@@ -75,7 +75,7 @@ TEST(CliJournal, AnInterruptedDownloadIsToldByTheNextCommandAndClearedByItsRepea
 
     const RunResult repeat = RunToEnd(RepeatCommand(told.err), kRunMs);
     ASSERT_EQ(repeat.exitCode, 0) << repeat.err;
-    EXPECT_EQ(repeat.out, "written\n");
+    EXPECT_TRUE(ReportsWholeSetWritten(repeat.out)) << repeat.out;
     const RunResult after = RunToEnd(upload, kRunMs);
     ASSERT_EQ(after.exitCode, 0) << after.err;
     EXPECT_EQ(after.err.find("上次的"), std::string::npos) << after.err;
@@ -95,7 +95,7 @@ TEST(CliJournal, AJournalThatCannotBeSavedIsToldAndTheTransferGoesOn) {
     const RunResult down = RunToEnd(Cli({"download", "--device", sim.device(), "--line", kLine, "--addr", "1", set}), kRunMs);
     fs::remove_all(journal);
     EXPECT_EQ(down.exitCode, 0) << down.err;
-    EXPECT_EQ(down.out, "written\n");
+    EXPECT_TRUE(ReportsWholeSetWritten(down.out)) << down.out;
     EXPECT_NE(down.err.find("korvan-cli download: 传输记录无法保存: "), std::string::npos) << down.err;
 }
 

@@ -3,6 +3,8 @@
 // print the window's text.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -47,7 +49,9 @@ TEST(CliParams, SetThenParamsShowsTheValueOnEveryFamily) {
             EXPECT_EQ(p["family"], families[addr - 1]) << what;
             EXPECT_EQ(p["parameters"]["SV"]["text"], "123.4") << what;
             EXPECT_EQ(p["writable"], true) << what;
-            EXPECT_TRUE(p["version"].get<std::string>().starts_with("软件版本 ")) << what;
+            // The number alone, as par show gives a file's version.
+            EXPECT_TRUE(std::regex_match(p["version"].get<std::string>(), std::regex(R"(\d+\.[0-9A-F]{2})")))
+                << what << p["version"];
             // Only what the panel shows for the family.
             EXPECT_EQ(p["parameters"].contains("ALM3Mode"), addr == 2) << what;
             EXPECT_EQ(p["parameters"].contains("ALMX1Mode"), addr == 4) << what;

@@ -91,7 +91,7 @@ TEST(CliParameterSets, Rx5SetCopiedInRtuThenBroadcastAndVerified) {
 
     const RunResult down = RunCli(On({"download", "--addr", "3", dir.file("one.par")}, sim.device(), line), kRunMs);
     ASSERT_EQ(down.exitCode, 0) << down.err;
-    EXPECT_EQ(down.out, "written\n");
+    EXPECT_TRUE(ReportsWholeSetWritten(down.out)) << down.out;
     ASSERT_EQ(RunCli(On({"upload", "--addr", "3", "--out", dir.file("three.par")}, sim.device(), line), kRunMs).exitCode, 0);
     const RunResult same = RunCli({"par", "diff", dir.file("one.par"), dir.file("three.par")}, kRunMs);
     EXPECT_EQ(same.exitCode, 0) << same.out;

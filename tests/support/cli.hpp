@@ -2,6 +2,7 @@
 // korvan-cli run to its end, and its output in lines. Test programs that use it define
 // KORVAN_CLI_PATH.
 #include <cstdint>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,13 @@ inline std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// A download's or write's report that every item of the set was written ("传输完成: 已写入第 1..N
+// 项, 共 N 项").
+inline bool ReportsWholeSetWritten(const std::string& out) {
+    static const std::regex whole("传输完成: 已写入第 1\\.\\.([0-9]+) 项, 共 \\1 项\n");
+    return std::regex_match(out, whole);
 }
 
 }  // namespace korvan::testing

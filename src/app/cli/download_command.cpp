@@ -10,6 +10,7 @@
 #include "cli/set_session.hpp"
 #include "cmdline/options.hpp"
 #include "family/family.hpp"
+#include "monitor/transfer_runner.hpp"
 #include "protocol/messages.hpp"
 
 namespace korvan::cli {
@@ -37,7 +38,7 @@ int Run(const DownloadArgs& args, Io& io) {
         !Confirm(msg::kModelDiffers, args.yes, "download", io))
         return kExitNoReply;
     if (!session.download(*set, false, AbsolutePath(args.file))) return session.failureStatus();
-    io.out << "written\n";
+    io.out << monitor::OutcomeText(session.downloadOutcome()) << "\n";
     return kExitOk;
 }
 
@@ -62,8 +63,9 @@ const Command& DownloadCommand() {
         "Write a parameter file's whole set into one controller.",
         {"(--device PATH | --com N | --demo) [--trace FILE] --line LINE --addr ADDR FILE [--yes]",
          "Writes the set item by item in the order of the controller's family, as the monitor\n"
-         "window does, and prints \"written\". A set of another model is a question: asked on the\n"
-         "terminal, answered No when standard input is none, Yes with --yes.",
+         "window does, and prints how it ended and what the controller holds, as program and menu\n"
+         "writes do. A set of another model is a question: asked on the terminal, answered No when\n"
+         "standard input is none, Yes with --yes.",
          "0 written; 1 refused, answered No, no reply or the transfer stopped (the item, register and\n"
          "reason on standard error); " + std::string(kExitUsageText) +
              "; 130 SIGINT or SIGTERM (stopped between two items, what was written said)."},

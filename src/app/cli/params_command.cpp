@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cli/panel_session.hpp"
+#include "parameters/parameter_panels.hpp"
 #include "cmdline/options.hpp"
 #include "family/catalogue.hpp"
 
@@ -26,7 +27,7 @@ int Run(const ParamsArgs& args, Io& io) {
     }
     nlohmann::ordered_json out;
     out["family"] = family::familyName(session.station().modelCode);
-    out["version"] = session.engine().view().text("FWVersion");
+    out["version"] = parameters::FirmwareVersionNumber(session.station().firmwareVersion);
     out["writable"] = session.station().commWriteEnabled == 1;
     out["parameters"] = session.parameters();
     io.out << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";

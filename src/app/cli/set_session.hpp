@@ -40,6 +40,8 @@ public:
     // The exit status the last transfer asks for when it did not complete: 1, or 130 after
     // SIGINT or SIGTERM.
     int failureStatus() const { return status_ == kExitOk ? kExitNoReply : status_; }
+    // How the last download ended, as program and menu writes say it.
+    const monitor::TransferOutcome& downloadOutcome() const { return download_.outcome(); }
 
 private:
     std::string prefix() const;

@@ -256,16 +256,17 @@ constexpr const char* kWriteFollowers[] = {"AlmBox", "ManuBox", "OnOffBox", "PID
 constexpr const char* kRx7WriteFollowers[] = {"ATX", "AlmXBox", "AddFuncPL", "CtrlPVSetX", "RunStopX", "HeatCoolX",
                                               "LockStatusX", "CtrlSVSetX", "TuneModeX", "StartPatternX", "StartStepX"};
 
-std::string VersionText(std::uint32_t version) {
-    return "软件版本 " + std::to_string((version >> 8) & 0xFF) + "." +
-           protocol::ByteToHex(static_cast<std::uint8_t>(version & 0xFF));
-}
+std::string VersionText(std::uint32_t version) { return "软件版本 " + FirmwareVersionNumber(version); }
 
 void SetVisible(ui::ViewModel& v, std::span<const char* const> names, bool visible) {
     for (const char* name : names) v.setVisible(name, visible);
 }
 
 }  // namespace
+
+std::string FirmwareVersionNumber(std::uint32_t version) {
+    return std::to_string((version >> 8) & 0xFF) + "." + protocol::ByteToHex(static_cast<std::uint8_t>(version & 0xFF));
+}
 
 std::string PanelControl(std::uint8_t modelCode, family::Param id) {
     const std::uint8_t family = FamilyBitOf(modelCode);

@@ -113,4 +113,8 @@ private:
 // Shows `name` in front of the controls that share its place and hides those.
 void BringToFront(ui::ViewModel& view, std::string_view name);
 
+// A controller's firmware version as its number alone ("1.10"), as parameter files carry it; the
+// panel shows it after its caption.
+std::string FirmwareVersionNumber(std::uint32_t version);
+
 }  // namespace korvan::parameters
