@@ -262,6 +262,21 @@ TEST(CliMonitorDemo, SecondsAreVirtualAndTheRunIsDeterministic) {
     EXPECT_EQ(WithoutTimes(longRun.out).substr(0, shortLinesText.size()), shortLinesText);
 }
 
+// An unattended run of hours holds what its first minute held: nothing of the line's traffic is
+// kept beyond the exchange on hand (an hour of four stations kept every frame: 34 MB against 7).
+TEST(CliMonitorDemo, AnHourHoldsNoMoreMemoryThanAMinute) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory aside, so the peak says nothing here";
+#endif
+    const RunResult minute = Cli(Demo(With(Stations({1, 2, 3, 4}), {"--seconds", "60"})));
+    const RunResult hour = Cli(Demo(With(Stations({1, 2, 3, 4}), {"--seconds", "3600"})));
+    ASSERT_EQ(minute.exitCode, 0) << minute.err;
+    ASSERT_EQ(hour.exitCode, 0) << hour.err;
+    ASSERT_GT(minute.peakResidentKb, 0);
+    EXPECT_LT(hour.peakResidentKb, minute.peakResidentKb + 3 * 1024)
+        << "a minute " << minute.peakResidentKb << " kB, an hour " << hour.peakResidentKb << " kB";
+}
+
 TEST(CliMonitorDemo, ASilentOnlyStationTimesOutFourTimesIsDroppedAndExitsOne) {
     // No demo controller has address 9.
     const RunResult r = Cli(Demo(Stations({9})));

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -104,9 +105,11 @@ std::optional<int> ChildProcess::waitExit(std::int64_t timeoutMs) {
     const std::int64_t end = monotonicMs() + timeoutMs;
     while (!exitCode_) {
         int status = 0;
-        const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+        struct rusage usage{};
+        const pid_t r = ::wait4(pid_, &status, WNOHANG, &usage);
         if (r == pid_) {
             exitCode_ = decodeStatus(status);
+            peakResidentKb_ = usage.ru_maxrss;
             break;
         }
         const std::int64_t left = end - monotonicMs();
@@ -137,6 +140,7 @@ RunResult RunToEnd(const std::vector<std::string>& argv, std::int64_t timeoutMs)
     result.exitCode = child.waitExit(timeoutMs);
     result.out = child.out();
     result.err = child.err();
+    result.peakResidentKb = child.peakResidentKb();
     return result;
 }
 

@@ -27,6 +27,8 @@ public:
     const std::string& out() const { return out_; }
     const std::string& err() const { return err_; }
     pid_t pid() const { return pid_; }
+    // The most memory the child held at once, in kB; 0 until it has been waited for.
+    long peakResidentKb() const { return peakResidentKb_; }
 
 private:
     // Moves whatever the pipes hold into out_/err_, waiting at most waitMs for something.
@@ -39,12 +41,14 @@ private:
     std::string err_;
     std::size_t lineTaken_ = 0;
     std::optional<int> exitCode_;
+    long peakResidentKb_ = 0;
 };
 
 struct RunResult {
     std::optional<int> exitCode;  // none: killed after the time-out
     std::string out;
     std::string err;
+    long peakResidentKb = 0;  // the child's, as ChildProcess::peakResidentKb
 };
 // Runs a command to its end, at most timeoutMs.
 RunResult RunToEnd(const std::vector<std::string>& argv, std::int64_t timeoutMs);

@@ -16,7 +16,9 @@ void AddTraceOption(CLI::App& app, std::optional<std::string>& trace) {
 }
 
 TrafficSession::TrafficSession(const std::optional<std::string>& trace, Io& io)
-    : log_(traffic::DefaultSecretRules(monitor::kDefaultFactoryUnlockWord)), err_(io.err) {
+    : log_(traffic::DefaultSecretRules(monitor::kDefaultFactoryUnlockWord), traffic::SystemWallClock(),
+           traffic::TrafficLog::kLastExchange),
+      err_(io.err) {
     if (!trace) return;
     if (*trace == "-") {
         writer_ = std::make_unique<traffic::TraceWriter>(log_, io.err);

@@ -13,7 +13,7 @@ WallClock SystemWallClock() {
 }
 
 TrafficLog::TrafficLog(SecretRules secrets, WallClock clock, std::size_t capacity)
-    : secrets_(std::move(secrets)), clock_(std::move(clock)), capacity_(std::max<std::size_t>(capacity, 2)) {}
+    : secrets_(std::move(secrets)), clock_(std::move(clock)), capacity_(std::max(capacity, kLastExchange)) {}
 
 void TrafficLog::exchanged(const serial::ExchangeRequest& request, std::span<const std::uint8_t> sent,
                            const serial::ExchangeResult& result, std::int64_t sentAtMs, std::int64_t doneAtMs) {

@@ -24,7 +24,12 @@ WallClock SystemWallClock();
 
 class TrafficLog : public serial::ExchangeTap {
 public:
+    // What the traffic window can scroll back through: at most about 27 MB, reached after about
+    // an hour of four stations polled at 9600 baud.
     static constexpr std::size_t kCapacity = 100'000;
+    // A log that only hands its records to listeners (a trace file) keeps the last exchange, so
+    // that a run of days takes no more memory than its first minute.
+    static constexpr std::size_t kLastExchange = 2;
 
     // Hears of every record as it is added (a trace file, a window).
     class Listener {
