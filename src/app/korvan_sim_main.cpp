@@ -28,6 +28,9 @@
 #include "sim/controller.hpp"
 #include "sim/demo.hpp"
 #include "sim/faults.hpp"
+#include "sim/update_file.hpp"
+#include "files/save_file.hpp"
+#include "text/display_text.hpp"
 
 namespace {
 
@@ -42,7 +45,8 @@ constexpr const char* kDescription =
 constexpr const char* kSynopsis =
     "[--pty | --device PATH] [--line LINE] --controller FAMILY@ADDR[:LINE] [--controller ...]\n"
     "                  [--latency-ms N] [--line-timing] [--fault ADDR:KIND[:RATE[:MS]][@SECONDS] ...] [--speed FACTOR]\n"
-    "                  [--seed N] [--help] [--version]";
+    "                  [--seed N] [--help] [--version]\n"
+    "       korvan-sim --write-update FAMILY:FILE";
 
 constexpr const char* kDetails =
     "A pseudo-terminal carries only the baud rate and the odd-parity flag the PC sets, so with\n"
@@ -50,8 +54,23 @@ constexpr const char* kDetails =
     "no parity, cannot be told apart there.\n";
 
 constexpr const char* kExitStatus =
-    "0 ended by SIGINT or SIGTERM; 1 the pseudo-terminal or the device failed or\n"
-    "could not be opened; 2 bad arguments.";
+    "0 ended by SIGINT or SIGTERM, or the update file written; 1 the pseudo-terminal or the\n"
+    "device failed or could not be opened, or the update file could not be written; 2 bad\n"
+    "arguments.";
+
+// --write-update FAMILY:FILE
+struct UpdateFileRequest {
+    sim::Family family = sim::Family::RX5;
+    std::string path;
+};
+
+std::optional<UpdateFileRequest> ParseUpdateFileRequest(const std::string& text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos || colon + 1 == text.size()) return std::nullopt;
+    const std::optional<sim::Family> family = sim::ParseFamily(text.substr(0, colon));
+    if (!family || !sim::SampleUpdateFile(*family)) return std::nullopt;
+    return UpdateFileRequest{*family, text.substr(colon + 1)};
+}
 
 struct Options {
     bool pty = false;
@@ -63,6 +82,7 @@ struct Options {
     std::vector<sim::FaultOption> faults;
     std::optional<double> speed;
     std::optional<std::uint64_t> seed;
+    std::optional<UpdateFileRequest> updateFile;  // write it and end, serving nothing
 };
 
 void DeclareOptions(CLI::App& app, Options& options) {
@@ -84,8 +104,7 @@ void DeclareOptions(CLI::App& app, Options& options) {
                        options.controllers,
                        ValueKind<sim::ControllerEntry>{[](const std::string& text) { return sim::ParseControllerEntry(text); },
                                                        "FAMILY@ADDR[:LINE], e.g. rx2@1 or rx7@4:19200,8,N,1,RTU"},
-                       kMaxAddress)
-        ->required();
+                       kMaxAddress);
     cmdline::AddValue(app, {"--latency-ms", "N", "reply latency after a complete request, 0..10000 ms (default 5)"},
                       options.latencyMs, cmdline::WholeNumber(0, 10000, "a number of milliseconds"));
     cmdline::AddFlag(app,
@@ -118,10 +137,21 @@ void DeclareOptions(CLI::App& app, Options& options) {
     cmdline::AddValue(app, {"--seed", "N", "seed of the process noise and the fault draws (a session replays)"},
                       options.seed,
                       cmdline::WholeNumber<std::uint64_t>(0, std::numeric_limits<std::uint64_t>::max(), "a whole number"));
+    cmdline::AddValue(app,
+                      {"--write-update", "FAMILY:FILE",
+                       "write a small update file for an RX2 or RX5 (4 KiB, leaving the\n"
+                       "controller at version 3.45) to FILE and end, e.g. rx5:update.ku"},
+                      options.updateFile,
+                      cmdline::ValueKind<UpdateFileRequest>{ParseUpdateFileRequest, "FAMILY:FILE with FAMILY rx2 or rx5"});
 }
 
 // What holds between options: one controller per address, and faults only where a controller is.
 void CheckTogether(const Options& options) {
+    if (options.updateFile) {
+        if (!options.controllers.empty()) throw cmdline::UsageError("--write-update serves no controller: leave out --controller");
+        return;
+    }
+    if (options.controllers.empty()) throw cmdline::UsageError("--controller is required");
     std::map<int, const sim::ControllerEntry*> byAddress;
     for (const sim::ControllerEntry& c : options.controllers) {
         const auto [it, added] = byAddress.emplace(c.address, &c);
@@ -304,12 +334,24 @@ int serveDevice(platform::PosixEventLoop& loop, sim::Bus& bus, const std::string
     return status;
 }
 
+// The sample update file, whole or not at all.
+int WriteUpdateFile(const UpdateFileRequest& request) {
+    const std::vector<std::uint8_t> bytes = *sim::SampleUpdateFile(request.family);
+    if (const std::optional<std::string> error = files::SaveWholeFile(request.path, bytes)) {
+        std::fprintf(stderr, "korvan-sim: %s\n", text::EscapeText(*error).c_str());
+        return 1;
+    }
+    std::printf("%s: %s update, %zu bytes\n", text::EscapeText(request.path).c_str(), sim::FamilyName(request.family), bytes.size());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::variant<Options, int> parsed = ParseArguments(argc, argv);
     if (const int* exitStatus = std::get_if<int>(&parsed)) return *exitStatus;
     const Options& options = std::get<Options>(parsed);
+    if (options.updateFile) return WriteUpdateFile(*options.updateFile);
     ::signal(SIGPIPE, SIG_IGN);
 
     platform::PosixEventLoop loop;

@@ -199,6 +199,9 @@ TEST(KorvanSim, BadArgumentsExitWithTwoAndSayWhy) {
         {{"--controller", "rx2@1", "--latency-ms", "-1"}, "--latency-ms"},
         {{"--controller", "rx2@1", "--pty", "--device", "/dev/null"}, "--device"},
         {{"--controller", "rx2@1", "--bogus"}, "--bogus"},
+        {{"--write-update", "rx7:u.ku"}, "rx7:u.ku"},  // an RX7 takes no update file
+        {{"--write-update", "rx5:"}, "rx5:"},
+        {{"--write-update", "rx5:u.ku", "--controller", "rx5@1"}, "--controller"},
     };
     for (auto& c : cases) {
         std::vector<std::string> argv = c.args;

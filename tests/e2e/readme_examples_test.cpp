@@ -47,9 +47,12 @@ TEST(README, ExamplesRunAsWritten) {
     // Every command must end well (bash -e stops at the first that does not).
     const RunResult r = RunToEnd({"/bin/bash", "-e", (dir / "examples.sh").string()}, 300'000);
     EXPECT_EQ(r.exitCode, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
-    // What the last examples print: the broadcast read back equal, the protocol changed.
+    // What the last examples print: the broadcast read back equal, the protocol changed, the
+    // update done and the controller at the update's version.
     EXPECT_NE(r.out.find("3\tequal\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("RX5 通讯协议设定完成"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("软件成功更新\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(R"("version":"3.45")"), std::string::npos) << r.out;
     fs::remove_all(dir);
 }
 
