@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# CPU share of `korvan --demo` while its monitor window polls four stations (addresses 1..4 of the
-# demo line: RX1, RX2, RX5, RX7), on a bare X server.
+# CPU share and resident memory of `korvan --demo` while its monitor window polls four stations
+# (addresses 1..4 of the demo line: RX1, RX2, RX5, RX7), on a bare X server. 90 rounds of 20 s
+# make the half-hour soak of its memory.
 #
 #   bench/monitor_cpu_share.sh BUILD_DIR [ROUNDS] [SECONDS]
 #
@@ -50,13 +51,14 @@ sleep 5   # identification and the first parameter steps
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+rss() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
 shares=()
 for ((r = 0; r < rounds; ++r)); do
     k0=$(cpu "$korvan_pid"); x0=$(cpu "$xvfb_pid"); t0=$(date +%s.%N)
     sleep "$seconds"
     k1=$(cpu "$korvan_pid"); x1=$(cpu "$xvfb_pid"); t1=$(date +%s.%N)
     line=$(python3 -c "print('%.2f %.2f' % (100*($k1-$k0)/$ticks/($t1-$t0), 100*($x1-$x0)/$ticks/($t1-$t0)))")
-    echo "round $((r + 1)): korvan ${line% *}%  Xvfb ${line#* }%"
+    echo "round $((r + 1)): korvan ${line% *}%  Xvfb ${line#* }%  korvan RSS $(rss "$korvan_pid") kB"
     shares+=("$line")
 done
 printf '%s\n' "${shares[@]}" | python3 -c "
