@@ -122,6 +122,9 @@ inline constexpr const char* kUpdateRecovering = "控制器无回应,依选择�
 inline constexpr const char* kRecoverChoice = "恢复更新 (控制器已在更新程序中)";
 // After "接收资料愈时" when an RX2's loader does not answer.
 inline constexpr const char* kRx2LoaderHint = " : 请先将RX2开机进入更新程序后再执行软件更新";
+// Shown when an RX2 update file is opened, before the update starts: the RX2 does not enter its
+// loader on request.
+inline constexpr const char* kRx2EnterLoaderFirst = "请先将RX2开机进入更新程序后再执行软件更新";
 // What an update stopped on request leaves in the controller.
 inline constexpr const char* kUpdateStopped = "软件更新已中断 : ";
 inline constexpr const char* kHeldOwnProgram = "控制器仍执行原有软件";
