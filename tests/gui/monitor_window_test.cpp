@@ -127,7 +127,8 @@ TEST(MonitorWindow, AStationRefusedWhileTheLineIsTakenIsReportedWithoutWaiting) 
     QMessageBox* box = rig.monitor().findChild<QMessageBox*>();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
-    EXPECT_EQ(box->text(), QString::fromUtf8("通讯端口使用中,请先结束其它程序!!!"));
+    // The message names the function that holds the line.
+    EXPECT_EQ(box->text(), QString::fromUtf8("通讯端口使用中,请先结束其它程序!!! (使用中: 单一指令测试)"));
     EXPECT_EQ(rig.find<QPushButton>("RunBt0")->text(), QString::fromUtf8("开始联机"));
     rig.advance(2000);
     EXPECT_TRUE(rig.monitorPort->requests.empty()) << "nothing sent for a refused station";

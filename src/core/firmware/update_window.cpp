@@ -209,7 +209,7 @@ void UpdateWindow::UpDateBtClick() {
     // The window does not own the line by being open: a function that is not modal (the monitor)
     // may have taken it meanwhile.
     if (!shell::LineFreeFor(state_.portOwner, shell::kOwnerFirmware)) {
-        app_.showMessage(msg::kPortInUse);
+        app_.showMessage(shell::PortInUseText(state_.portOwner));
         return;
     }
     if (!openPort()) return;

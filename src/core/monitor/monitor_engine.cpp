@@ -335,8 +335,9 @@ void MonitorEngine::stopPolling() {
 bool MonitorEngine::openPort() {
     if (port_.isOpen()) return true;
     if (!shell::LineFreeFor(app_.portOwner, shell::kOwnerMonitor)) {
-        host_.showMessage(msg::kPortInUse);
-        notifyEvent(EventKind::PortFailed, kNoStation, msg::kPortInUse);
+        const std::string busy = shell::PortInUseText(app_.portOwner);
+        host_.showMessage(busy);
+        notifyEvent(EventKind::PortFailed, kNoStation, busy);
         return false;
     }
     shell::ApplyPcSettings(port_, app_.comm);

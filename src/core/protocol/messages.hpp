@@ -20,6 +20,8 @@ const char* ExceptionText(int code);
 
 // Communication and reply errors
 inline constexpr const char* kPortInUse = "通讯端口使用中,请先结束其它程序!!!";
+// After kPortInUse: the function that holds the line, and ")".
+inline constexpr const char* kPortHeldBy = " (使用中: ";
 inline constexpr const char* kTesterTimeout = "接收资料愈时 !";
 inline constexpr const char* kTimeout = "接收资料愈时";
 inline constexpr const char* kBadCheck = "接收资料中检查码错误 !!!";
