@@ -17,6 +17,7 @@
 #include "gui/front_panel.hpp"
 #include "gui/main_window.hpp"
 #include "gui/monitor_window.hpp"
+#include "protocol/messages.hpp"
 #include "support/gui_rig.hpp"
 
 namespace korvan::testing {
@@ -218,6 +219,42 @@ TEST(MonitorWindow, OutputLabelsAreWhiteOnTheirColour) {
         // The colours the label is drawn with.
         EXPECT_EQ(label->styleSheet(), "color: #ffffff; background-color: #ff0000;");
         EXPECT_EQ(rig.monitor().engine().view()[name].fontColor, ui::colors::kWhite);
+    }
+}
+
+// A station drops after its time-outs: the reason shows on the station and in its hint; a station
+// that never answered also points at the line settings.
+TEST(MonitorWindow, ADroppedStationSaysWhyOnItself) {
+    const struct {
+        const char* name;
+        int address;
+        bool answeredFirst;  // the controller answered, then moved to another address
+    } cases[] = {{"never answered", 9, false}, {"fell silent", 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MonitorOnDemoLine rig;
+        rig.connect(0, c.address);
+        if (c.answeredFirst) {
+            ASSERT_TRUE(rig.runUntil([&] { return rig.monitor().engine().state().stations[0].modelCode != 0; }));
+            rig.controller(c.address).setAddress(40);
+        }
+        auto* reason = rig.find<QLabel>("DropWhy0");
+        ASSERT_NE(reason, nullptr);
+        EXPECT_FALSE(reason->isVisible());
+        ASSERT_TRUE(rig.runUntil([&] { return !rig.monitor().engine().state().connected(0); }, 60000));
+        rig.flush();
+        EXPECT_TRUE(reason->isVisible());
+        const std::string said = reason->text().toStdString();
+        EXPECT_EQ(said.rfind(std::string(msg::kStationDropped) + msg::kTimeout, 0), 0u) << said;
+        EXPECT_EQ(said.find(msg::kCheckLineSettings) != std::string::npos, !c.answeredFirst) << said;
+        EXPECT_EQ(rig.find<QWidget>("SelPanel0")->toolTip(), reason->text());
+        EXPECT_EQ(rig.find<QWidget>("RunLED0")->toolTip(), reason->text());
+        Screenshot(rig.monitor(), std::string("dropped-") + (c.answeredFirst ? "after-answers" : "never-answered"));
+
+        // Connected again, the reason goes.
+        if (c.answeredFirst) rig.controller(40).setAddress(c.address);
+        rig.connect(0, c.address);
+        EXPECT_FALSE(reason->isVisible());
     }
 }
 

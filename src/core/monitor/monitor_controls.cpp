@@ -77,6 +77,11 @@ void StationView(Table& t, int i) {
         label.keepsRoom = true;
     }
 
+    // Why the station dropped, over the alarm lamps (hidden while it is not connected).
+    ControlDef& reason = t.text(Indexed("DropWhy", i), Kind::Label, alarms, {0, 0, 6, 1}, "");
+    reason.initial.visible = false;
+    reason.initial.fontColor = colors::kMaroon;
+
     t.text(Indexed("PVPL", i), Kind::Label, frame, {0, 1}, " PV").width = 28;
     ControlDef& pv = t.text(Indexed("PV", i), Kind::ValueField, frame, {1, 1, 2, 1}, "0");
     pv.initial.color = colors::kBlack;

@@ -101,6 +101,7 @@ void MonitorEngine::RunBt0Click(int tag) {
         // the station as it was.
         if (!port_.isOpen() && !openPort()) return;
         s.stationConnected = true;
+        s.answered = false;
         ++state_.connectedCount;
         s.identifyPending = true;
         if (app_.traffic) app_.traffic->stationConnected(spinValue_[static_cast<std::size_t>(tag)]);

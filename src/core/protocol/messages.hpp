@@ -38,6 +38,9 @@ inline constexpr const char* kNoSerialPort = "通讯端口不存在";
 // Transfers (parameter sets, programs, menus): why one stopped, and what the controller holds.
 inline constexpr const char* kStationChanged = "监控机台已变更";
 inline constexpr const char* kStationGone = "监控机台已离线";
+// On a dropped station: why it dropped and, when it never answered, what to check.
+inline constexpr const char* kStationDropped = "断线: ";
+inline constexpr const char* kCheckLineSettings = " (从未回应, 请检查通讯设定: 传输速度, 同位位, 通讯格式)";
 inline constexpr const char* kMonitorReset = "监控画面已重置";
 inline constexpr const char* kTransferComplete = "传输完成";
 inline constexpr const char* kTransferCancelled = "传输已取消";
