@@ -258,5 +258,44 @@ TEST(MonitorWindow, ADroppedStationSaysWhyOnItself) {
     }
 }
 
+// Enter in a parameter field: a refused entry says why (and the range) beside the fields and in the
+// field's hint; an accepted one is written and the reason goes.
+TEST(MonitorWindow, ARefusedParameterEntrySaysWhyBesideTheFields) {
+    MonitorOnDemoLine rig;
+    rig.connect(0, 2);
+    auto* pb = rig.find<QLineEdit>("Pb");
+    ASSERT_NE(pb, nullptr);
+    ASSERT_TRUE(rig.runUntil([&] { return pb->isVisible() && !pb->text().isEmpty(); }, 60000));
+    auto* reason = rig.find<QLabel>("EntryWhy");
+    ASSERT_NE(reason, nullptr);
+    EXPECT_FALSE(reason->isVisible());
+    const struct {
+        const char* typed;
+        const char* why;  // empty: accepted and written
+    } cases[] = {{"99999", msg::kEntryOutOfRange}, {"1x", msg::kNotANumber}, {"30.0", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::size_t sent = rig.monitorPort->requests.size();
+        // Typed over the whole text, as the user does.
+        pb->setFocus();
+        pb->selectAll();
+        QTest::keyClicks(pb, QString::fromUtf8(c.typed));
+        QTest::keyClick(pb, Qt::Key_Return);
+        rig.advance(3000);
+        bool written = false;
+        for (std::size_t i = sent; i < rig.monitorPort->requests.size(); ++i)
+            written = written || rig.monitorPort->requests[i].function == 0x06;
+        EXPECT_EQ(written, std::string(c.why).empty());
+        EXPECT_EQ(reason->isVisible(), !std::string(c.why).empty());
+        if (std::string(c.why).empty()) continue;
+        const std::string said = reason->text().toStdString();
+        EXPECT_EQ(said.rfind("比例带 P: ", 0), 0u) << said;
+        EXPECT_NE(said.find(c.why), std::string::npos) << said;
+        EXPECT_NE(said.find(" ~ "), std::string::npos) << "the range: " << said;
+        EXPECT_EQ(pb->toolTip().toStdString(), said.substr(std::string("比例带 P: ").size()));
+        Screenshot(rig.monitor(), std::string("refused-entry-") + c.typed);
+    }
+}
+
 }  // namespace
 }  // namespace korvan::testing

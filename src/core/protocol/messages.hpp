@@ -174,6 +174,8 @@ inline constexpr const char* kMemoryFailure = "内存失效";
 inline constexpr const char* kIllegalFunctionOrModel = "非法功能函数或不正确的机种";
 // A number typed into the parameter panel that its register cannot take; the limits follow.
 inline constexpr const char* kEntryOutOfRange = "输入数值超过范围 !!!";
+// A parameter entry that is no number: "'1x' 不是有效的数值 (0.0 ~ 999.9)".
+inline constexpr const char* kNotANumber = " 不是有效的数值";
 inline constexpr const char* kFactoryResetConfirm = "将会回复出厂设定参数,是否继续执行 ?";
 inline constexpr const char* kClearAdjustConfirm = "将会清除输入调整参数,是否继续执行 ?";
 inline constexpr const char* kAllNormal = "一切正常";
