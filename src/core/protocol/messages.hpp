@@ -176,6 +176,8 @@ inline constexpr const char* kIllegalFunctionOrModel = "非法功能函数或不
 inline constexpr const char* kEntryOutOfRange = "输入数值超过范围 !!!";
 // A parameter entry that is no number: "'1x' 不是有效的数值 (0.0 ~ 999.9)".
 inline constexpr const char* kNotANumber = " 不是有效的数值";
+// A password the controller did not take: the protection stays as it was.
+inline constexpr const char* kPasswordRefused = "密码不符, 保护设定未变更";
 inline constexpr const char* kFactoryResetConfirm = "将会回复出厂设定参数,是否继续执行 ?";
 inline constexpr const char* kClearAdjustConfirm = "将会清除输入调整参数,是否继续执行 ?";
 inline constexpr const char* kAllNormal = "一切正常";
