@@ -12,7 +12,7 @@ ui::Rgb EndColor(const TransferOutcome& outcome) {
 
 void ShowTransferStart(ui::ViewModel& view, const TransferBar& line, const std::string& caption, ui::Rgb color) {
     view.setText(line.label, caption);
-    view.setHint(line.label, "");
+    view.setHint(line.label, caption);
     view.setColor(line.label, color);
     view.setFontColor(line.label, ui::colors::kWhite);
     view.setPosition(line.bar, 0);
