@@ -249,11 +249,14 @@ TEST(MonitorWindow, ADroppedStationSaysWhyOnItself) {
         EXPECT_EQ(said.find(msg::kCheckLineSettings) != std::string::npos, !c.answeredFirst) << said;
         EXPECT_EQ(rig.find<QWidget>("SelPanel0")->toolTip(), reason->text());
         EXPECT_EQ(rig.find<QWidget>("RunLED0")->toolTip(), reason->text());
+        EXPECT_LE(rig.find<QWidget>("SelPanel0")->width(), rig.find<QWidget>("SelPanel1")->width())
+            << "the reason does not widen its station";
         Screenshot(rig.monitor(), std::string("dropped-") + (c.answeredFirst ? "after-answers" : "never-answered"));
 
         // Connected again, the reason goes.
         if (c.answeredFirst) rig.controller(40).setAddress(c.address);
         rig.connect(0, c.address);
+        rig.flush();
         EXPECT_FALSE(reason->isVisible());
     }
 }

@@ -77,11 +77,6 @@ void StationView(Table& t, int i) {
         label.keepsRoom = true;
     }
 
-    // Why the station dropped, over the alarm lamps (hidden while it is not connected).
-    ControlDef& reason = t.text(Indexed("DropWhy", i), Kind::Label, alarms, {0, 0, 6, 1}, "");
-    reason.initial.visible = false;
-    reason.initial.fontColor = colors::kMaroon;
-
     t.text(Indexed("PVPL", i), Kind::Label, frame, {0, 1}, " PV").width = 28;
     ControlDef& pv = t.text(Indexed("PV", i), Kind::ValueField, frame, {1, 1, 2, 1}, "0");
     pv.initial.color = colors::kBlack;
@@ -108,6 +103,11 @@ void StationView(Table& t, int i) {
         bar.width = 110;
         bar.height = 16;
     }
+
+    // Why the station dropped, on the row of the output bars (hidden while it is not connected).
+    ControlDef& reason = t.text(Indexed("DropWhy", i), Kind::Label, frame, {0, 2, 6, 1}, "");
+    reason.initial.visible = false;
+    reason.initial.fontColor = colors::kMaroon;
 
     const std::string status = Indexed("StatusPl", i);
     ControlDef& statusPanel = t.add(status, Kind::Panel, frame, {6, 0, 1, 3});
