@@ -163,6 +163,9 @@ void MonitorWindow::arrange(const WindowBuilder& build) {
         address->setProperty("tag", i);
         address->setCursor(Qt::PointingHandCursor);
         address->installEventFilter(this);
+        // The reason of a drop takes the room the station has and never widens it (its hint holds
+        // the whole text).
+        build.get<QLabel>(Indexed("DropWhy", i))->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
 
     QGridLayout* front = build.grid("FrontPL");

@@ -25,6 +25,7 @@ UpdateDialog::UpdateDialog(shell::AppState& state, serial::Scheduler& scheduler,
     auto& logic = *logic_;
     connect(build.get<QPushButton>("OpenBt"), &QPushButton::clicked, this, [&logic] { logic.OpenBtClick(); });
     connect(build.get<QPushButton>("UpDateBt"), &QPushButton::clicked, this, [&logic] { logic.UpDateBtClick(); });
+    connect(build.get<QPushButton>("StopBt"), &QPushButton::clicked, this, [&logic] { logic.StopBtClick(); });
     connect(build.get<QPushButton>("CloseBt"), &QPushButton::clicked, this, [&logic] { logic.CloseBtClick(); });
     auto* address = build.get<QSpinBox>("Addr1");
     address->setRange(1, 247);

@@ -40,10 +40,7 @@ public:
         // The parameter poll enables the editors' menu items.
         ASSERT_TRUE(runUntil([&] { return monitor().findChild<QAction*>("RampSoakprogram1")->isEnabled(); }, 60000));
     }
-    void screenshot(QWidget& widget, const std::string& name) {
-        if (const char* dir = std::getenv("KORVAN_SCREENSHOT_DIR"))
-            widget.grab().save(QString::fromStdString(std::string(dir) + "/editors-" + name + ".png"));
-    }
+    void screenshot(QWidget& widget, const std::string& name) { Screenshot(widget, "editors-" + name); }
 };
 
 struct Station {

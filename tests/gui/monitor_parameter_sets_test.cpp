@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QSpinBox>
@@ -63,7 +64,10 @@ TEST(MonitorParameterSets, UploadThenBroadcastReadBackShowsBothStationsEqual) {
     QMessageBox* done = rig.box(QString::fromUtf8("上载完成"));
     ASSERT_NE(done, nullptr);
     EXPECT_TRUE(done->text().endsWith(QString::fromUtf8("成功将参数上载至计算机内存中"))) << done->text().toStdString();
-    EXPECT_FALSE(bar->isVisible());
+    // The bar stays; beside it the label says the upload completed, and 取消 is disabled.
+    EXPECT_TRUE(rig.monitor().findChild<QLabel*>("ProgressLb")->text().startsWith(QString::fromUtf8("传输完成")))
+        << rig.monitor().findChild<QLabel*>("ProgressLb")->text().toStdString();
+    EXPECT_FALSE(rig.monitor().findChild<QPushButton*>("ProgressCancel")->isEnabled());
     rig.press(done, QMessageBox::Ok);
     for (const char* name : {"SAVEAS1", "DOWNLOAD1", "WRITEALL", "COMPARE1"}) EXPECT_TRUE(rig.action(name)->isEnabled()) << name;
 

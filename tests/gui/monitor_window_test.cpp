@@ -17,6 +17,7 @@
 #include "gui/front_panel.hpp"
 #include "gui/main_window.hpp"
 #include "gui/monitor_window.hpp"
+#include "protocol/messages.hpp"
 #include "support/gui_rig.hpp"
 
 namespace korvan::testing {
@@ -127,7 +128,8 @@ TEST(MonitorWindow, AStationRefusedWhileTheLineIsTakenIsReportedWithoutWaiting) 
     QMessageBox* box = rig.monitor().findChild<QMessageBox*>();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
-    EXPECT_EQ(box->text(), QString::fromUtf8("通讯端口使用中,请先结束其它程序!!!"));
+    // The message names the function that holds the line.
+    EXPECT_EQ(box->text(), QString::fromUtf8("通讯端口使用中,请先结束其它程序!!! (使用中: 单一指令测试)"));
     EXPECT_EQ(rig.find<QPushButton>("RunBt0")->text(), QString::fromUtf8("开始联机"));
     rig.advance(2000);
     EXPECT_TRUE(rig.monitorPort->requests.empty()) << "nothing sent for a refused station";
@@ -217,6 +219,84 @@ TEST(MonitorWindow, OutputLabelsAreWhiteOnTheirColour) {
         // The colours the label is drawn with.
         EXPECT_EQ(label->styleSheet(), "color: #ffffff; background-color: #ff0000;");
         EXPECT_EQ(rig.monitor().engine().view()[name].fontColor, ui::colors::kWhite);
+    }
+}
+
+// A station drops after its time-outs: the reason shows on the station and in its hint; a station
+// that never answered also points at the line settings.
+TEST(MonitorWindow, ADroppedStationSaysWhyOnItself) {
+    const struct {
+        const char* name;
+        int address;
+        bool answeredFirst;  // the controller answered, then moved to another address
+    } cases[] = {{"never answered", 9, false}, {"fell silent", 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MonitorOnDemoLine rig;
+        rig.connect(0, c.address);
+        if (c.answeredFirst) {
+            ASSERT_TRUE(rig.runUntil([&] { return rig.monitor().engine().state().stations[0].modelCode != 0; }));
+            rig.controller(c.address).setAddress(40);
+        }
+        auto* reason = rig.find<QLabel>("DropWhy0");
+        ASSERT_NE(reason, nullptr);
+        EXPECT_FALSE(reason->isVisible());
+        ASSERT_TRUE(rig.runUntil([&] { return !rig.monitor().engine().state().connected(0); }, 60000));
+        rig.flush();
+        EXPECT_TRUE(reason->isVisible());
+        const std::string said = reason->text().toStdString();
+        EXPECT_EQ(said.rfind(std::string(msg::kStationDropped) + msg::kTimeout, 0), 0u) << said;
+        EXPECT_EQ(said.find(msg::kCheckLineSettings) != std::string::npos, !c.answeredFirst) << said;
+        EXPECT_EQ(rig.find<QWidget>("SelPanel0")->toolTip(), reason->text());
+        EXPECT_EQ(rig.find<QWidget>("RunLED0")->toolTip(), reason->text());
+        EXPECT_LE(rig.find<QWidget>("SelPanel0")->width(), rig.find<QWidget>("SelPanel1")->width())
+            << "the reason does not widen its station";
+        Screenshot(rig.monitor(), std::string("dropped-") + (c.answeredFirst ? "after-answers" : "never-answered"));
+
+        // Connected again, the reason goes.
+        if (c.answeredFirst) rig.controller(40).setAddress(c.address);
+        rig.connect(0, c.address);
+        rig.flush();
+        EXPECT_FALSE(reason->isVisible());
+    }
+}
+
+// Enter in a parameter field: a refused entry says why (and the range) beside the fields and in the
+// field's hint; an accepted one is written and the reason goes.
+TEST(MonitorWindow, ARefusedParameterEntrySaysWhyBesideTheFields) {
+    MonitorOnDemoLine rig;
+    rig.connect(0, 2);
+    auto* pb = rig.find<QLineEdit>("Pb");
+    ASSERT_NE(pb, nullptr);
+    ASSERT_TRUE(rig.runUntil([&] { return pb->isVisible() && !pb->text().isEmpty(); }, 60000));
+    auto* reason = rig.find<QLabel>("EntryWhy");
+    ASSERT_NE(reason, nullptr);
+    EXPECT_FALSE(reason->isVisible());
+    const struct {
+        const char* typed;
+        const char* why;  // empty: accepted and written
+    } cases[] = {{"99999", msg::kEntryOutOfRange}, {"1x", msg::kNotANumber}, {"30.0", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::size_t sent = rig.monitorPort->requests.size();
+        // Typed over the whole text, as the user does.
+        pb->setFocus();
+        pb->selectAll();
+        QTest::keyClicks(pb, QString::fromUtf8(c.typed));
+        QTest::keyClick(pb, Qt::Key_Return);
+        rig.advance(3000);
+        bool written = false;
+        for (std::size_t i = sent; i < rig.monitorPort->requests.size(); ++i)
+            written = written || rig.monitorPort->requests[i].function == 0x06;
+        EXPECT_EQ(written, std::string(c.why).empty());
+        EXPECT_EQ(reason->isVisible(), !std::string(c.why).empty());
+        if (std::string(c.why).empty()) continue;
+        const std::string said = reason->text().toStdString();
+        EXPECT_EQ(said.rfind("比例带 P: ", 0), 0u) << said;
+        EXPECT_NE(said.find(c.why), std::string::npos) << said;
+        EXPECT_NE(said.find(" ~ "), std::string::npos) << "the range: " << said;
+        EXPECT_EQ(pb->toolTip().toStdString(), said.substr(std::string("比例带 P: ").size()));
+        Screenshot(rig.monitor(), std::string("refused-entry-") + c.typed);
     }
 }
 

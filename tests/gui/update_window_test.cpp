@@ -35,6 +35,15 @@ void ChooseFile(DemoWindows& rig, gui::UpdateDialog& dialog, const std::string& 
     rig.flush();
 }
 
+// The window opened from the main window's menu with the file `path` chosen in it.
+gui::UpdateDialog* OpenWithFile(DemoWindows& rig, const std::string& path) {
+    rig.window().logic().MenuItemClick("FWUPDATE1");
+    rig.flush();
+    auto* dialog = rig.window().findChild<gui::UpdateDialog*>();
+    if (dialog) ChooseFile(rig, *dialog, path);
+    return dialog;
+}
+
 TEST(UpdateWindow, UpdatesTheDemoRx5FromAProtectedFileAndGivesTheLineBack) {
     DemoWindows rig;
     TempDir dir;
@@ -108,11 +117,8 @@ TEST(UpdateWindow, ClosingItDuringAnUpdateAsksAbortsAndTellsTheUserInTheMainWind
     TempDir dir;
     const std::string path = dir.file("rx5.ku").string();
     WriteFile(path, MakeKu(12, ImageRecords(8192, 16, 0x0100)));
-    rig.window().logic().MenuItemClick("FWUPDATE1");
-    rig.flush();
-    auto* dialog = rig.window().findChild<gui::UpdateDialog*>();
+    auto* dialog = OpenWithFile(rig, path);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_NO_FATAL_FAILURE(ChooseFile(rig, *dialog, path));
     dialog->findChild<QSpinBox*>("Addr1")->setValue(3);
     QTest::mouseClick(dialog->findChild<QPushButton*>("UpDateBt"), Qt::LeftButton);
     ASSERT_TRUE(rig.runUntil([&] { return dialog->logic().view()["ProgressBar"].position > 20; }, 60'000));
@@ -134,6 +140,65 @@ TEST(UpdateWindow, ClosingItDuringAnUpdateAsksAbortsAndTellsTheUserInTheMainWind
     for (QMessageBox* box : rig.window().findChildren<QMessageBox*>())
         told = told || (box->isVisible() && box->text() == QString::fromUtf8(msg::kUpdateAborted));
     EXPECT_TRUE(told);
+}
+
+// 取消 beside the bar stops a running update after the request on the line: the window says what
+// the controller holds, the button disables, and a new start puts the bar back to 0.
+TEST(UpdateWindow, CancelBesideTheBarStopsTheUpdateAndSaysWhatTheControllerHolds) {
+    DemoWindows rig;
+    TempDir dir;
+    const std::string path = dir.file("rx5.ku").string();
+    WriteFile(path, MakeKu(firmware::kModelRx5, ImageRecords(8192, 16, 0x0100)));
+    auto* dialog = OpenWithFile(rig, path);
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QSpinBox*>("Addr1")->setValue(3);
+    auto* stop = dialog->findChild<QPushButton*>("StopBt");
+    ASSERT_NE(stop, nullptr);
+    EXPECT_FALSE(stop->isEnabled()) << "no update runs yet";
+    QTest::mouseClick(dialog->findChild<QPushButton*>("UpDateBt"), Qt::LeftButton);
+    ASSERT_TRUE(rig.runUntil([&] { return dialog->logic().view()["ProgressBar"].position > 20; }, 60'000));
+    EXPECT_TRUE(stop->isEnabled());
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_TRUE(rig.runUntil([&] { return !dialog->logic().updating(); }, 60'000));
+    rig.flush();
+    const int written = dialog->logic().download().recordsWritten();
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, static_cast<int>(dialog->logic().image().records.size()));
+    EXPECT_EQ(dialog->findChild<QWidget*>("ErrMess")->property("text").toString(),
+              QString::fromUtf8(std::string(msg::kUpdateStopped) + msg::kHeldLoaderPartial));
+    EXPECT_FALSE(stop->isEnabled());
+    Screenshot(*dialog, "firmware-cancelled");
+    const int stoppedAt = dialog->findChild<QProgressBar*>("ProgressBar")->value();
+    EXPECT_GT(stoppedAt, 0) << "the bar stays where the update stopped";
+    EXPECT_EQ(rig.app.portOwner, shell::kOwnerNobody) << "the line is given back";
+
+    // Started again (the controller waits in its loader), the bar starts from 0.
+    dialog->findChild<QCheckBox*>("RecoverChk")->click();
+    QTest::mouseClick(dialog->findChild<QPushButton*>("UpDateBt"), Qt::LeftButton);
+    rig.flush();
+    EXPECT_TRUE(dialog->logic().updating());
+    EXPECT_LT(dialog->findChild<QProgressBar*>("ProgressBar")->value(), stoppedAt);
+}
+
+// Before an update starts, the window says what the controller must be in for the file's model.
+TEST(UpdateWindow, SaysBeforeTheStartWhatTheControllerMustBeIn) {
+    const struct {
+        int model;
+        const char* said;
+    } cases[] = {{firmware::kModelRx2, msg::kRx2EnterLoaderFirst}, {firmware::kModelRx5, ""}};
+    DemoWindows rig;
+    TempDir dir;
+    rig.window().logic().MenuItemClick("FWUPDATE1");
+    rig.flush();
+    auto* dialog = rig.window().findChild<gui::UpdateDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    for (const auto& c : cases) {
+        const std::string path = dir.file(("model" + std::to_string(c.model) + ".ku").c_str()).string();
+        WriteFile(path, MakeKu(c.model, ImageRecords(256, 16)));
+        ASSERT_NO_FATAL_FAILURE(ChooseFile(rig, *dialog, path));
+        EXPECT_TRUE(dialog->findChild<QPushButton*>("UpDateBt")->isEnabled()) << c.model;
+        EXPECT_EQ(dialog->findChild<QWidget*>("ErrMess")->property("text").toString(), QString::fromUtf8(c.said)) << c.model;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QWidget>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +28,12 @@ inline void Flush(platform::VirtualScheduler& clock) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+}
+
+// With KORVAN_SCREENSHOT_DIR set, saves `widget` there as "<name>.png".
+inline void Screenshot(QWidget& widget, const std::string& name) {
+    if (const char* dir = std::getenv("KORVAN_SCREENSHOT_DIR"))
+        widget.grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
 }
 
 // The main window with its monitor on the demo line (RX1, RX2, RX5, RX7, RX2, RX7 at addresses

@@ -39,7 +39,9 @@ ui::ControlTable MakeControls() {
     ui::Add(t, "Addr1", Kind::Spin, "FWUpdate", {1, y}, "1");
     ++y;
     ui::Add(t, "RecoverChk", Kind::CheckBox, "FWUpdate", {0, y++, 3, 1}, msg::kRecoverChoice);
-    ui::Add(t, "ProgressBar", Kind::Progress, "FWUpdate", {0, y++, 3, 1});
+    // The bar and, beside it, the stop of a running update (between two requests).
+    ui::Add(t, "ProgressBar", Kind::Progress, "FWUpdate", {0, y, 2, 1});
+    ui::Add(t, "StopBt", Kind::Button, "FWUpdate", {2, y++}, msg::kCancel).initial.enabled = false;
     ui::ControlDef& err = ui::Add(t, "ErrMess", Kind::ValueField, "FWUpdate", {0, y++, 3, 1});
     err.initial.align = ui::Align::Center;
     ui::Add(t, "OpenBt", Kind::Button, "FWUpdate", {0, y}, "开启档案");
@@ -137,8 +139,19 @@ void UpdateWindow::load(const std::string& path) {
 void UpdateWindow::check(const std::vector<std::uint8_t>& bytes, int key) {
     image_ = ParseFirmware(bytes, key);
     view_.setEnabled("UpDateBt", image_.valid());
-    if (image_.valid()) view_.setText("ChecksumN", image_.checksumText);
-    else view_.setText("FileName", image_.verdictText());
+    if (!image_.valid()) {
+        view_.setText("FileName", image_.verdictText());
+        return;
+    }
+    view_.setText("ChecksumN", image_.checksumText);
+    // What the controller must be in before the update starts.
+    if (image_.model == Model::RX2) {
+        view_.setColor("ErrMess", ui::colors::kYellow);
+        view_.setText("ErrMess", msg::kRx2EnterLoaderFirst);
+    } else if (view_.text("ErrMess") == msg::kRx2EnterLoaderFirst) {
+        view_.setColor("ErrMess", ui::colors::kWhite);
+        view_.setText("ErrMess", "");
+    }
 }
 
 // ---- the update ----
@@ -196,13 +209,14 @@ void UpdateWindow::UpDateBtClick() {
     // The window does not own the line by being open: a function that is not modal (the monitor)
     // may have taken it meanwhile.
     if (!shell::LineFreeFor(state_.portOwner, shell::kOwnerFirmware)) {
-        app_.showMessage(msg::kPortInUse);
+        app_.showMessage(shell::PortInUseText(state_.portOwner));
         return;
     }
     if (!openPort()) return;
     view_.setEnabled("UpDateBt", false);
     view_.setEnabled("OpenBt", false);
     view_.setEnabled("RecoverChk", false);
+    view_.setEnabled("StopBt", true);
     view_.setPosition("ProgressBar", 0);
     FirmwareDownload::Hooks hooks{
         [this](const std::string& text, ui::Rgb color) {
@@ -225,7 +239,12 @@ void UpdateWindow::ended() {
     view_.setEnabled("UpDateBt", image_.valid());
     view_.setEnabled("OpenBt", true);
     view_.setEnabled("RecoverChk", true);
+    view_.setEnabled("StopBt", false);
     releasePort();
+}
+
+void UpdateWindow::StopBtClick() {
+    if (download_.running()) download_.stop();
 }
 
 std::string UpdateWindow::abortUpdate() {

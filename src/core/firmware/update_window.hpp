@@ -51,7 +51,7 @@ public:
     UpdateWindow& operator=(const UpdateWindow&) = delete;
 
     // Controls: FWUpdate (the window), FileName, ModelLb/ModelN, ChecksumLb/ChecksumN,
-    // FWVERLb/FWVER, AddrLb/Addr1, RecoverChk, ProgressBar, ErrMess, OpenBt, UpDateBt, CloseBt.
+    // FWVERLb/FWVER, AddrLb/Addr1, RecoverChk, ProgressBar, StopBt, ErrMess, OpenBt, UpDateBt, CloseBt.
     static const ui::ControlTable& Controls();
     ui::ViewModel& view() { return view_; }
     const ui::ViewModel& view() const { return view_; }
@@ -65,6 +65,9 @@ public:
     void FormClose();
     void OpenBtClick();
     void UpDateBtClick();
+    // "取消" beside the bar: the update stops after the request on the line and says what the
+    // controller holds.
+    void StopBtClick();
     // The close button, the title bar's close and Escape alike.
     void CloseBtClick();
     void Addr1Change(int address);

@@ -8,6 +8,7 @@
 
 #include "files/outside_file.hpp"
 #include "files/save_file.hpp"
+#include "monitor/transfer_bar.hpp"
 #include "protocol/messages.hpp"
 #include "protocol/text_conv.hpp"
 
@@ -57,9 +58,13 @@ ui::ControlTable MakeTable() {
     label.initial.color = ui::colors::kGreen;
     label.initial.fontColor = ui::colors::kWhite;
     ui::Add(t, "MenuBar", Kind::Progress, "MenuListInfoBox", {1, 7}).initial.visible = false;
-    ui::Add(t, "MenuCancelBtn", Kind::Button, "MenuListInfoBox", {1, 8}, msg::kCancel).initial.visible = false;
+    ui::ControlDef& cancel = ui::Add(t, "MenuCancelBtn", Kind::Button, "MenuListInfoBox", {1, 8}, msg::kCancel);
+    cancel.initial.visible = false;
+    cancel.initial.enabled = false;
     return t;
 }
+
+constexpr monitor::TransferBar kMenuTransferBar{"MenuBarLabel", "MenuBar", "MenuCancelBtn"};
 
 bool Decimal(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -90,15 +95,15 @@ MenuLogic::MenuLogic(monitor::MonitorEngine& engine, files::FileHost& host)
                      refreshItem(item);
                  },
                  [this](const MenuSet& read) {
-                     hideBar();
+                     showEnd();
                      loaded(read);
                  },
                  [this] {
-                     hideBar();
+                     showEnd();
                      host_.showMessage(monitor::OutcomeReport(transfer_.outcome()), kMenuCaption);
                  },
                  [this](const monitor::TransferOutcome& outcome) {
-                     hideBar();
+                     showEnd();
                      host_.showMessage(monitor::OutcomeReport(outcome), kTransferStoppedCaption);
                  }}) {
     engine_.setWork(monitor::WorkKind::MenuTransfer, &transfer_);
@@ -170,18 +175,9 @@ void MenuLogic::MenuHideBoxChange(int index) {
 
 // ---- all items ----------------------------------------------------------------------------------
 
-void MenuLogic::showBar(const char* caption, ui::Rgb color) {
-    view_.setPosition("MenuBar", 0);
-    view_.setVisible("MenuBar", true);
-    view_.setText("MenuBarLabel", caption);
-    view_.setColor("MenuBarLabel", color);
-    view_.setVisible("MenuBarLabel", true);
-    view_.setVisible("MenuCancelBtn", true);
-}
+void MenuLogic::showBar(const char* caption, ui::Rgb color) { monitor::ShowTransferStart(view_, kMenuTransferBar, caption, color); }
 
-void MenuLogic::hideBar() {
-    for (const char* name : {"MenuBar", "MenuBarLabel", "MenuCancelBtn"}) view_.setVisible(name, false);
-}
+void MenuLogic::showEnd() { monitor::ShowTransferEnd(view_, kMenuTransferBar, transfer_.outcome()); }
 
 void MenuLogic::MenuCancelBtnClick() { transfer_.cancel(); }
 

@@ -30,6 +30,7 @@ public:
     const ui::ViewModel& view() const { return view_; }
     const MenuSet& menuSet() const { return set_; }
     bool busy() const { return transfer_.busy(); }
+    const monitor::TransferRunner& transfer() const { return transfer_; }
     std::function<void()> onClose;
 
     // ---- handlers ----
@@ -55,7 +56,8 @@ private:
     std::optional<int> typedCode() const;
     bool rx7Ready();
     void showBar(const char* caption, ui::Rgb color);
-    void hideBar();
+    // The bar's label says how the transfer ended; 取消 disables.
+    void showEnd();
     void refreshItem(int item);
     void refreshTable();
     void loaded(const MenuSet& set);

@@ -38,9 +38,19 @@ void LiveDisplay::defineControls() { view_.define(MonitorControls()); }
 // ---- station views ------------------------------------------------------------------------------
 
 void LiveDisplay::showConnected(int i) {
+    view_.setVisible(Indexed("DropWhy", i), false);
     view_.setColor("Adr" + std::to_string(i) + "Lb", colors::kSkyBlue);
     view_.setText(Indexed("RunBt", i), msg::kDisconnect);
     view_.setText(DeviceItem(i), msg::kStationPrefix + std::to_string(i + 1) + msg::kConnectedSuffix);
+}
+
+void LiveDisplay::showDropped(int i, const std::string& why, bool neverAnswered) {
+    std::string text = msg::kStationDropped + why;
+    if (neverAnswered) text += msg::kCheckLineSettings;
+    const std::string reason = Indexed("DropWhy", i);
+    view_.setText(reason, text);
+    view_.setVisible(reason, true);
+    for (const std::string& name : {reason, Indexed("SelPanel", i), Indexed("RunLED", i)}) view_.setHint(name, text);
 }
 
 void LiveDisplay::setSelectionFrame(int i, bool isSelected) {

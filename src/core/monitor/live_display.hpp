@@ -43,6 +43,9 @@ public:
 
     // Station view states of the connection cycle.
     void showConnected(int i);
+    // The station dropped: why, on the station (its reason label and its hints); `neverAnswered`
+    // adds that the line settings may not fit the controller.
+    void showDropped(int i, const std::string& why, bool neverAnswered);
     void setSelectionFrame(int i, bool selected);
     void setRunLamp(int i, ui::Rgb color);
     void showCounters(int i);

@@ -104,6 +104,11 @@ void StationView(Table& t, int i) {
         bar.height = 16;
     }
 
+    // Why the station dropped, on the row of the output bars (hidden while it is not connected).
+    ControlDef& reason = t.text(Indexed("DropWhy", i), Kind::Label, frame, {0, 2, 6, 1}, "");
+    reason.initial.visible = false;
+    reason.initial.fontColor = colors::kMaroon;
+
     const std::string status = Indexed("StatusPl", i);
     ControlDef& statusPanel = t.add(status, Kind::Panel, frame, {6, 0, 1, 3});
     statusPanel.initial.color = colors::kSilver;
@@ -200,13 +205,16 @@ void ParameterPanel(Table& t, ui::ControlTable& table) {
     graph.initial.visible = false;
 }
 
-// The progress of a whole-set transfer, under the status line: hidden until one runs.
+// The progress of a whole-set transfer, under the status line: hidden until one runs; after it,
+// the label says how it ended.
 void ProgressLine(Table& t) {
     ControlDef& label = t.text("ProgressLb", Kind::Label, "PMonitor", {0, 3}, "读取设定中");
     label.initial.visible = false;
     ControlDef& bar = t.add("ProgressBar", Kind::Progress, "PMonitor", {1, 3});
     bar.initial.visible = false;
-    t.text("ProgressCancel", Kind::Button, "PMonitor", {2, 3}, msg::kCancel).initial.visible = false;
+    ControlDef& cancel = t.text("ProgressCancel", Kind::Button, "PMonitor", {2, 3}, msg::kCancel);
+    cancel.initial.visible = false;
+    cancel.initial.enabled = false;
 }
 
 void Menus(Table& t) {

@@ -101,6 +101,7 @@ void MonitorEngine::RunBt0Click(int tag) {
         // the station as it was.
         if (!port_.isOpen() && !openPort()) return;
         s.stationConnected = true;
+        s.answered = false;
         ++state_.connectedCount;
         s.identifyPending = true;
         if (app_.traffic) app_.traffic->stationConnected(spinValue_[static_cast<std::size_t>(tag)]);
@@ -335,8 +336,9 @@ void MonitorEngine::stopPolling() {
 bool MonitorEngine::openPort() {
     if (port_.isOpen()) return true;
     if (!shell::LineFreeFor(app_.portOwner, shell::kOwnerMonitor)) {
-        host_.showMessage(msg::kPortInUse);
-        notifyEvent(EventKind::PortFailed, kNoStation, msg::kPortInUse);
+        const std::string busy = shell::PortInUseText(app_.portOwner);
+        host_.showMessage(busy);
+        notifyEvent(EventKind::PortFailed, kNoStation, busy);
         return false;
     }
     shell::ApplyPcSettings(port_, app_.comm);

@@ -29,6 +29,12 @@ void ModelChanged(ui::ViewModel& view, StationState& x, int s, std::uint8_t prev
     ShowStationOptions(view, s, 0, 0);
 }
 
+// A frame from the controller itself: a reply or a refusal, right or wrong for the request.
+bool AnswerFrame(Outcome outcome) {
+    return outcome == Outcome::Reply || outcome == Outcome::Exception || outcome == Outcome::OtherFunction ||
+           outcome == Outcome::EchoMismatch;
+}
+
 bool HasAccessCode(const StationState& x) {
     const family::FamilyEntry* fam = family::find(x.modelCode);
     return fam && fam->hasAccessCode;
@@ -65,6 +71,8 @@ void MonitorEngine::exchanged(const serial::ExchangeResult& result) {
 
 void MonitorEngine::dispatch(const serial::ExchangeResult& result) {
     state_.lastError = ErrorOf(result, sent_.write());
+    if (AnswerFrame(result.outcome) && sent_.station >= 0 && sent_.station < kStationCount)
+        station(sent_.station).answered = true;
     if (rx1Identification(result)) {
         state_.lastError = {};
         return;
@@ -292,6 +300,7 @@ void MonitorEngine::dropStation(int s, const std::string& why) {
     if (state_.connectedCount > 0) --state_.connectedCount;
     if (s == state_.selectedStation) abandonWork(msg::kStationGone);
     stationChanged(s);
+    display_.showDropped(s, why, !station(s).answered);
     notifyEvent(EventKind::Dropped, s, why);
 }
 

@@ -19,6 +19,9 @@ struct StationState {
     std::uint16_t stationAddress = 1;
     bool stationConnected = false;
     bool identifyPending = false;
+    // A frame came from the controller (a reply or a refusal) since the station was connected:
+    // the line settings fit it.
+    bool answered = false;
     std::uint8_t modelCode = 0;
     std::uint32_t firmwareVersion = 0;
     int decimals = 0;

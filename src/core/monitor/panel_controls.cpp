@@ -1,5 +1,6 @@
 #include "monitor/panel_controls.hpp"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -304,6 +305,21 @@ std::span<const std::string_view> StackOf(std::string_view name) {
     return {};
 }
 
+std::string FieldCaption(std::string_view name) {
+    static const ui::ControlTable panel = [] {
+        ui::ControlTable t;
+        AddParameterPanel(t, {});
+        return t;
+    }();
+    const auto field = std::find_if(panel.begin(), panel.end(), [&](const ControlDef& d) { return d.name == name; });
+    if (field == panel.end() || field->place.x == 0) return {};
+    for (const ControlDef& d : panel)
+        if (d.kind == Kind::Label && d.parent == field->parent && d.place.y == field->place.y && d.place.x == 0 &&
+            !d.initial.text.empty())
+            return d.initial.text + ": ";
+    return {};
+}
+
 void AddParameterPanel(ui::ControlTable& t, Place place) {
     ControlDef& panel = ui::Add(t, "ParaPL", Kind::Panel, "PMonitor", place);
     panel.initial.color = ui::colors::kSilver;
@@ -321,6 +337,10 @@ void AddParameterPanel(ui::ControlTable& t, Place place) {
     ControlDef& passEdit = ui::Add(t, "PassEdit", Kind::Edit, "ParaPL", {1, 1});
     passEdit.initial.visible = false;
     passEdit.initial.front = false;
+    // Why the last entry in a field was refused (its range); hidden until one is.
+    ControlDef& why = ui::Add(t, "EntryWhy", Kind::Label, "ParaPL", {2, 1, 3, 1});
+    why.initial.visible = false;
+    why.initial.fontColor = ui::colors::kRed;
 }
 
 }  // namespace korvan::monitor

@@ -18,6 +18,10 @@ inline constexpr std::string_view kAlarmCaptions[3] = {"警报一", "警报二",
 // the window body).
 void AddParameterPanel(ui::ControlTable& table, ui::Place place);
 
+// The caption on the row of field `name` followed by ": " ("比例带 P: " for "Pb"); empty for a
+// field without one.
+std::string FieldCaption(std::string_view name);
+
 // Controls that share one place: one of each stack is in front and shown, the others are behind
 // and hidden.
 std::span<const std::span<const std::string_view>> PanelStacks();

@@ -15,9 +15,14 @@ constexpr std::uint16_t kPidGroupRegister = 0x4756;
 
 }  // namespace
 
-EditResult ParameterPanels::refuse(const std::string& text) {
-    view().setText("ErrMessage", text);
-    return {EditOutcome::Refused, 0, 0, text};
+EditResult ParameterPanels::refuse(const std::string& control, EditResult result) {
+    view().setText("ErrMessage", result.text);
+    // Beside the panel's fields, and on the field itself: the edit goes back to the controller's
+    // value at the next read, the reason stays.
+    view().setText("EntryWhy", monitor::FieldCaption(control) + result.text);
+    view().setVisible("EntryWhy", true);
+    view().setHint(control, result.text);
+    return result;
 }
 
 // Puts the write of `p` in the pending slot when the family has a register for it and, unless
@@ -44,11 +49,14 @@ EditResult ParameterPanels::RangeHiKeyPress(const std::string& control) {
     const family::Entry entry = family::readEntry(*format, view().text(control));
     // Nothing is written; the edit shows the controller's value again after the next read.
     if (entry.outcome != family::EntryOutcome::Word) engine_.requestPanelRefresh();
-    if (entry.outcome == family::EntryOutcome::Malformed) return {EditOutcome::ParseError, 0, 0, {}};
+    const std::string range = " (" + family::entryRangeText(*format) + ")";
+    if (entry.outcome == family::EntryOutcome::Malformed)
+        return refuse(control, {EditOutcome::ParseError, 0, 0, "'" + view().text(control) + "'" + msg::kNotANumber + range});
     if (entry.outcome == family::EntryOutcome::OutOfRange)
-        return refuse(std::string(msg::kEntryOutOfRange) + " (" + family::entryRangeText(*format) + ")");
+        return refuse(control, {EditOutcome::Refused, 0, 0, msg::kEntryOutOfRange + range});
     const EditResult result = arm(*p, entry.word, true, false);
-    if (result.outcome == EditOutcome::Refused) view().setText("ErrMessage", result.text);
+    if (result.outcome == EditOutcome::Refused) return refuse(control, result);
+    view().setVisible("EntryWhy", false);
     return result;
 }
 

@@ -38,7 +38,7 @@ struct ParameterRecord {
 enum class EditOutcome {
     Queued,       // the write is in the pending slot
     DisplayOnly,  // the RX5 decimal point: the PC's display changed, nothing written
-    ParseError,   // the text is not a number: nothing written, the panel reads again
+    ParseError,   // the text is not a number: nothing written, the panel reads again; `text` says why
     Refused,      // no register on the family, writing off, or out of range: `text` says why
     Ignored,      // not a control of the panel, or cancelled
 };
@@ -100,7 +100,8 @@ private:
     void showRx7Step(int step, int s, std::span<const std::uint16_t> w);
     void applyFamilyControls();
     void endOfStep(int step, int s);
-    EditResult refuse(const std::string& text);
+    // Says why the edit of `control` was refused (`result`) beside the panel's fields.
+    EditResult refuse(const std::string& control, EditResult result);
     EditResult arm(family::Param p, std::int32_t value, bool checkPermission, bool isComWrite);
 
     monitor::MonitorEngine& engine_;

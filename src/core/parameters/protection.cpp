@@ -1,7 +1,11 @@
 #include "parameters/protection.hpp"
 
+#include <utility>
+
 #include "family/family.hpp"
 #include "family/catalogue.hpp"
+#include "monitor/panel_controls.hpp"
+#include "protocol/messages.hpp"
 
 namespace korvan::parameters {
 
@@ -59,7 +63,11 @@ void Protection::securityChanged(int s, bool levelCheck) {
     if (s != m.selectedStation || !m.hasSelection()) return;
     const monitor::StationState& x = m.stations[static_cast<std::size_t>(s)];
     if (!family::flag(x.modelCode, &family::FamilyEntry::hasAccessCode)) return;
-    if (securityQueued_ && !m.securityWritePending) securityQueued_ = false;
+    if (securityQueued_ && !m.securityWritePending) {
+        // The poll starts again after the write: this step read the protection word anew.
+        securityQueued_ = false;
+        checkAnswer(x);
+    }
     if (levelCheck && !busy()) {
         const int wanted = engine_.view()["SLevel"].index;
         const std::uint32_t flags = x.rx5PasswordFlags;
@@ -115,6 +123,30 @@ void Protection::dialogClosed() {
     if (!value) return;  // nothing typed: nothing written
     engine_.queueSecurityWrite(target_, *value);
     securityQueued_ = true;
+    if (target_ >= kPasswordSwitchRegister && target_ < kPasswordSwitchRegister + 3) {
+        const int n = target_ - kPasswordSwitchRegister;
+        asked_ = Asked{true, n, remembered_[n]};
+    } else {
+        asked_ = Asked{false, 0, static_cast<int>(target_ - kLevelRegisters[0])};
+    }
+}
+
+void Protection::checkAnswer(const monitor::StationState& x) {
+    if (!asked_) return;
+    const Asked asked = *std::exchange(asked_, std::nullopt);
+    const bool done = asked.passwordSwitch
+                          ? static_cast<int>(x.rx5PasswordFlags >> asked.n & 1) == asked.wanted
+                          : x.rx5AccessCode == kLevelCodes[asked.wanted];
+    ui::ViewModel& v = engine_.view();
+    if (done) {
+        v.setVisible("EntryWhy", false);
+        return;
+    }
+    const std::string control = asked.passwordSwitch ? "Pass" + std::to_string(asked.n + 1) : "SLevel";
+    const std::string text = monitor::FieldCaption(control) + msg::kPasswordRefused;
+    v.setText("ErrMessage", text);
+    v.setText("EntryWhy", text);
+    v.setVisible("EntryWhy", true);
 }
 
 // ---- the hidden entry field ------------------------------------------------------------------------

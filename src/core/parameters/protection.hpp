@@ -74,6 +74,9 @@ public:
 private:
     void ask(std::uint16_t reg);
     void coverEntryField(bool covered);
+    // The controller's protection word after a password: a change it refused is said beside the
+    // panel's fields.
+    void checkAnswer(const monitor::StationState& x);
 
     monitor::MonitorEngine& engine_;
     const shell::PanelSettings& settings_;
@@ -82,6 +85,14 @@ private:
     bool dialogOpen_ = false;
     bool listOpen_ = false;        // a password list is open
     bool securityQueued_ = false;  // our protection write waits for its echo
+    // What the password written asks for, checked against the controller's next protection word:
+    // a switch (Pass1..Pass3) turned to `wanted`, or level `wanted`.
+    struct Asked {
+        bool passwordSwitch = false;
+        int n = 0;
+        int wanted = 0;
+    };
+    std::optional<Asked> asked_;
     std::uint16_t target_ = 0;
     int remembered_[3] = {-1, -1, -1};
 };

@@ -5,6 +5,7 @@
 
 #include "family/family.hpp"
 #include "files/save_file.hpp"
+#include "monitor/transfer_bar.hpp"
 #include "paramset/par_file.hpp"
 #include "protocol/messages.hpp"
 #include "text/csv.hpp"
@@ -21,6 +22,7 @@ constexpr const char* kUploadCaption = "读取监控机台设定值";
 constexpr const char* kDownloadCaption = "参数值写入监控机台";
 constexpr const char* kBroadcastCaption = "广播写入";
 constexpr const char* kTransferStoppedCaption = "传输中断";
+constexpr monitor::TransferBar kSetTransferBar{"ProgressLb", "ProgressBar", "ProgressCancel"};
 // The read-back after a broadcast and the comparison with a controller.
 constexpr const char* kVerifyQuestion = "广播写入完成, 是否读回各联机机台的参数并与计算机内存比对 ?";
 constexpr const char* kCompareCaption = "与监控机台比较";
@@ -72,7 +74,7 @@ ParameterSets::ParameterSets(monitor::MonitorEngine& engine, serial::Scheduler& 
     upload_.events.progress = [this](int permille) { engine_.view().setPosition("ProgressBar", permille); };
     upload_.events.stopped = [this](const monitor::TransferOutcome& outcome) {
         // The bar stays where it stood; a read-back goes on with the next station unless cancelled.
-        engine_.view().setVisible("ProgressCancel", false);
+        showEnd(outcome);
         if (uploadFor_ != UploadFor::Verify) return host_.message(monitor::OutcomeReport(outcome), kTransferStoppedCaption);
         checks_.push_back({verifyStation_, verifyAddress_, false, false, {}});
         if (outcome.end == monitor::TransferOutcome::End::Cancelled) verifyQueue_.clear();
@@ -82,15 +84,14 @@ ParameterSets::ParameterSets(monitor::MonitorEngine& engine, serial::Scheduler& 
 
     download_.events.progress = [this](int permille) { engine_.view().setPosition("ProgressBar", permille); };
     download_.events.stopped = [this](const monitor::TransferOutcome& outcome) {
-        engine_.view().setVisible("ProgressCancel", false);
+        showEnd(outcome);
         host_.message(monitor::OutcomeReport(outcome), kTransferStoppedCaption);
     };
     download_.started = [this] {
-        engine_.view().setPosition("ProgressBar", 0);
-        showProgress(download_.broadcast() ? kBroadcastCaption : kDownloadCaption);
+        showProgress(download_.broadcast() ? kBroadcastCaption : kDownloadCaption, ui::colors::kRed);
     };
     download_.complete = [this] {
-        hideProgress();
+        showEnd(download_.outcome());
         engine_.requestPanelRefresh();
         // The set is written; only the record that would have told an interrupted run is missing.
         if (const std::string journal = monitor::JournalFailureText(download_.outcome()); !journal.empty())
@@ -122,16 +123,12 @@ std::string ParameterSets::versionText() const {
     return modelVersionText(image_, cat::imageLayout(cat::ImageKind::ByteSlots));
 }
 
-void ParameterSets::showProgress(const char* caption) {
-    ui::ViewModel& v = engine_.view();
-    v.setText("ProgressLb", caption);
-    for (const char* name : {"ProgressBar", "ProgressLb", "ProgressCancel"}) v.setVisible(name, true);
+void ParameterSets::showProgress(const char* caption, ui::Rgb color) {
+    monitor::ShowTransferStart(engine_.view(), kSetTransferBar, caption, color);
 }
 
-void ParameterSets::hideProgress() {
-    ui::ViewModel& v = engine_.view();
-    for (const char* name : {"ProgressBar", "ProgressLb", "ProgressCancel"}) v.setVisible(name, false);
-    v.setPosition("ProgressBar", 0);
+void ParameterSets::showEnd(const monitor::TransferOutcome& outcome) {
+    monitor::ShowTransferEnd(engine_.view(), kSetTransferBar, outcome);
 }
 
 void ParameterSets::ProgressCancelClick() {
@@ -156,8 +153,7 @@ void ParameterSets::UPLOAD1Click() {
     }
     uploadFor_ = UploadFor::Image;
     if (!startUpload()) return;
-    engine_.view().setPosition("ProgressBar", 0);
-    showProgress(kUploadCaption);
+    showProgress(kUploadCaption, ui::colors::kGreen);
 }
 
 void ParameterSets::COMPARE1Click() {
@@ -165,8 +161,7 @@ void ParameterSets::COMPARE1Click() {
     if (!s || busy() || !setModel(image_)) return;
     uploadFor_ = UploadFor::Compare;
     if (!startUpload()) return;
-    engine_.view().setPosition("ProgressBar", 0);
-    showProgress(kUploadCaption);
+    showProgress(kUploadCaption, ui::colors::kGreen);
 }
 
 bool ParameterSets::startUpload() {
@@ -175,7 +170,7 @@ bool ParameterSets::startUpload() {
 }
 
 void ParameterSets::uploadDone(const ParameterImage& read) {
-    hideProgress();
+    showEnd(upload_.outcome());
     ParameterImage set = read;
     const monitor::StationState* s = selected();
     const std::uint8_t model = upload_.modelCode();
@@ -289,8 +284,7 @@ void ParameterSets::verifyNext() {
         verifyStation_ = s;
         verifyAddress_ = x.stationAddress;
         if (startUpload()) {
-            engine_.view().setPosition("ProgressBar", 0);
-            showProgress(kUploadCaption);
+            showProgress(kUploadCaption, ui::colors::kGreen);
             return;
         }
         checks_.push_back(check);

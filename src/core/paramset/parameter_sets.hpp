@@ -86,6 +86,8 @@ public:
 
     const ParameterImage& image() const { return image_; }
     bool busy() const { return upload_.active() || download_.active() || verifying_; }
+    const monitor::TransferRunner& upload() const { return upload_; }
+    const monitor::TransferRunner& download() const { return download_; }
     const std::string& fileName() const { return fileName_; }
     bool fileNamed() const { return fileNamed_; }
 
@@ -95,8 +97,9 @@ private:
     const monitor::StationState* selected() const;
     std::string versionText() const;
     bool startUpload();
-    void showProgress(const char* caption);
-    void hideProgress();
+    void showProgress(const char* caption, ui::Rgb color);
+    // The label beside the bar says how the transfer ended; 取消 disables.
+    void showEnd(const monitor::TransferOutcome& outcome);
     void setImageMenus(bool enabled);
     void startDownload(bool broadcast);
     void uploadDone(const ParameterImage& read);

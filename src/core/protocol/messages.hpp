@@ -20,6 +20,8 @@ const char* ExceptionText(int code);
 
 // Communication and reply errors
 inline constexpr const char* kPortInUse = "通讯端口使用中,请先结束其它程序!!!";
+// After kPortInUse: the function that holds the line, and ")".
+inline constexpr const char* kPortHeldBy = " (使用中: ";
 inline constexpr const char* kTesterTimeout = "接收资料愈时 !";
 inline constexpr const char* kTimeout = "接收资料愈时";
 inline constexpr const char* kBadCheck = "接收资料中检查码错误 !!!";
@@ -36,6 +38,9 @@ inline constexpr const char* kNoSerialPort = "通讯端口不存在";
 // Transfers (parameter sets, programs, menus): why one stopped, and what the controller holds.
 inline constexpr const char* kStationChanged = "监控机台已变更";
 inline constexpr const char* kStationGone = "监控机台已离线";
+// On a dropped station: why it dropped and, when it never answered, what to check.
+inline constexpr const char* kStationDropped = "断线: ";
+inline constexpr const char* kCheckLineSettings = " (从未回应, 请检查通讯设定: 传输速度, 同位位, 通讯格式)";
 inline constexpr const char* kMonitorReset = "监控画面已重置";
 inline constexpr const char* kTransferComplete = "传输完成";
 inline constexpr const char* kTransferCancelled = "传输已取消";
@@ -122,6 +127,9 @@ inline constexpr const char* kUpdateRecovering = "控制器无回应,依选择�
 inline constexpr const char* kRecoverChoice = "恢复更新 (控制器已在更新程序中)";
 // After "接收资料愈时" when an RX2's loader does not answer.
 inline constexpr const char* kRx2LoaderHint = " : 请先将RX2开机进入更新程序后再执行软件更新";
+// Shown when an RX2 update file is opened, before the update starts: the RX2 does not enter its
+// loader on request.
+inline constexpr const char* kRx2EnterLoaderFirst = "请先将RX2开机进入更新程序后再执行软件更新";
 // What an update stopped on request leaves in the controller.
 inline constexpr const char* kUpdateStopped = "软件更新已中断 : ";
 inline constexpr const char* kHeldOwnProgram = "控制器仍执行原有软件";
@@ -166,6 +174,10 @@ inline constexpr const char* kMemoryFailure = "内存失效";
 inline constexpr const char* kIllegalFunctionOrModel = "非法功能函数或不正确的机种";
 // A number typed into the parameter panel that its register cannot take; the limits follow.
 inline constexpr const char* kEntryOutOfRange = "输入数值超过范围 !!!";
+// A parameter entry that is no number: "'1x' 不是有效的数值 (0.0 ~ 999.9)".
+inline constexpr const char* kNotANumber = " 不是有效的数值";
+// A password the controller did not take: the protection stays as it was.
+inline constexpr const char* kPasswordRefused = "密码不符, 保护设定未变更";
 inline constexpr const char* kFactoryResetConfirm = "将会回复出厂设定参数,是否继续执行 ?";
 inline constexpr const char* kClearAdjustConfirm = "将会清除输入调整参数,是否继续执行 ?";
 inline constexpr const char* kAllNormal = "一切正常";

@@ -8,6 +8,7 @@
 
 #include "files/outside_file.hpp"
 #include "files/save_file.hpp"
+#include "monitor/transfer_bar.hpp"
 #include "protocol/messages.hpp"
 #include "protocol/text_conv.hpp"
 
@@ -16,6 +17,7 @@ namespace {
 
 using ui::Kind;
 
+constexpr monitor::TransferBar kProgramTransferBar{"UpLoadLabelP", "UpLoadBarP", "CancelBtP"};
 constexpr int kSmallCurveWidth = 560;
 constexpr int kLargeCurveWidth = 1000;
 
@@ -58,7 +60,9 @@ ui::ControlTable MakeTable() {
     label.initial.color = ui::colors::kGreen;
     label.initial.fontColor = ui::colors::kWhite;
     ui::Add(t, "UpLoadBarP", Kind::Progress, "ProgressPanel", {1, 0}).initial.visible = false;
-    ui::Add(t, "CancelBtP", Kind::Button, "ProgressPanel", {2, 0}, msg::kCancel).initial.visible = false;
+    ui::ControlDef& cancel = ui::Add(t, "CancelBtP", Kind::Button, "ProgressPanel", {2, 0}, msg::kCancel);
+    cancel.initial.visible = false;
+    cancel.initial.enabled = false;
     // Where the selected station's running program is, and the curve kept as a picture.
     ui::Add(t, "RunInfo", Kind::Label, "ProgressPanel", {0, 1, 2, 1});
     ui::Add(t, "SaveCurveBt", Kind::Button, "ProgressPanel", {2, 1}, "另存图档 (PNG)");
@@ -239,16 +243,14 @@ bool RampSoakLogic::stationReady() {
     return true;
 }
 
-void RampSoakLogic::startTransfer(const char* caption) {
-    view_.setText("UpLoadLabelP", caption);
-    view_.setPosition("UpLoadBarP", 0);
-    for (const char* name : {"UpLoadBarP", "UpLoadLabelP", "CancelBtP"}) view_.setVisible(name, true);
+void RampSoakLogic::startTransfer(const char* caption, ui::Rgb color) {
+    monitor::ShowTransferStart(view_, kProgramTransferBar, caption, color);
     applyEnabling();
     redrawCurve();
 }
 
 void RampSoakLogic::transferEnded() {
-    for (const char* name : {"UpLoadBarP", "UpLoadLabelP", "CancelBtP"}) view_.setVisible(name, false);
+    monitor::ShowTransferEnd(view_, kProgramTransferBar, transfer_.outcome());
     applyEnabling();
     redrawCurve();
 }
@@ -256,7 +258,7 @@ void RampSoakLogic::transferEnded() {
 void RampSoakLogic::ReadSBtClick() {
     if (busy() || !stationReady()) return;
     transfer_.startRead(*monitor::SelectedTarget(engine_.state()), family_, engine_.transferRetries());
-    startTransfer(msg::kReading);
+    startTransfer(msg::kReading, ui::colors::kGreen);
 }
 
 void RampSoakLogic::CancelBtPClick() { transfer_.cancel(); }
@@ -266,7 +268,7 @@ void RampSoakLogic::WrBtClick() {
     // The editor's set may differ from any file: the journal names no file.
     monitor::RecordOn(engine_, transfer_, journal::Kind::ProgramWrite, {});
     if (!transfer_.startWrite(*monitor::SelectedTarget(engine_.state()), set(), engine_.transferRetries())) return;
-    startTransfer(msg::kWriting);
+    startTransfer(msg::kWriting, ui::colors::kRed);
 }
 
 void RampSoakLogic::loadSet(const ProgramSet& read) {

@@ -49,6 +49,7 @@ public:
     const ProgramSet& programSet() const { return sets_[Slot(family_)]; }
     bool loaded() const { return loaded_[Slot(family_)]; }
     bool busy() const { return transfer_.busy(); }
+    const monitor::TransferRunner& transfer() const { return transfer_; }
     const Curve& curve() const { return curve_; }
     int curveWidth() const;
     // The actual PV of the selected station's running program, from the monitor's trend history
@@ -91,7 +92,7 @@ private:
     ProgramSet& set() { return sets_[Slot(family_)]; }
     void layout(ProgramFamily family);
     bool stationReady();
-    void startTransfer(const char* caption);
+    void startTransfer(const char* caption, ui::Rgb color);
     void transferEnded();
     void applyEnabling();
     void refreshTable();

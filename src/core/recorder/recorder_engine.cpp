@@ -127,7 +127,7 @@ bool RecorderEngine::start(const Addresses& addresses, int sampleTime) {
         return false;
     }
     if (!shell::LineFreeFor(app_.portOwner, shell::kOwnerRecorder)) {
-        host_.showMessage(msg::kPortInUse);
+        host_.showMessage(shell::PortInUseText(app_.portOwner));
         return false;
     }
     failureCount_.fill(0);

@@ -8,6 +8,7 @@
 #include "shell/panel_settings.hpp"
 
 #include "protocol/comm_settings.hpp"
+#include "protocol/messages.hpp"
 
 namespace korvan::traffic {
 class TrafficLog;
@@ -68,6 +69,25 @@ struct AppState {
 // A function may start when the line is free or already its own.
 inline bool LineFreeFor(int portOwner, PortOwner function) {
     return portOwner == kOwnerNobody || portOwner == function;
+}
+
+// The name of the function `portOwner` as its menu shows it; empty for nobody.
+inline const char* PortOwnerName(int portOwner) {
+    switch (portOwner) {
+        case kOwnerTester: return "单一指令测试";
+        case kOwnerProtocolWindow: return "通讯协议设定";
+        case kOwnerMonitor: return "监控程序";
+        case kOwnerRecorder: return "纪录程序";
+        case kOwnerFirmware: return "轫体更新程序";
+        default: return "";
+    }
+}
+
+// The line is busy: "通讯端口使用中,请先结束其它程序!!! (使用中: 监控程序)", naming the function
+// that holds it.
+inline std::string PortInUseText(int portOwner) {
+    const std::string name = PortOwnerName(portOwner);
+    return std::string(msg::kPortInUse) + (name.empty() ? "" : std::string(msg::kPortHeldBy) + name + ")");
 }
 
 // A window logic that only reports: message boxes, shown without waiting. The call returns at

@@ -178,7 +178,7 @@ bool MainWindowLogic::run(Command command) {
     // A modal window is open: the main window takes no commands until it has closed.
     if (modalOpen_) return false;
     if (!CommandAllowed(command, state_.portOwner)) {
-        host_.showMessage(msg::kPortInUse);
+        host_.showMessage(PortInUseText(state_.portOwner));
         return false;
     }
     switch (command) {

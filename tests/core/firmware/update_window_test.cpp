@@ -155,7 +155,7 @@ TEST(UpdateWindow, Rx5FileIsShownThenLoadedWithTheLineOwnedUntilItEnds) {
     std::unique_ptr<RecordingPort> recorderPort = f.makePort();
     recorder::RecorderEngine recorder(f.app, f.clock, *recorderPort, f.host);
     EXPECT_FALSE(recorder.start({1}, 1));
-    EXPECT_EQ(f.host.messages, std::vector<std::string>{msg::kPortInUse});
+    EXPECT_EQ(f.host.messages, std::vector<std::string>{shell::PortInUseText(shell::kOwnerFirmware)});
     EXPECT_FALSE(shell::CommandAllowed(shell::Command::Monitor, f.app.portOwner));
     EXPECT_TRUE(shell::CommandAllowed(shell::Command::FirmwareUpdate, f.app.portOwner));
     ASSERT_TRUE(f.runUntil([&] { return f.view()["ProgressBar"].position > 50; }, 600'000));
@@ -344,7 +344,7 @@ TEST(UpdateWindow, LineTakenElsewhereOrPortMissingStopsBeforeAnythingIsSent) {
     // The monitor (not modal) connected while the window was open.
     f.app.portOwner = shell::kOwnerMonitor;
     f.window->UpDateBtClick();
-    EXPECT_EQ(f.host.messages, std::vector<std::string>{msg::kPortInUse});
+    EXPECT_EQ(f.host.messages, std::vector<std::string>{shell::PortInUseText(shell::kOwnerMonitor)});
     EXPECT_EQ(f.app.portOwner, shell::kOwnerMonitor);
     EXPECT_TRUE(f.view()["UpDateBt"].enabled);
 

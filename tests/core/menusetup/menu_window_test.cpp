@@ -127,7 +127,9 @@ TEST(MenuEditor, ReadAllEditWriteAllReadAllThroughTheEngine) {
     EXPECT_TRUE(e.control("MenuBar").visible);
     EXPECT_EQ(e.control("MenuBarLabel").text, "正在读取");
     ASSERT_TRUE(e.rig.runUntil([&] { return !e.logic->busy(); }, 600000));
-    EXPECT_FALSE(e.control("MenuBar").visible);
+    // The label beside the bar says the read completed; 取消 disables.
+    EXPECT_EQ(e.control("MenuBarLabel").text.rfind(msg::kTransferComplete, 0), 0u) << e.control("MenuBarLabel").text;
+    EXPECT_FALSE(e.control("MenuCancelBtn").enabled);
     EXPECT_EQ(e.logic->menuSet().level[40], 2);  // item 215 (index 40) as written above
     // Hide PVSV and write all.
     e.logic->MenuTableClick(3, 1);

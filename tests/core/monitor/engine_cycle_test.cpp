@@ -488,7 +488,8 @@ TEST(EngineOwnership, LineOwnedElsewhereOrPortMissingLeavesTheStationDisconnecte
     rig.add(sim::Family::RX2, 1);
     rig.app.portOwner = shell::kOwnerRecorder;
     rig.connect(0, 1);
-    EXPECT_EQ(rig.host.messages, std::vector<std::string>{"通讯端口使用中,请先结束其它程序!!!"});
+    // The message names the function that holds the line.
+    EXPECT_EQ(rig.host.messages, std::vector<std::string>{"通讯端口使用中,请先结束其它程序!!! (使用中: 纪录程序)"});
     EXPECT_FALSE(rig.state().connected(0));
     EXPECT_EQ(rig.state().connectedCount, 0);
     EXPECT_FALSE(rig.engine->portOpen());

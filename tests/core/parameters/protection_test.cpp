@@ -4,6 +4,7 @@
 
 #include "support/monitor_rig.hpp"
 #include "parameters/parameter_panels.hpp"
+#include "protocol/messages.hpp"
 #include "support/monitor_state_fixture.hpp"
 
 namespace korvan::monitortest {
@@ -127,16 +128,27 @@ TEST(Protection, EngineeringCodeOnlyWhereAllowed) {
     }
 }
 
-TEST(Protection, APasswordOpensASimulatedRx5) {
-    ScriptRig rig(kAscii);
-    parameters::ParameterPanels panels(*rig.engine);
-    rig.engine->setHooks(&panels);
+// A simulated RX5 at level 1 with its level-1 password 1234 enabled, connected on station 0.
+struct SimulatedRx5 {
+    SimulatedRx5() : panels(*rig.engine), rx5(rig.port.add(sim::Family::RX5, 1)) {
+        rig.engine->setHooks(&panels);
+        panels.protection().setShowDialog([this] { ++dialogs; });
+        rx5.setProtection(4, 0x01);
+        rx5.setPassword(1, 0x1234);
+        rig.connect(0, 1);
+    }
+    ScriptRig rig{kAscii};
+    parameters::ParameterPanels panels;
+    sim::Controller& rx5;
     int dialogs = 0;
-    panels.protection().setShowDialog([&dialogs] { ++dialogs; });
-    sim::Controller& c = rig.port.add(sim::Family::RX5, 1);
-    c.setProtection(4, 0x01);
-    c.setPassword(1, 0x1234);
-    rig.connect(0, 1);
+};
+
+TEST(Protection, APasswordOpensASimulatedRx5) {
+    SimulatedRx5 s;
+    ScriptRig& rig = s.rig;
+    parameters::ParameterPanels& panels = s.panels;
+    int& dialogs = s.dialogs;
+    sim::Controller& c = s.rx5;
     ASSERT_TRUE(rig.clock.runUntil([&] { return rig.state().stations[0].rx5AccessCode == 4; }, 60000));
     panels.protection().SLevelClick(0);
     ASSERT_TRUE(rig.clock.runUntil([&] { return dialogs == 1; }, 60000));
@@ -146,6 +158,46 @@ TEST(Protection, APasswordOpensASimulatedRx5) {
     EXPECT_EQ(c.accessCode(), 8);
     EXPECT_EQ(rig.engine->view()["SLevel"].index, 0);
     ASSERT_TRUE(rig.clock.runUntil([&] { return panels.completedReads() >= 1; }, 60000));  // the parameters are readable now
+}
+
+// A password the simulated RX5 does not take leaves its protection as it was, and the panel says so
+// beside its fields; one it takes changes it and says nothing.
+TEST(Protection, ARefusedPasswordIsSaidBesideTheFields) {
+    const struct {
+        const char* name;
+        bool passwordSwitch;  // Pass1 turned off; else level 0 asked for
+        const char* typed;
+        bool taken;
+    } cases[] = {{"switch, right", true, "1234", true},
+                 {"switch, wrong", true, "4321", false},
+                 {"level, right", false, "1234", true},
+                 {"level, wrong", false, "4321", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedRx5 s;
+        ScriptRig& rig = s.rig;
+        parameters::ParameterPanels& panels = s.panels;
+        const int& dialogs = s.dialogs;
+        sim::Controller& rx5 = s.rx5;
+        ASSERT_TRUE(rig.clock.runUntil([&] { return rig.state().stations[0].rx5AccessCode == 4; }, 60000));
+        ASSERT_TRUE(rig.clock.runUntil([&] { return panels.completedReads() >= 1; }, 60000));
+        if (c.passwordSwitch) panels.protection().Pass1CloseUp(0, 0);
+        else panels.protection().SLevelClick(0);
+        ASSERT_TRUE(rig.clock.runUntil([&] { return dialogs == 1; }, 60000));
+        panels.protection().dialog().PassEdit1Change(c.typed);
+        panels.protection().dialogClosed();
+        ASSERT_TRUE(rig.clock.runUntil([&] { return !rig.state().securityWritePending; }, 60000));
+        ASSERT_TRUE(rig.clock.runUntil([&] { return !panels.protection().busy() || dialogs > 1; }, 60000));
+        rig.clock.runUntil([] { return false; }, 3000);
+        const bool changed = c.passwordSwitch ? (rx5.passwordFlags() & 1) == 0 : rx5.accessCode() == 8;
+        EXPECT_EQ(changed, c.taken);
+        const ui::ControlState& why = rig.engine->view()["EntryWhy"];
+        EXPECT_EQ(why.visible, !c.taken);
+        EXPECT_EQ(why.text.find(msg::kPasswordRefused) != std::string::npos, !c.taken) << why.text;
+        if (!c.taken && c.passwordSwitch) {
+            EXPECT_EQ(why.text.rfind("一阶密码: ", 0), 0u) << why.text;
+        }
+    }
 }
 
 }  // namespace

@@ -91,7 +91,9 @@ TEST(ParameterSets, UploadSaveChangeOpenDownloadBringsTheSetBack) {
     EXPECT_EQ(rig.host.last(), "RXB V" + std::string(1, char('0' + (rx2.reg(0x0014) >> 8))) + "." +
                                    char('0' + ((rx2.reg(0x0014) >> 4) & 0xF)) + char('0' + (rx2.reg(0x0014) & 0xF)) +
                                    "成功将参数上载至计算机内存中");
-    EXPECT_FALSE(rig.control("ProgressBar").visible);
+    // The label beside the bar says the upload completed; 取消 disables.
+    EXPECT_EQ(rig.text("ProgressLb").rfind("传输完成: 已读取 ", 0), 0u) << rig.text("ProgressLb");
+    EXPECT_FALSE(rig.control("ProgressCancel").enabled);
     for (const char* item : {"SAVEAS1", "DOWNLOAD1", "WRITEALL"}) EXPECT_TRUE(rig.enabled(item)) << item;
     EXPECT_FALSE(rig.enabled("SAVE1")) << "no file is open yet";
 
@@ -115,7 +117,8 @@ TEST(ParameterSets, UploadSaveChangeOpenDownloadBringsTheSetBack) {
     EXPECT_EQ(rig.text("ProgressLb"), "参数值写入监控机台");
     ASSERT_TRUE(rig.runUntil([&] { return !rig.sets.busy(); }, 600'000));
     EXPECT_EQ(rx2.reg(0x4701), 456);
-    EXPECT_FALSE(rig.control("ProgressBar").visible);
+    EXPECT_EQ(rig.text("ProgressLb").rfind("传输完成: 已写入第 1..", 0), 0u) << rig.text("ProgressLb");
+    EXPECT_FALSE(rig.control("ProgressCancel").enabled);
 }
 
 // A download cut short in an earlier run is told when its station is read; Yes opens the same
@@ -370,7 +373,9 @@ TEST(ParameterSets, CancelStopsAnUploadAndTellsHowFarItCame) {
     ASSERT_TRUE(rig.untilMessage(60'000));
     EXPECT_FALSE(rig.sets.busy());
     EXPECT_EQ(rig.host.messages.back().text.rfind("传输已取消: 已读取 ", 0), 0u) << rig.host.last();
-    EXPECT_FALSE(rig.control("ProgressCancel").visible);
+    // The label beside the bar says the same; 取消 disables.
+    EXPECT_EQ(rig.text("ProgressLb"), rig.host.messages.back().text);
+    EXPECT_FALSE(rig.control("ProgressCancel").enabled);
     EXPECT_FALSE(rig.enabled("SAVEAS1")) << "no set was taken";
     EXPECT_FALSE(paramset::setModel(rig.sets.image()).has_value());
 }

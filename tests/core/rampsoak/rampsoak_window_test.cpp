@@ -235,7 +235,8 @@ TEST_P(RampSoakThroughEngine, ReadEditWriteReadAgain) {
     for (const char* name : {"ReadSBt", "ReadFBt", "SaveFBt", "WrBt", "ProgStart"}) EXPECT_FALSE(e.control(name).enabled) << name;
     ASSERT_TRUE(e.rig.runUntil([&] { return !e.logic->busy(); }, 600000));
     ASSERT_TRUE(e.logic->loaded());
-    EXPECT_FALSE(e.control("UpLoadBarP").visible);
+    EXPECT_EQ(e.control("UpLoadLabelP").text.rfind(msg::kTransferComplete, 0), 0u) << e.control("UpLoadLabelP").text;
+    EXPECT_FALSE(e.control("CancelBtP").enabled);
     for (const char* name : {"ReadSBt", "ReadFBt", "SaveFBt", "WrBt", "EditPBt", "ProgStart"}) EXPECT_TRUE(e.control(name).enabled) << name;
 
     e.logic->ProgTableClick(2, 4);  // set point of step 1 of program 1
@@ -251,7 +252,9 @@ TEST_P(RampSoakThroughEngine, ReadEditWriteReadAgain) {
     ASSERT_EQ(e.files.messages.size(), 1u);
     const std::string all = std::to_string(rampsoak::ProgramTransfer::WriteCount(e.logic->family()));
     EXPECT_EQ(e.files.messages[0], std::string(rampsoak::kRampSoakCaption) + ": 传输完成: 已写入第 1.." + all + " 项, 共 " + all + " 项");
-    EXPECT_FALSE(e.control("CancelBtP").visible);
+    // Beside the bar too; 取消 disables.
+    EXPECT_EQ(e.control("UpLoadLabelP").text, "传输完成: 已写入第 1.." + all + " 项, 共 " + all + " 项");
+    EXPECT_FALSE(e.control("CancelBtP").enabled);
     e.files.messages.clear();
 
     e.logic->SPEditChange("1.0");  // an edit that the controller does not have
@@ -280,7 +283,9 @@ TEST(RampSoakEditor, AWriteStoppedByTheStationGoingIsToldAndTheButtonsReturn) {
     EXPECT_NE(e.files.messages[0].find(msg::kTransferStopped), std::string::npos) << e.files.messages[0];
     EXPECT_NE(e.files.messages[0].find(msg::kStationGone), std::string::npos) << e.files.messages[0];
     EXPECT_NE(e.files.messages[0].find("已写入第 1.."), std::string::npos) << e.files.messages[0];
-    EXPECT_FALSE(e.control("UpLoadBarP").visible);
+    // The label beside the bar says the same; 取消 disables.
+    EXPECT_NE(e.files.messages[0].find(e.control("UpLoadLabelP").text), std::string::npos) << e.control("UpLoadLabelP").text;
+    EXPECT_FALSE(e.control("CancelBtP").enabled);
     EXPECT_TRUE(e.control("WrBt").enabled);
     // With no station the next read is refused with a message, not left waiting.
     e.logic->ReadSBtClick();

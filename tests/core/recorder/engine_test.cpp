@@ -241,7 +241,7 @@ TEST(RecorderEngine, RefusesWhileAnotherFunctionOwnsTheLine) {
     r.add(sim::Family::RX2, 1, 100);
     r.rig.app.portOwner = shell::kOwnerMonitor;
     EXPECT_FALSE(r.engine->start(At({{0, 1}}), 1));
-    EXPECT_EQ(r.rig.host.messages, std::vector<std::string>{msg::kPortInUse});
+    EXPECT_EQ(r.rig.host.messages, std::vector<std::string>{shell::PortInUseText(shell::kOwnerMonitor)});
     EXPECT_FALSE(r.port->isOpen());
     EXPECT_EQ(r.rig.app.portOwner, shell::kOwnerMonitor);
     // Nothing used: nothing is sent either.

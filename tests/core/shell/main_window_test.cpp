@@ -50,7 +50,10 @@ TEST(MainWindowCommands, OwnershipRuleRefusesWithAMessageAndChangesNothing) {
             EXPECT_EQ(f.state.portOwner, owner);
             EXPECT_EQ(f.state.mainPortClient, shell::MainPortClient::Tester);
             if (!allowed) {
-                EXPECT_EQ(f.host.messages, std::vector<std::string>{msg::kPortInUse});
+                EXPECT_EQ(f.host.messages, std::vector<std::string>{shell::PortInUseText(owner)});
+                // It names the function that holds the line.
+                EXPECT_NE(f.host.messages[0].find(shell::PortOwnerName(owner)), std::string::npos);
+                EXPECT_GT(std::string(shell::PortOwnerName(owner)).size(), 0u);
                 EXPECT_TRUE(f.host.calls.empty());
                 EXPECT_FALSE(f.view["TESTPL"].visible);
                 EXPECT_TRUE(f.view["ToolBar1"].enabled);
