@@ -186,15 +186,8 @@ int main(int argc, char* argv[]) {
     protocol::DecodeCommSettings(state.comm);
 
     gui::MainWindow window(state, scheduler, *ports.main, *ports.port1, *ports.monitor, ports.describe);
-    if (parser.isSet(demo)) {
-        // Nobody may take the simulated controllers for real ones.
-        auto mark = [](ui::ViewModel& model, const std::string& window) {
-            model.setText(window, model.text(window) + kDemoCaption);
-        };
-        mark(window.logic().view(), "MainForm");
-        mark(window.monitor()->engine().view(), "PMonitor");
-        if (window.traffic()) mark(window.traffic()->logic().view(), "PTraffic");
-    }
+    // Nobody may take the simulated controllers for real ones.
+    if (parser.isSet(demo)) window.markCaptions(kDemoCaption);
     // Without a window manager (a bare X server) maximizing does nothing: take the screen's size.
     if (QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
     window.showMaximized();

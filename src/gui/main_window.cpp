@@ -43,6 +43,10 @@ void ForceUpperCase(QLineEdit* edit) {
     });
 }
 
+void MarkCaption(ui::ViewModel& view, const std::string& window, const std::string& suffix) {
+    if (!suffix.empty()) view.setText(window, view.text(window) + suffix);
+}
+
 QIcon CommandIcon(QStyle* style, shell::Command command) {
     switch (command) {
     case shell::Command::PcSettings: return style->standardIcon(QStyle::SP_ComputerIcon);
@@ -74,8 +78,7 @@ MainWindow::MainWindow(shell::AppState& state, serial::Scheduler& scheduler, ser
     auto* trafficTool = build.get<QAction>("TrafficTool");
     trafficTool->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     build.get<QToolBar>("ToolBar2")->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    if (state.traffic) traffic_ = std::make_unique<TrafficWindow>(*state.traffic);
-    trafficTool->setEnabled(traffic_ != nullptr);
+    trafficTool->setEnabled(state.traffic != nullptr);
     connect(trafficTool, &QAction::triggered, this, &MainWindow::showTraffic);
 
     centralWidget()->setStyleSheet("#MainFormBody { background: white; }");
@@ -130,9 +133,33 @@ MainWindow::MainWindow(shell::AppState& state, serial::Scheduler& scheduler, ser
                        serial::SerialPort& apdComPort1, serial::SerialPort& monitorPort, PortDescriber describePort,
                        QWidget* parent)
     : MainWindow(state, scheduler, apdComPortMain, apdComPort1, std::move(describePort), parent) {
-    monitor_ = std::make_unique<MonitorWindow>(state, scheduler, monitorPort);
-    monitor_->setTrafficOpener([this] { showTraffic(); });
+    monitorPort_ = &monitorPort;
+    // A monitor not made yet runs no transfer.
     logic_->setTransferProbe([this] { return monitor_ ? monitor_->runningTransfer() : std::string(); });
+}
+
+MonitorWindow* MainWindow::monitor() {
+    if (!monitor_ && monitorPort_) {
+        monitor_ = std::make_unique<MonitorWindow>(state_, scheduler_, *monitorPort_);
+        monitor_->setTrafficOpener([this] { showTraffic(); });
+        MarkCaption(monitor_->engine().view(), "PMonitor", captionSuffix_);
+    }
+    return monitor_.get();
+}
+
+TrafficWindow* MainWindow::traffic() {
+    if (!traffic_ && state_.traffic) {
+        traffic_ = std::make_unique<TrafficWindow>(*state_.traffic);
+        MarkCaption(traffic_->logic().view(), "PTraffic", captionSuffix_);
+    }
+    return traffic_.get();
+}
+
+void MainWindow::markCaptions(const std::string& suffix) {
+    captionSuffix_ = suffix;
+    MarkCaption(logic_->view(), "MainForm", suffix);
+    if (monitor_) MarkCaption(monitor_->engine().view(), "PMonitor", suffix);
+    if (traffic_) MarkCaption(traffic_->logic().view(), "PTraffic", suffix);
 }
 
 MainWindow::~MainWindow() {
@@ -217,14 +244,14 @@ void MainWindow::openModal(shell::ModalWindow window, std::function<void()> clos
 }
 
 void MainWindow::showMonitor() {
-    if (monitor_) monitor_->open();
+    if (MonitorWindow* window = monitor()) window->open();
     else showMessage(msg::kNoSerialPort);
 }
 
 void MainWindow::closeMainWindow() { close(); }
 
 void MainWindow::showTraffic() {
-    if (traffic_) traffic_->open();
+    if (TrafficWindow* window = traffic()) window->open();
 }
 
 }  // namespace korvan::gui

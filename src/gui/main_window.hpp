@@ -24,8 +24,8 @@ public:
 
     MainWindow(shell::AppState& state, serial::Scheduler& scheduler, serial::SerialPort& apdComPortMain,
                serial::SerialPort& apdComPort1, PortDescriber describePort, QWidget* parent = nullptr);
-    // With the monitor's own serial port: the monitor window is created with the main window and
-    // lives as long as it.
+    // With the monitor's own serial port: the monitor window is made when it is first asked for
+    // and then lives as long as the main window.
     MainWindow(shell::AppState& state, serial::Scheduler& scheduler, serial::SerialPort& apdComPortMain,
                serial::SerialPort& apdComPort1, serial::SerialPort& monitorPort, PortDescriber describePort,
                QWidget* parent = nullptr);
@@ -33,11 +33,14 @@ public:
 
     shell::MainWindowLogic& logic() { return *logic_; }
     const ViewBinder& binder() const { return *binder_; }
-    // Null when the main window was made without a monitor port.
-    MonitorWindow* monitor() { return monitor_.get(); }
-    // Null when the program keeps no traffic log.
-    TrafficWindow* traffic() { return traffic_.get(); }
+    // Made on first use, so that the first window shows after only what it needs. Null when the
+    // main window was made without a monitor port.
+    MonitorWindow* monitor();
+    // Made on first use. Null when the program keeps no traffic log.
+    TrafficWindow* traffic();
     void showTraffic();
+    // Added to the caption of this window and of every window it makes (the demo line's mark).
+    void markCaptions(const std::string& suffix);
 
     // MainWindowHost: every box and window opens without waiting for the user.
     void showMessage(const std::string& text) override;
@@ -66,8 +69,10 @@ private:
     std::unique_ptr<shell::MainWindowLogic> logic_;
     std::unique_ptr<ViewBinder> binder_;
     bool activationLoadsSettings_ = true;
+    serial::SerialPort* monitorPort_ = nullptr;  // null: no monitor
+    std::string captionSuffix_;
     std::unique_ptr<MonitorWindow> monitor_;
-    std::unique_ptr<TrafficWindow> traffic_;  // null without a traffic log
+    std::unique_ptr<TrafficWindow> traffic_;
 };
 
 }  // namespace korvan::gui
