@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
-#include <QFontDatabase>
 #include <QMessageBox>
 #include <QScreen>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "gui/main_window.hpp"
+#include "gui/window_scale.hpp"
 #include "gui/monitor_window.hpp"
 #include "gui/qt_translations.hpp"
 #include "gui/traffic_window.hpp"
@@ -35,20 +35,6 @@ using namespace korvan;
 
 // What every window's caption says on the demo line.
 constexpr const char* kDemoCaption = " - 演示线路 (模拟控制器)";
-
-// Prefers a font that has the Chinese texts; Qt falls back per character anyway, this only keeps
-// the look even.
-void chooseFont(QApplication& app) {
-    const QStringList families = QFontDatabase::families();
-    for (const char* family : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Microsoft YaHei", "SimSun"}) {
-        if (families.contains(QString::fromUtf8(family))) {
-            QFont font(QString::fromUtf8(family));
-            font.setPointSize(10);
-            app.setFont(font);
-            return;
-        }
-    }
-}
 
 // The serial side of the program: the main window's two ports, and what COM numbers stand for.
 struct Ports {
@@ -143,7 +129,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QString::fromUtf8(shell::kApplicationTitle));
     QApplication::setApplicationVersion(KORVAN_VERSION);
     parser.process(app);
-    chooseFont(app);
+    gui::ChooseApplicationFont(app);
     // Qt's dialogs and buttons speak Chinese with the program; without the translation they stay in
     // English and the program runs all the same.
     gui::InstallQtTranslations(app);

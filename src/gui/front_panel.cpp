@@ -141,7 +141,8 @@ void Gauge::paintEvent(QPaintEvent*) {
 // ---- RoundFrame ---------------------------------------------------------------------------------
 
 RoundFrame::RoundFrame(int thickness, QWidget* parent) : QWidget(parent), thickness_(std::max(1, thickness)) {
-    setContentsMargins(thickness_ + 3, thickness_ + 3, thickness_ + 3, thickness_ + 3);
+    // The rounded corners need room at the sides; above and below the border is enough.
+    setContentsMargins(thickness_ + 3, thickness_ + 1, thickness_ + 3, thickness_ + 1);
 }
 
 void RoundFrame::setColor(const QColor& color) {

@@ -176,12 +176,8 @@ MainWindow::~MainWindow() {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // Fonts follow the screen through the program's font (see window_scale.hpp).
     logic_->FormShow(height());
-    // Fonts grow with the window, as the controls of the design do.
-    const double scale = std::clamp(static_cast<double>(height()) / shell::kDesignHeight, 1.0, 2.0);
-    QFont f = QApplication::font();
-    f.setPointSizeF(f.pointSizeF() * scale);
-    centralWidget()->setFont(f);
 }
 
 void MainWindow::changeEvent(QEvent* event) {

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "gui/window_builder.hpp"
+#include "gui/window_scale.hpp"
 
 namespace korvan::gui {
 namespace {
@@ -77,6 +78,7 @@ void MenuWindow::render() {
 void MenuWindow::open() {
     logic_->FormShow();
     render();
+    if (!isVisible()) PlaceWindow(*this, parentWidget());
     show();
     raise();
     activateWindow();

@@ -45,6 +45,8 @@ using monitor::Indexed;
 
 // The row of the window's grid that the bus statistics take, after every row of the design.
 constexpr int kStatisticsRow = 20;
+// The height of an entry field, list or button of the parameter panel, in design units.
+constexpr int kPanelRowHeight = 19;
 constexpr int kMinAddress = 1;
 constexpr int kMaxAddress = 247;
 
@@ -144,13 +146,13 @@ void MonitorWindow::arrange(const WindowBuilder& build) {
     stations->setSpacing(px(4));
     for (int i = 0; i < monitor::kStationCount; ++i) {
         QGridLayout* view = build.grid(Indexed("SelPanel", i));
-        view->setContentsMargins(px(8), px(3), px(8), px(3));
+        view->setContentsMargins(px(8), px(1), px(8), px(1));
         view->setHorizontalSpacing(px(6));
         view->setVerticalSpacing(px(2));
         // The top row as high as the run lamp's square: four views leave the lower half room for
         // the whole trend graph even under a title bar.
         for (const std::string& name : {Indexed("RunBt", i), Indexed("ComAddr", i)})
-            build.get<QWidget>(name)->setFixedHeight(px(24));
+            build.get<QWidget>(name)->setFixedHeight(px(22));
         view->setColumnStretch(7, 1);
         for (const char* row : {"AlarmPl", "StatusPl"}) {
             QGridLayout* parts = build.grid(Indexed(row, i));
@@ -304,6 +306,10 @@ void MonitorWindow::connectPanel(const WindowBuilder& build) {
     for (const ui::ControlDef& def : table) {
         if (def.name == "ParaPL" || !OnParameterPanel(table, def.name)) continue;
         const std::string name = def.name;
+        // The panel's rows at the design's row height, scaled: the longest family's panel fits
+        // under the stations without scrolling.
+        if ((def.kind == ui::Kind::Edit || def.kind == ui::Kind::Combo || def.kind == ui::Kind::Button) && def.height == 0)
+            build.get<QWidget>(name)->setFixedHeight(px(kPanelRowHeight));
         if (name == "PassEdit") {
             auto* edit = build.get<QLineEdit>(name);
             connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& text) { engine_->view().setText(name, ss(text)); });

@@ -2,14 +2,13 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
@@ -17,9 +16,16 @@
 #include "files/save_file.hpp"
 #include "gui/curve_painter.hpp"
 #include "gui/window_builder.hpp"
+#include "gui/window_scale.hpp"
 #include "protocol/messages.hpp"
 
 namespace korvan::gui {
+namespace {
+
+// The least height of the program table: a header and about eight rows.
+constexpr int kLeastTableHeight = 180;
+
+}  // namespace
 
 RampSoakWindow::RampSoakWindow(monitor::MonitorEngine& engine, QWidget* parent)
     : QWidget(parent, Qt::Window) {
@@ -116,19 +122,27 @@ void RampSoakWindow::sizeForFamily() {
     const int tableHeight = large ? 759 : 422;
     table_->setColumnCount(shape.programs + 1);
     table_->setFixedSize(tableWidth, tableHeight);
-    table_->setColumnWidth(0, 75);
-    for (int c = 1; c <= shape.programs; ++c) table_->setColumnWidth(c, (tableWidth - 80) / shape.programs);
+    // The columns share the width left beside the row captions and a scroll bar, so the rows
+    // scroll up and down only.
+    constexpr int kCaptionColumn = 80;
+    const int room = tableWidth - kCaptionColumn - table_->verticalScrollBar()->sizeHint().width() - 2 * table_->frameWidth();
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setColumnWidth(0, kCaptionColumn);
+    for (int c = 1; c <= shape.programs; ++c) table_->setColumnWidth(c, room / shape.programs);
     table_->verticalHeader()->setDefaultSectionSize(20);
     curve_->setFixedSize(logic_->curveWidth(), rampsoak::kCurveHeight);
-    QSize client = large ? QSize(1075 + 160, 900) : QSize(625 + 160, 545 + 60);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) client = client.boundedTo(screen->availableGeometry().size());
-    resize(client);
+    // On a low screen the table's rows scroll, so that the curve, the progress and the buttons
+    // under it stay in sight.
+    const QMargins frame = FrameMargins(*this);
+    const int excess = sizeHint().height() - (FreeScreenArea().height() - frame.top() - frame.bottom());
+    if (excess > 0) table_->setFixedHeight(std::max(kLeastTableHeight, tableHeight - excess));
 }
 
 void RampSoakWindow::open() {
     logic_->FormShow();
     sizeForFamily();
     binder_->renderAll();
+    PlaceWindow(*this, parentWidget());
     show();
     raise();
     activateWindow();

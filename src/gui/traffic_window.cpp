@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "gui/window_builder.hpp"
+#include "gui/window_scale.hpp"
 
 namespace korvan::gui {
 namespace {
@@ -65,7 +66,6 @@ TrafficWindow::TrafficWindow(traffic::TrafficLog& log, QWidget* parent) : QWidge
     binder_->renderAll();
     showHeaderRow();
     table_->resizeColumnsToContents();
-    resize(1200, 600);
 }
 
 TrafficWindow::~TrafficWindow() { logic_->view().setOnChange({}); }
@@ -86,6 +86,10 @@ void TrafficWindow::showHeaderRow() { ShowFirstRowAsHeader(table_); }
 void TrafficWindow::open() {
     if (!refresh_->isActive()) refresh_->start(kRefreshMs);
     logic_->refresh();
+    if (!isVisible() && !placed_) {
+        placed_ = true;
+        CentreWindow(*this, nullptr, QSize(1200, 600));
+    }
     show();
     raise();
     activateWindow();

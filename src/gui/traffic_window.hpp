@@ -35,6 +35,7 @@ private:
     std::unique_ptr<ViewBinder> binder_;
     QTableWidget* table_ = nullptr;
     QTimer* refresh_ = nullptr;
+    bool placed_ = false;  // the first showing centres the window; later ones keep where the user put it
 };
 
 // The bus statistics of the monitor window: a panel that renders the statistics view.

@@ -21,6 +21,7 @@
 #include "gui/menu_window.hpp"
 #include "gui/monitor_window.hpp"
 #include "gui/rampsoak_window.hpp"
+#include "gui/window_scale.hpp"
 #include "support/gui_rig.hpp"
 #include "support/shell_fakes.hpp"
 
@@ -59,9 +60,18 @@ TEST_P(ProgramEditorOnDemo, OpensFromTheMonitorReadsAndShowsTheSetAndItsCurve) {
     gui::RampSoakWindow& editor = rig.monitor().rampSoakWindow();
     ASSERT_TRUE(editor.isVisible());
     EXPECT_FALSE(editor.isModal());
+    const QSize opened = editor.size();
     QTest::mouseClick(editor.findChild<QPushButton*>("ReadSBt"), Qt::LeftButton);
     ASSERT_TRUE(rig.runUntil([&] { return editor.logic().loaded() && !editor.logic().busy(); }, 600000));
     rig.flush();
+    // On the screen, whatever its height, with the save button in the window; a read does not
+    // make the window grow.
+    EXPECT_EQ(editor.size(), opened);
+    const QRect g = editor.geometry(), f = gui::FreeScreenArea();
+    EXPECT_TRUE(f.contains(g)) << "window " << g.x() << "," << g.y() << " " << g.width() << "x" << g.height() << " screen "
+                               << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+    auto* savePicture = editor.findChild<QPushButton*>("SaveCurveBt");
+    EXPECT_TRUE(editor.rect().contains(QRect(savePicture->mapTo(&editor, QPoint(0, 0)), savePicture->size())));
     auto* table = editor.findChild<QTableWidget*>("ProgTable");
     EXPECT_EQ(table->columnCount(), GetParam().programs + 1);
     EXPECT_EQ(table->item(0, 1)->text(), QString::fromUtf8("程序 0"));
