@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <algorithm>
 
+#include "gui/column_heading.hpp"
 #include "gui/front_panel.hpp"
 #include "gui/product_picture.hpp"
 #include "gui/radio_group.hpp"
@@ -101,7 +102,13 @@ QObject* WindowBuilder::create(const ui::ControlDef& def, QWidget* parent) {
     case Kind::Panel: widget = new QWidget(parent); break;
     case Kind::Group: widget = new QGroupBox(parent); break;
     case Kind::Frame: widget = new RoundFrame(px(3), parent); break;
-    case Kind::Label: widget = new QLabel(parent); break;
+    case Kind::Label:
+        // A heading over several columns whose parts stand over them.
+        if (def.place.w > 1 && ColumnHeading::Parts(QString::fromStdString(s.text)).size() == def.place.w)
+            widget = new ColumnHeading(parent);
+        else
+            widget = new QLabel(parent);
+        break;
     case Kind::Edit: {
         auto* edit = new QLineEdit(parent);
         edit->setReadOnly(def.readOnly);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QMessageBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <cstdlib>
+#include <vector>
 
 #include "gui/main_window.hpp"
 #include "gui/protocol_dialog.hpp"
@@ -69,6 +71,50 @@ TEST(MainWindowDialogs, TheControllerProtocolCommandOpensTheWindowInItsControlle
     EXPECT_FALSE(rig.window().logic().modalOpen());
     EXPECT_FALSE(rig.app.controllerProtocolMode);
     EXPECT_FALSE(dir.exists("SETRX.$$$"));
+}
+
+// Where the ink of a painted line of text starts: one position per run of columns with ink,
+// runs parted by at least `gap` blank columns.
+std::vector<int> InkRuns(const QImage& image, int gap) {
+    const QRgb background = image.pixel(image.width() - 1, 0);
+    std::vector<int> starts;
+    int blank = gap;
+    for (int x = 0; x < image.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < image.height() && !ink; ++y) ink = image.pixel(x, y) != background;
+        if (ink && blank >= gap) starts.push_back(x);
+        blank = ink ? 0 : blank + 1;
+    }
+    return starts;
+}
+
+TEST(MainWindowDialogs, EachPartOfAHeadingStandsOverItsBox) {
+    MainWindowRig rig;
+    rig.window().logic().MenuItemClick("RX5SET1");
+    rig.flush();
+    auto* dialog = rig.window().findChild<gui::ProtocolDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->resize(900, dialog->height());  // wide boxes: the parts stand far apart
+    rig.flush();
+    struct Heading {
+        const char* name;
+        std::vector<const char*> boxes;
+    };
+    for (const Heading& h : {Heading{"DetectHead2", {"ParityPreSet", "StopPreSet", "ProtocolPreSet"}},
+                             Heading{"AfterHead2", {"AfterParity", "AfterStop", "AfterProtocol"}}}) {
+        auto* heading = dialog->findChild<QLabel*>(h.name);
+        ASSERT_NE(heading, nullptr) << h.name;
+        EXPECT_EQ(heading->text(), QString::fromUtf8("同步位        停止位      传输格式")) << "the text stays as it is";
+        const std::vector<int> runs = InkRuns(heading->grab().toImage(), 12);
+        ASSERT_EQ(runs.size(), h.boxes.size()) << h.name;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            auto* box = dialog->findChild<QWidget*>(h.boxes[i]);
+            ASSERT_NE(box, nullptr) << h.boxes[i];
+            const int boxLeft = box->mapTo(dialog, QPoint(0, 0)).x() - heading->mapTo(dialog, QPoint(0, 0)).x();
+            EXPECT_NEAR(runs[i], boxLeft, 3) << h.name << " part " << i;
+        }
+    }
+    EXPECT_FALSE(dialog->findChild<QWidget*>("ResultTable")->isVisible()) << "the controller job lists nothing";
 }
 
 TEST(MainWindowDialogs, TheSettingsDialogShowsEachPortsDeviceBesideIt) {

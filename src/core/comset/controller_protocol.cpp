@@ -37,6 +37,8 @@ void ProtocolDialogLogic::controllerFormShow() {
 
     view_.setVisible("DetectPL", true);
     view_.setVisible("RX5AfterPL", true);
+    // The job finds nothing to list: its empty result grid would only stand in the way.
+    view_.setVisible("ResultTable", false);
     view_.setVisible("SetStartBt", false);
     view_.setEnabled("SETBt", true);
     view_.setVisible("AddrPreSet", false);

@@ -10,6 +10,9 @@
 namespace korvan::comset {
 namespace {
 
+// The heading over the second row of boxes: parity, stop bits, framing.
+constexpr const char* kSecondHeading = "同步位        停止位      传输格式";
+
 std::string ComName(int n) { return "COM" + std::to_string(n); }
 
 // The device part of a port's description: "(/dev/ttyUSB0)" of "COM3 (/dev/ttyUSB0)".
@@ -78,7 +81,7 @@ ui::ControlTable MakeControls() {
            "81H~90H", "91H~A0H", "A1H~B0H", "B1H~C0H", "C1H~D0H", "D1H~E0H", "E1H~F0H", "F1H~F7H"});
     preset("BaudPreSet", {1, 1}, {"全部搜寻", "9600", "19200", "38400", "4800", "2400"});
     preset("LengthPreSet", {2, 1}, {"全部搜寻", "7 位元", "8 位元"});
-    add("DetectHead2", Kind::Label, "DetectPL", {0, 2, 3, 1}, "同步位        停止位      传输格式");
+    add("DetectHead2", Kind::Label, "DetectPL", {0, 2, 3, 1}, kSecondHeading);
     preset("ParityPreSet", {0, 3}, {"全部搜尋", "奇同位Odd", "偶同位Even", "無同位位元"});
     preset("StopPreSet", {1, 3}, {"全部搜寻", "1 停止位", "2 停止位"});
     preset("ProtocolPreSet", {2, 3}, {"全部搜寻", "ASCII", "RTU"});
@@ -98,14 +101,18 @@ ui::ControlTable MakeControls() {
     auto after = [&choice](const char* name, ui::Place place, std::vector<std::string> items) {
         choice(Kind::Combo, name, "RX5AfterPL", place, "", std::move(items));
     };
+    // Headed as the boxes of the current settings are.
     add("AfterAddrLb", Kind::Label, "RX5AfterPL", {0, 0}, "通讯地址");
+    add("AfterBaudLb", Kind::Label, "RX5AfterPL", {1, 0}, "传输速率");
+    add("AfterLengthLb", Kind::Label, "RX5AfterPL", {2, 0}, "位长度");
     add("AfterAddr", Kind::Edit, "RX5AfterPL", {0, 1}, "1").initial.maxLength = 3;
     after("AfterBaud", {1, 1}, {"9600", "19200", "38400", "4800", "2400"});
     after("AfterLength", {2, 1}, {"7 位", "8 位"});
-    after("AfterParity", {0, 2}, {"奇同位Odd", "偶同位Even", "无同位位"});
-    after("AfterStop", {1, 2}, {"1 停止位", "2 停止位"});
-    after("AfterProtocol", {2, 2}, {"ASCII", "RTU"});
-    add("SyncChk", Kind::CheckBox, "RX5AfterPL", {0, 3, 3, 1}, "通讯协议及站号自动同步功能开启").initial.hint =
+    add("AfterHead2", Kind::Label, "RX5AfterPL", {0, 2, 3, 1}, kSecondHeading);
+    after("AfterParity", {0, 3}, {"奇同位Odd", "偶同位Even", "无同位位"});
+    after("AfterStop", {1, 3}, {"1 停止位", "2 停止位"});
+    after("AfterProtocol", {2, 3}, {"ASCII", "RTU"});
+    add("SyncChk", Kind::CheckBox, "RX5AfterPL", {0, 4, 3, 1}, "通讯协议及站号自动同步功能开启").initial.hint =
         "連線上RX5設成相同通訊協定,站號依次遞增";
 
     // Labels take the window's colour.
