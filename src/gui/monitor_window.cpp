@@ -43,8 +43,6 @@ namespace {
 
 using monitor::Indexed;
 
-// The row of the window's grid that the bus statistics take, after every row of the design.
-constexpr int kStatisticsRow = 20;
 // The height of an entry field, list or button of the parameter panel, in design units.
 constexpr int kPanelRowHeight = 19;
 constexpr int kMinAddress = 1;
@@ -97,10 +95,11 @@ MonitorWindow::MonitorWindow(shell::AppState& state, serial::Scheduler& schedule
     connectPanel(build);
     frontPanel_ = build.get<FrontPanel>("RX11");
     if (state.traffic) {
-        // Under the debug line, across the window, while "总线统计" is checked.
-        statistics_ = new StatisticsPanel(*state.traffic, centralWidget());
-        statistics_->setVisible(false);
-        build.grid("PMonitor")->addWidget(statistics_, kStatisticsRow, 0, 1, 3);
+        // Its own small window while "总线统计" is checked; closing it unchecks the item.
+        auto* statistics = new StatisticsPanel(*state.traffic, this);
+        statistics_ = statistics;
+        connect(statistics, &StatisticsPanel::closed, this,
+                [item = build.get<QAction>("BusStatsItem")] { item->setChecked(false); });
     } else {
         build.get<QAction>("TrafficItem")->setEnabled(false);
         build.get<QAction>("BusStatsItem")->setEnabled(false);

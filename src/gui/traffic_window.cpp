@@ -112,26 +112,54 @@ void TrafficWindow::askFileAndSave(bool csv) {
     dialog->open();
 }
 
-StatisticsPanel::StatisticsPanel(const traffic::TrafficLog& log, QWidget* parent) : QWidget(parent) {
+StatisticsPanel::StatisticsPanel(const traffic::TrafficLog& log, QWidget* parent) : QWidget(parent, Qt::Tool) {
     setObjectName("BusStats");
     logic_ = std::make_unique<traffic::StatisticsView>(log);
     binder_ = std::make_unique<ViewBinder>(logic_->view());
     WindowBuilder build(this, *binder_);
     build.build(traffic::StatisticsView::Controls());
-    build.grid("BusStats")->setContentsMargins(0, 0, 0, 0);
-    auto* table = build.get<QTableWidget>("BusStatsTable");
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this, table] {
-        logic_->refresh();
-        binder_->render();
-        ShowFirstRowAsHeader(table);
-    });
-    timer->start(1000);
+    table_ = build.get<QTableWidget>("BusStatsTable");
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    timer_ = new QTimer(this);
+    connect(timer_, &QTimer::timeout, this, &StatisticsPanel::refresh);
     binder_->renderAll();
-    ShowFirstRowAsHeader(table);
+    ShowFirstRowAsHeader(table_);
 }
 
 StatisticsPanel::~StatisticsPanel() = default;
+
+void StatisticsPanel::refresh() {
+    logic_->refresh();
+    binder_->render();
+    ShowFirstRowAsHeader(table_);
+}
+
+void StatisticsPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
+    timer_->start(1000);
+    if (placed_) return;
+    placed_ = true;
+    // As large as its table, at the bottom right of the monitor, where it covers the least.
+    const int frame = 2 * table_->frameWidth();
+    table_->resizeColumnsToContents();
+    table_->resizeRowsToContents();
+    table_->setMinimumSize(table_->horizontalHeader()->length() + frame, table_->verticalHeader()->length() + frame);
+    const QRect free = FreeScreenArea();
+    const QRect owner = parentWidget() ? parentWidget()->frameGeometry() : free;
+    const QSize size = sizeHint().boundedTo(free.size());
+    resize(size);
+    move(CentredWithin(size, QRect(owner.bottomRight() - QPoint(size.width(), size.height()), size), free).topLeft());
+}
+
+void StatisticsPanel::hideEvent(QHideEvent* event) {
+    timer_->stop();
+    QWidget::hideEvent(event);
+}
+
+void StatisticsPanel::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    emit closed();
+}
 
 }  // namespace korvan::gui

@@ -39,13 +39,29 @@ private:
 };
 
 // The bus statistics of the monitor window: a panel that renders the statistics view.
+// The bus statistics: a small window of its own over the monitor, so that it takes no room
+// from the monitor's panels. It counts only while shown.
 class StatisticsPanel : public QWidget {
     Q_OBJECT
 public:
     explicit StatisticsPanel(const traffic::TrafficLog& log, QWidget* parent = nullptr);
     ~StatisticsPanel() override;
 
+signals:
+    // The user closed the window.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void refresh();
+
+    QTableWidget* table_ = nullptr;
+    QTimer* timer_ = nullptr;
+    bool placed_ = false;
     std::unique_ptr<traffic::StatisticsView> logic_;
     std::unique_ptr<ViewBinder> binder_;
 };

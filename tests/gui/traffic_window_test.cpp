@@ -81,13 +81,22 @@ TEST(TrafficWindow, OpensFromTheMonitorAndShowsThePollFramesWithTheirOutcome) {
     Flush(rig.clock);
     EXPECT_GT(table->rowCount(), shown);
 
-    // The bus statistics under the monitor follow "总线统计".
+    // The bus statistics follow "总线统计" in a window of their own, which takes no room from the
+    // monitor's panels; closing it unchecks the item.
     QWidget* statistics = monitor.statisticsPanel();
     ASSERT_NE(statistics, nullptr);
     EXPECT_FALSE(statistics->isVisible());
-    monitor.findChild<QAction*>("BusStatsItem")->trigger();
+    auto* item = monitor.findChild<QAction*>("BusStatsItem");
+    const QSize panels = monitor.findChild<QWidget*>("ParaPL")->size();
+    item->trigger();
     Flush(rig.clock);
     EXPECT_TRUE(statistics->isVisible());
+    EXPECT_TRUE(statistics->isWindow());
+    EXPECT_EQ(monitor.findChild<QWidget*>("ParaPL")->size(), panels);
+    statistics->close();
+    Flush(rig.clock);
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(statistics->isVisible());
 }
 
 }  // namespace
