@@ -23,18 +23,8 @@ pty=$(head -n1 "$sim_out")
 
 "$build/korvan-cli" monitor --device "$pty" --line "$line" --station 1 --seconds "$seconds" \
     --trace "$trace" >/dev/null
-# Trace lines: TIME TX|RX ADDR HEX... (ASCII frames as text); the bytes of a frame are the hex pairs
-# in RTU, the characters between ':' and the line end (CR LF added) in ASCII.
-awk -v bits="$bits" -v baud="$baud" -v framing="$framing" '
-function t(s,   a) { split(s, a, ":"); return a[1] * 3600 + a[2] * 60 + a[3] }
-$2 == "TX" || $2 == "RX" {
-    n = 0
-    if (framing == "RTU") { for (i = 4; i <= NF && $i ~ /^[0-9A-F][0-9A-F]$/; ++i) ++n }
-    else { n = length($4) + 2 }
-    if (first == "") first = t($1)
-    if ($2 == "RX") { last = t($1); bytes += pending + n; pending = 0; ++replies } else pending = n
-}
-END {
+read -r replies bytes first last < <(awk -v framing="$framing" -f "$(dirname "$0")/trace_line_time.awk" "$trace")
+awk -v line="$line" -v n="$replies" -v bytes="$bytes" -v first="$first" -v last="$last" -v bits="$bits" -v baud="$baud" 'BEGIN {
     ideal = bytes * bits / baud
-    printf "%s: %d replies, %d bytes, ideal %.3f s, elapsed %.3f s, ratio %.3f\n", ENV_LINE, replies, bytes, ideal, last - first, ideal / (last - first)
-}' ENV_LINE="$line" "$trace"
+    printf "%s: %d replies, %d bytes, ideal %.3f s, elapsed %.3f s, ratio %.3f\n", line, n, bytes, ideal, last - first, ideal / (last - first)
+}'
