@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <string>
@@ -17,6 +19,7 @@
 #include "gui/front_panel.hpp"
 #include "gui/main_window.hpp"
 #include "gui/monitor_window.hpp"
+#include "gui/window_scale.hpp"
 #include "protocol/messages.hpp"
 #include "support/gui_rig.hpp"
 
@@ -298,6 +301,23 @@ TEST(MonitorWindow, ARefusedParameterEntrySaysWhyBesideTheFields) {
         EXPECT_EQ(pb->toolTip().toStdString(), said.substr(std::string("比例带 P: ").size()));
         Screenshot(rig.monitor(), std::string("refused-entry-") + c.typed);
     }
+}
+
+// The longest parameter panel, an RX7's, fits under the four stations of a maximized monitor on a
+// screen 800 pixels high, as on a 1280 x 800 one: the panel's rows do not scroll.
+TEST(MonitorWindow, TheLongestParameterPanelFitsUnderTheStationsWithoutScrolling) {
+    MonitorOnDemoLine rig;
+    rig.connect(0, 4);
+    // The version is the panel's last row and shows when the whole panel has been read.
+    auto* version = rig.monitor().findChild<QWidget*>("FWVersion");
+    ASSERT_TRUE(rig.runUntil([&] { return version->isVisible(); }, 60000));
+    rig.advance(20000);
+    auto* panel = rig.monitor().findChild<QScrollArea*>();
+    ASSERT_NE(panel, nullptr);
+    Screenshot(rig.monitor(), "monitor-rx7");
+    ASSERT_EQ(gui::FreeScreenArea().size(), QSize(1280, 800)) << "the screen this test is made for";
+    EXPECT_EQ(panel->verticalScrollBar()->maximum(), 0) << "the panel scrolls by " << panel->verticalScrollBar()->maximum();
+    EXPECT_TRUE(panel->rect().contains(QRect(version->mapTo(panel, QPoint(0, 0)), version->size()))) << "the version in sight";
 }
 
 }  // namespace
