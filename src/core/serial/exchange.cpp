@@ -160,8 +160,8 @@ std::size_t Exchange::FirstWake(const ExchangeRequest& request) {
 
 void Exchange::transmit() {
     quietUs_ = 0;
-    port_.discardInput();  // whatever came before the request cannot be its reply
-    port_.setWakeThreshold(FirstWake(request_));
+    // Whatever came before the request cannot be its reply.
+    port_.discardInputAndWakeAt(FirstWake(request_));
     received_.clear();
     overflow_ = false;
     heel_.clear();

@@ -73,6 +73,12 @@ void SerialPort::discardInput() {
     received_.clear();
 }
 
+void SerialPort::discardInputAndWakeAt(std::size_t bytes) {
+    if (!open_) return;
+    discardDeviceInputAndWakeAt(bytes < 1 ? 1 : bytes);
+    received_.clear();
+}
+
 void SerialPort::setWakeThreshold(std::size_t bytes) {
     if (open_) applyWakeThreshold(bytes < 1 ? 1 : bytes);
 }

@@ -68,6 +68,8 @@ public:
     // Drops every byte received and not read yet, the device's own buffer included (before a
     // request: nothing that came earlier can be its reply).
     void discardInput();
+    // Both of discardInput() and setWakeThreshold(bytes), as a device can do them in one step.
+    void discardInputAndWakeAt(std::size_t bytes);
     // A hint of how long the reply to come is: the device need not wake the logic before that
     // many bytes have arrived (1: at every byte). Whatever arrived when a time-out ends the wait is
     // fetched with collectNow().
@@ -95,6 +97,10 @@ protected:
     // The defaults suit a device that hands every byte in at once.
     virtual void discardDeviceInput() {}
     virtual void applyWakeThreshold(std::size_t /*bytes*/) {}
+    virtual void discardDeviceInputAndWakeAt(std::size_t bytes) {
+        discardDeviceInput();
+        applyWakeThreshold(bytes);
+    }
     virtual void readDeviceNow() {}
 
     // Implementations hand received bytes in here.

@@ -139,15 +139,37 @@ void TermiosSerialPort::applyWakeThreshold(std::size_t bytes) {
     }
 }
 
-bool TermiosSerialPort::setAttributes(const termios& t) {
+// Before each request: the flush and a new threshold in one call to the driver where both are due.
+void TermiosSerialPort::discardDeviceInputAndWakeAt(std::size_t bytes) {
+    bytes = std::min<std::size_t>(bytes, 255);
+    if (fd_ < 0) return;
+    if (!appliedKnown_ || bytes == wakeThreshold_) {
+        discardDeviceInput();
+        applyWakeThreshold(bytes);
+        return;
+    }
+    termios t = applied_;
+    t.c_cc[VMIN] = static_cast<cc_t>(bytes);
+    t.c_cc[VTIME] = 0;
+    if (setAttributes(t, true)) {
+        applied_ = t;
+        wakeThreshold_ = bytes;
+    } else {
+        discardDeviceInput();
+    }
+}
+
+bool TermiosSerialPort::setAttributes(const termios& t, bool flushInput) {
 #if defined(__linux__) && defined(TCSETS) && \
     (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || defined(__arm__) || defined(__riscv))
     // glibc's tcsetattr asks the driver for the attributes before it sets them. Here the C
     // library's termios begins with the kernel's own (flags, line discipline, control characters
-    // at the same places), so the attributes go to the driver in one call.
-    return ::ioctl(fd_, TCSETS, &t) == 0;
+    // at the same places), so the attributes go to the driver in one call. TCSETSF lets the
+    // output drain (a request is written only after the last reply: there is none left) and
+    // drops the input first.
+    return ::ioctl(fd_, flushInput ? TCSETSF : TCSETS, &t) == 0;
 #else
-    return ::tcsetattr(fd_, TCSANOW, &t) == 0;
+    return ::tcsetattr(fd_, flushInput ? TCSAFLUSH : TCSANOW, &t) == 0;
 #endif
 }
 

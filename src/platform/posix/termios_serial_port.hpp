@@ -52,6 +52,7 @@ protected:
     void applyLineSettings() override;
     void discardDeviceInput() override;
     void applyWakeThreshold(std::size_t bytes) override;
+    void discardDeviceInputAndWakeAt(std::size_t bytes) override;
     void readDeviceNow() override;
 
 private:
@@ -60,7 +61,8 @@ private:
     // Empty when the settings were applied, else the reason.
     std::string configure();
     // Sets `t` as the line's attributes now; true when the driver took them.
-    bool setAttributes(const termios& t);
+    // `flushInput`: the driver drops the input it holds as it takes the attributes, in the same call.
+    bool setAttributes(const termios& t, bool flushInput = false);
     void onReadable(short revents);
     // Reads what the driver holds; false when the device failed.
     bool readAvailable();

@@ -132,6 +132,35 @@ TEST_F(PtyPortTest, ARefusalIsTakenAtItsLastByteNotFetchedByTheTimeOut) {
     }
 }
 
+// Bytes that come between two exchanges (a late answer to the first, noise) wait in the driver;
+// the next request drops them as it sets its wake threshold, so they are never taken for its reply.
+TEST_F(PtyPortTest, BytesBetweenTwoExchangesAreNotTakenForTheSecondReply) {
+    const protocol::LineSettings line{115200, 8, protocol::Parity::None, 1};
+    port_->setLineSettings(line);
+    ASSERT_TRUE(port_->open().ok);
+    serial::Exchange exchange(loop_, *port_);
+    port_->setEvents({[&](std::size_t n) { exchange.onData(n); }, [&](serial::TriggerHandle h) { exchange.onTimer(h); }, {}});
+    exchange.setTrigger(port_->addTimerTrigger());
+    serial::ExchangeRequest r;
+    r.request = protocol::Request::Read(1, 0x4700, 2);
+    r.framing = protocol::Framing::Rtu;
+    r.completion = serial::Completion::ReplyLength;
+    r.timeoutTicks = 1000;
+    const std::string refusal2("\x01\x83\x02\xC0\xF1", 5), refusal4("\x01\x83\x04\x40\xF3", 5);
+    const std::size_t sent = r.request.frame(r.framing).size();
+    for (int round = 0; round < 2; ++round) {
+        std::optional<serial::ExchangeResult> result;
+        exchange.start(r, [&](const serial::ExchangeResult& done) { result = done; });
+        EXPECT_EQ(readMaster(sent).size(), sent);
+        loop_.schedule(serial::Exchange::WireMs(line, sent) + 1, [&] { writeMaster(refusal2); });
+        ASSERT_TRUE(loop_.runUntil([&] { return result.has_value(); }, 1000 * serial::kTickMs));
+        EXPECT_EQ(result->outcome, serial::Outcome::Exception) << "round " << round;
+        EXPECT_EQ(result->exceptionCode, 2) << "round " << round;
+        // A whole, well-formed answer nobody asked for, left in the driver before the next request.
+        writeMaster(refusal4);
+    }
+}
+
 TEST_F(PtyPortTest, ASecondOpenOfTheSameDeviceIsRefused) {
     ASSERT_TRUE(port_->open().ok);
     TermiosSerialPort other(loop_, pty_->slavePath());
