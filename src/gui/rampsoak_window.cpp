@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,6 +31,7 @@ RampSoakWindow::RampSoakWindow(monitor::MonitorEngine& engine, QWidget* parent)
     build.build(rampsoak::RampSoakLogic::Controls());
     curve_ = build.get<QWidget>("ProgCurve");
     curve_->installEventFilter(this);
+    curve_->setMouseTracking(true);
     table_ = build.get<QTableWidget>("ProgTable");
     build.get<QProgressBar>("UpLoadBarP")->setRange(0, 1000);
     build.get<QSpinBox>("TimeMin")->setRange(0, 59);
@@ -119,8 +121,9 @@ void RampSoakWindow::sizeForFamily() {
     table_->setColumnWidth(0, 75);
     for (int c = 1; c <= shape.programs; ++c) table_->setColumnWidth(c, (tableWidth - 80) / shape.programs);
     table_->verticalHeader()->setDefaultSectionSize(20);
-    curve_->setFixedSize(logic_->curveWidth(), rampsoak::kCurveHeight);
-    QSize client = large ? QSize(1075 + 160, 900) : QSize(625 + 160, 545 + 60);
+    curve_->setFixedSize(logic_->curveWidth(), rampsoak::kCurveViewHeight);
+    const int axes = rampsoak::kCurveViewHeight - rampsoak::kCurveHeight;  // room for the curve's axes
+    QSize client = large ? QSize(1075 + 160, 900 + axes) : QSize(625 + 160, 545 + 60 + axes);
     if (QScreen* screen = QGuiApplication::primaryScreen()) client = client.boundedTo(screen->availableGeometry().size());
     resize(client);
 }
@@ -135,7 +138,7 @@ void RampSoakWindow::open() {
 }
 
 QImage RampSoakWindow::curveImage() const {
-    QImage image(logic_->curveWidth(), rampsoak::kCurveHeight, QImage::Format_RGB32);
+    QImage image(logic_->curveWidth(), rampsoak::kCurveViewHeight, QImage::Format_RGB32);
     QPainter painter(&image);
     PaintCurve(painter, logic_->curve(), image.width(), image.height(), actual());
     return image;
@@ -144,8 +147,15 @@ QImage RampSoakWindow::curveImage() const {
 bool RampSoakWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == curve_ && event->type() == QEvent::Paint) {
         QPainter painter(curve_);
-        PaintCurve(painter, logic_->curve(), curve_->width(), curve_->height(), actual());
+        PaintCurve(painter, logic_->curve(), curve_->width(), curve_->height(), actual(), mouse_);
         return true;
+    }
+    if (watched == curve_ && event->type() == QEvent::MouseMove) {
+        mouse_ = static_cast<QMouseEvent*>(event)->position();
+        curve_->update();
+    } else if (watched == curve_ && event->type() == QEvent::Leave) {
+        mouse_.reset();
+        curve_->update();
     }
     return QWidget::eventFilter(watched, event);
 }
