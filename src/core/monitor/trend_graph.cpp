@@ -120,10 +120,13 @@ int TrendGraph::yOf(std::int64_t v) const {
     return static_cast<int>(g_.baseline - d + 1);
 }
 
-void TrendGraph::minuteLabel(int x, int y, std::uint32_t v) {
+void TrendGraph::minuteMark(int x, std::uint32_t v, bool labelled) {
     canvas_->line(x, g_.top + 5, x, g_.baseline, colors::kSilver, true);
+    if (!labelled) return;
+    // The label sits in the band above the time axis that the curve never enters (a point there
+    // rescales the graph), left of the mark: it scrolls with the plot and covers no curve.
     const std::string whole = protocol::SignedWordText(static_cast<std::uint16_t>(v / 10));
-    canvas_->text(x - 33, y + 3, whole + "." + std::to_string(v % 10), colors::kWhite);
+    canvas_->text(x - 33, g_.baseline - kLabelBand, whole + "." + std::to_string(v % 10), colors::kWhite);
 }
 
 void TrendGraph::fullRedraw() {
@@ -159,10 +162,7 @@ void TrendGraph::fullRedraw() {
         lastY_ = py;
         // The sample counter of this point, counted back from the newest.
         const std::int64_t counter = static_cast<std::int64_t>(x.counter) - (count - i);
-        if (counter > 0 && counter % kMinuteSamples == 0) {
-            canvas_->line(px, g_.top + 5, px, g_.baseline, colors::kSilver, true);
-            if (i > 40) canvas_->text(px - 33, py + 3, std::to_string(v / 10) + "." + std::to_string(v % 10), colors::kWhite);
-        }
+        if (counter > 0 && counter % kMinuteSamples == 0) minuteMark(px, v, i > 40);
         index = (index + 1) % n;
     }
 }
@@ -171,7 +171,7 @@ void TrendGraph::addNewestPoint() {
     const History& x = h(engine_.state().selectedStation);
     const std::uint32_t v = x.values[static_cast<std::size_t>(x.pos)];
     const int y = yOf(v);
-    if (y > g_.baseline - 15 || y <= 5) {
+    if (y > g_.baseline - (kLabelBand + 1) || y <= 5) {
         fullRedraw();  // outside the band: a new scale
         return;
     }
@@ -185,7 +185,7 @@ void TrendGraph::addNewestPoint() {
     canvas_->line(lastX_, lastY_, px, y, colors::kWhite, false);
     lastX_ = px;
     lastY_ = y;
-    if (x.counter % kMinuteSamples == 0) minuteLabel(px, y, v);
+    if (x.counter % kMinuteSamples == 0) minuteMark(px, v, true);
 }
 
 void TrendGraph::paint() {
