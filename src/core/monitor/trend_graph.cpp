@@ -124,9 +124,9 @@ void TrendGraph::minuteMark(int x, std::uint32_t v, bool labelled) {
     canvas_->line(x, g_.top + 5, x, g_.baseline, colors::kSilver, true);
     if (!labelled) return;
     // The label sits in the band above the time axis that the curve never enters (a point there
-    // rescales the graph), left of the mark: it scrolls with the plot and covers no curve.
-    const std::string whole = protocol::SignedWordText(static_cast<std::uint16_t>(v / 10));
-    canvas_->text(x - 33, g_.baseline - kLabelBand, whole + "." + std::to_string(v % 10), colors::kWhite);
+    // rescales the graph), left of the mark and ending before it: it scrolls with the plot, covers
+    // no curve and leaves nothing in the column that a scroll repeats.
+    canvas_->text(x - kLabelWidth, g_.baseline - kLabelBand, std::to_string(v / 10) + "." + std::to_string(v % 10), colors::kWhite);
 }
 
 void TrendGraph::fullRedraw() {
@@ -145,7 +145,7 @@ void TrendGraph::fullRedraw() {
     for (int guard = 0; guard < 1000; ++guard, value += step) {
         const int y = yOf(value);
         if (y <= 0) break;
-        if (y > g_.baseline) continue;
+        if (y > g_.baseline - kLabelBand) continue;  // the band of the minute labels stays clear
         canvas_->line(g_.left, y, g_.right + 5, y, colors::kSilver, false);
         canvas_->text(g_.left - 32, y - 4, std::to_string(value / 10) + ".0", colors::kWhite);
     }

@@ -54,6 +54,7 @@ public:
     };
     // The rows above the time axis that the curve leaves free: the minute marks' labels go there.
     static constexpr int kLabelBand = 14;
+    static constexpr int kLabelWidth = 40;  // room left of a minute mark for its label
     const Scale& scale() const { return scale_; }
     std::size_t capacity(int station) const { return h(station).values.size(); }
     int yOf(std::int64_t value) const;
