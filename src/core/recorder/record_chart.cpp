@@ -4,6 +4,8 @@
 #include <charconv>
 
 #include "recorder/csv_export.hpp"
+#include "ui/colour_contrast.hpp"
+#include "ui/plot_scale.hpp"
 
 namespace korvan::recorder {
 namespace {
@@ -37,6 +39,7 @@ ChartGeometry ChartGeometry::ForHeight(int h) {
 
 RecordChart::RecordChart(ui::ViewModel& view, ChartGeometry geometry) : view_(view) {
     shown_.fill(true);
+    setBackground(static_cast<int>(kBackgroundColors.size()) - 1);  // white
     setGeometry(geometry);
 }
 
@@ -58,6 +61,8 @@ void RecordChart::setBackground(int index) {
     background_ = kBackgroundColors[static_cast<std::size_t>(index)].rgb;
     // The first eight colours are dark: white lines and texts on them.
     foreground_ = index < 8 ? ui::colors::kWhite : ui::colors::kBlack;
+    // A curve that hardly stands out from the background gets a rim of the foreground colour.
+    for (int p = 0; p < kPositions; ++p) cased_[p] = ui::Contrast(kCurveColors[p], background_) < kLeastCurveContrast;
 }
 
 void RecordChart::storeValue(int p, std::uint64_t n, std::int16_t value) {
@@ -249,6 +254,8 @@ void RecordChart::redrawColumns(std::uint64_t n, std::uint64_t from, std::uint64
     }
 }
 
+int RecordChart::secondOfDay(std::size_t i) const { return timeRing_[0][i] * 3600 + timeRing_[1][i] * 60 + timeRing_[2][i]; }
+
 std::string RecordChart::timeText(std::size_t i) const {
     return std::to_string(timeRing_[0][i]) + ":" + std::to_string(timeRing_[1][i]) + ":" + std::to_string(timeRing_[2][i]);
 }
@@ -268,12 +275,13 @@ void RecordChart::column(std::uint64_t n) {
         view_.setText(Indexed("PV", p), OneDecimal(static_cast<std::int16_t>(v)));
         if (!shown_[p] || addresses_[p] == 0 || !canvas_) continue;
         const int y = clampY(valueToY(v));
+        if (cased_[p]) canvas_->line(x, lastPoint_[p], x + 1, y, foreground_, 4, false);
         canvas_->line(x, lastPoint_[p], x + 1, y, kCurveColors[p], 2, false);
         lastPoint_[p] = y;
     }
     if (canvas_ && n % kTimeMarkEvery == 0) {
         canvas_->line(x, g_.top, x, g_.base, foreground_, 1, true);
-        if (cursor_ > 30) canvas_->text(x - 35, g_.base + 4, time, foreground_);
+        if (cursor_ > 30) canvas_->text(x - 35, g_.base + 4, ui::ClockText(secondOfDay(i), true), foreground_);
         for (int p = 0; p < kPositions; ++p) {
             if (!shown_[p] || addresses_[p] == 0) continue;
             if (cursor_ > 20 && lastPoint_[p] > g_.top + 2 && lastPoint_[p] < g_.base - 16)

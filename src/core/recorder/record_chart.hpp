@@ -56,6 +56,8 @@ class RecordChart {
 public:
     static constexpr int kMaxColumns = 1800;
     static constexpr int kTimeMarkEvery = 60;
+    // Below this contrast with the background a curve is drawn with a rim of the foreground colour.
+    static constexpr double kLeastCurveContrast = 3.0;  // the least for lines and marks to be seen
 
     RecordChart(ui::ViewModel& view, ChartGeometry geometry = {});
 
@@ -79,6 +81,7 @@ public:
     void setBackground(int index);
     ui::Rgb background() const { return background_; }
     ui::Rgb foreground() const { return foreground_; }
+    bool cased(int position) const { return cased_[position]; }
 
     // The store: a value of position p for sample n (recording), with its running extremes.
     void storeValue(int position, std::uint64_t n, std::int16_t value);
@@ -119,6 +122,7 @@ private:
     void column(std::uint64_t n);
     void rescanExtremes();
     std::string timeText(std::size_t i) const;
+    int secondOfDay(std::size_t i) const;
     int clampY(int y) const;
 
     ui::ViewModel& view_;
@@ -137,6 +141,7 @@ private:
     bool divide_ = false;
     ui::Rgb background_ = ui::colors::kWhite;
     ui::Rgb foreground_ = ui::colors::kBlack;
+    std::array<bool, kPositions> cased_{};  // drawn with a rim: too pale (or dark) on the background
 };
 
 }  // namespace korvan::recorder

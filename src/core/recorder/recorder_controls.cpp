@@ -2,6 +2,7 @@
 
 #include "protocol/messages.hpp"
 #include "recorder/record_chart.hpp"
+#include "ui/colour_contrast.hpp"
 
 namespace korvan::recorder {
 
@@ -76,7 +77,7 @@ ui::ControlTable MakeControls() {
     for (int k = 0; k < kPositions; ++k) {
         ControlDef& panel = add(Indexed("DevicePL", k), Kind::Label, "ComAddrPL", {k, 0}, "通讯地址 " + std::to_string(k + 1));
         panel.initial.color = kCurveColors[static_cast<std::size_t>(k)];
-        panel.initial.fontColor = colors::kWhite;
+        panel.initial.fontColor = ui::TextColourOn(panel.initial.color);  // black on the light colours
         panel.initial.align = ui::Align::Center;
         add(Indexed("ComAddr", k), Kind::Spin, "ComAddrPL", {k, 1}, k == 0 ? "1" : "0");
         ControlDef& pv = add(Indexed("PV", k), Kind::ValueField, "ComAddrPL", {k, 2});

@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "protocol/messages.hpp"
+#include "recorder/recorder_controls.hpp"
 #include "recorder/recorder_window.hpp"
+#include "ui/colour_contrast.hpp"
 #include "support/recorder_rig.hpp"
 
 namespace korvan::testing {
@@ -148,6 +150,37 @@ TEST(RecordChart, DrawsOneColumnPerSampleAndScrollsWhenFull) {
     chart.update(721);
     EXPECT_EQ(w.canvas.fills, fills + 1);
     EXPECT_GE(chart.scaleMaximum(), 900);
+}
+
+// The captions of the ten positions read well on their curve colours (4.5:1 at least), and a
+// curve that hardly shows on the background gets a rim in the foreground colour.
+TEST(RecordChart, CaptionsAndPaleCurvesStandOut) {
+    for (int k = 0; k < recorder::kPositions; ++k) {
+        const ui::ControlDef* caption = nullptr;
+        for (const ui::ControlDef& def : recorder::RecorderControls())
+            if (def.name == recorder::Indexed("DevicePL", k)) caption = &def;
+        ASSERT_NE(caption, nullptr) << k;
+        EXPECT_GE(ui::Contrast(caption->initial.fontColor, caption->initial.color), 4.5) << caption->name;
+    }
+    WindowRig w;
+    recorder::RecordChart& chart = w.window->chart();
+    struct Case {
+        int background;  // index of the colour box
+        std::vector<int> cased;
+    };
+    const Case cases[] = {
+        {15, {8, 9}},        // white: the medium gray and the sky blue
+        {0, {1, 2, 5, 6}},   // black: navy, purple, blue, maroon
+        {11, {8, 9}},        // yellow
+    };
+    for (const Case& c : cases) {
+        chart.setBackground(c.background);
+        std::vector<int> cased;
+        for (int k = 0; k < recorder::kPositions; ++k)
+            if (chart.cased(k)) cased.push_back(k);
+        EXPECT_EQ(cased, c.cased) << recorder::kBackgroundColors[static_cast<std::size_t>(c.background)].name;
+        for (int k : c.cased) EXPECT_LT(ui::Contrast(recorder::kCurveColors[static_cast<std::size_t>(k)], chart.background()), 3.0);
+    }
 }
 
 // An armed file that cannot be created is reported once, and the recording goes on.
