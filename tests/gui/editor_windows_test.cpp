@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -85,6 +86,30 @@ TEST_P(ProgramEditorOnDemo, OpensFromTheMonitorReadsAndShowsTheSetAndItsCurve) {
     for (int x = plot.left(); x <= plot.right() && !red; ++x)
         for (int y = plot.top(); y <= plot.bottom() && !red; ++y) red = withPv.pixelColor(x, y).red() > 200 && withPv.pixelColor(x, y).green() < 80;
     EXPECT_TRUE(red) << "the actual PV";
+
+    // 另存图档 (PNG): the picture as shown, with the labels of both axes around the plot.
+    TempDir dir;
+    ChooseInFileDialog(rig, editor, "SaveCurveBt", dir.file("curve").string());
+    const QImage saved(QString::fromStdString(dir.file("curve.png").string()));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_TRUE(saved.convertToFormat(QImage::Format_RGB32) == editor.curveImage().convertToFormat(QImage::Format_RGB32));
+    auto dark = [&](const QRect& r) {
+        int n = 0;
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y) n += saved.pixelColor(x, y).lightness() < 128;
+        return n;
+    };
+    EXPECT_GT(dark(QRect(2, area.top, area.left - 8, area.height)), 20) << "value labels";
+    EXPECT_GT(dark(QRect(area.left, area.top + area.height + 6, area.width, saved.height() - area.top - area.height - 8)), 20)
+        << "time labels";
+    // The mouse over the path: the reading follows it (on screen, not in the picture).
+    auto* view = editor.findChild<QWidget*>("ProgCurve");
+    const QPointF at(area.left + area.width / 3, area.top + area.height / 2);
+    QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    rig.flush();
+    EXPECT_FALSE(view->grab().toImage().convertToFormat(QImage::Format_RGB32) == editor.curveImage().convertToFormat(QImage::Format_RGB32));
+    rig.screenshot(*view, std::string(GetParam().name) + "-curve-reading");
     QTest::mouseClick(editor.findChild<QPushButton*>("EditPBt"), Qt::LeftButton);
     rig.flush();
     rig.screenshot(editor, std::string(GetParam().name) + "-program");
