@@ -23,6 +23,7 @@
 #include "gui/monitor_window.hpp"
 #include "gui/rampsoak_window.hpp"
 #include "support/gui_rig.hpp"
+#include "support/qt_app.hpp"
 #include "support/shell_fakes.hpp"
 
 namespace korvan::testing {
@@ -280,6 +281,7 @@ TEST(ProgramCurvePaint, ReadoutFollowsTheMouse) {
 // The largest program set (16 programs of 16 steps, every step timed, a chain that comes round):
 // the time one curve takes to paint, printed for the record (rampsoak_benchmark measures it).
 TEST(ProgramCurvePaint, LargestSetPaintTime) {
+    App();  // the axes' labels need the application's fonts
     const rampsoak::CurvePlotArea area = rampsoak::CurvePlotArea::ForView(1000);
     const rampsoak::Curve curve = rampsoak::ProgramCurve(LargestSet(), area.width, area.height);
     ASSERT_TRUE(curve.visible);
