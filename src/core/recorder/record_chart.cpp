@@ -281,8 +281,14 @@ void RecordChart::column(std::uint64_t n) {
         view_.setText(Indexed("PV", p), OneDecimal(static_cast<std::int16_t>(v)));
         if (!shown_[p] || addresses_[p] == 0 || !canvas_) continue;
         const int y = clampY(valueToY(v));
-        if (cased_[p]) canvas_->line(x, lastPoint_[p], x + 1, y, foreground_, 4, false);
+        if (cased_[p]) {
+            // The rim under the new segment, and the segment before drawn again over the rim's
+            // end: one rim along the curve, not a mark at every column.
+            canvas_->line(x, lastPoint_[p], x + 1, y, foreground_, 4, false);
+            if (drawnColumns_ > 0) canvas_->line(x - 1, pointBefore_[p], x, lastPoint_[p], kCurveColors[p], 2, false);
+        }
         canvas_->line(x, lastPoint_[p], x + 1, y, kCurveColors[p], 2, false);
+        pointBefore_[p] = lastPoint_[p];
         lastPoint_[p] = y;
     }
     if (canvas_ && n % kTimeMarkEvery == 0) {

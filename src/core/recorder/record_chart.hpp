@@ -172,6 +172,7 @@ private:
     std::array<int, kPositions> largest_{};
     std::array<int, kPositions> smallest_{};
     std::array<int, kPositions> lastPoint_{};
+    std::array<int, kPositions> pointBefore_{};  // the y of the point before the last
     int cursor_ = 0;
     bool fixed_ = false;
     int max_ = 0, min_ = 0, factor_ = 1, offset_ = 0;
