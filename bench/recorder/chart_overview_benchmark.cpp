@@ -6,11 +6,13 @@
 //   recorder_benchmark --benchmark_filter=Overview
 //
 // BM_OverviewFrame/0: the whole recording; /4: a sixteenth of it (a step of the wheel is two);
-// /12: 244 samples, fewer than the plot's columns.
+// /12: 244 samples, fewer than the plot's columns. BM_OverviewColumns: of the whole recording's
+// frame, the lowest and highest values of the columns alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "gui/recorder_window.hpp"
 #include "recorder/chart_overview.hpp"
@@ -63,6 +65,17 @@ void BM_OverviewFrame(benchmark::State& state) {
     state.counters["samples"] = static_cast<double>(count);
 }
 BENCHMARK(BM_OverviewFrame)->Arg(0)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond);
+
+// The part of a frame of the whole recording that finds the columns' values (no drawing).
+void BM_OverviewColumns(benchmark::State& state) {
+    const recorder::Recording& recording = TenPositions();
+    std::vector<recorder::ColumnValues> columns;
+    for (auto _ : state) {
+        for (const auto& values : recording.values) ColumnExtremes(values, 0, kSamples, 720, columns);
+        benchmark::DoNotOptimize(columns.data());
+    }
+}
+BENCHMARK(BM_OverviewColumns)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvan

@@ -107,14 +107,10 @@ void ChartWidget::polyline(const std::vector<Point>& points, ui::Rgb color, int 
     for (std::size_t i = 0; i < points.size(); ++i) polygon.setPoint(static_cast<int>(i), points[i].x, points[i].y);
     QPainter& p = painter();
     // A wide pen goes through Qt's path stroker, far slower than its one-pixel lines: a line of
-    // width w is drawn as one-pixel lines side by side, to the right and downwards.
+    // width w is drawn as w one-pixel lines, each one pixel right of and below the one before
+    // (w pixels thick both along and across the axes).
     p.setPen(QPen(ToColor(color), 0));
-    for (int dx = 0; dx < std::max(width, 1); ++dx) {
-        for (int dy = 0; dy < std::max(width, 1); ++dy) {
-            if (dx > 0 && dy > 0) continue;
-            p.drawPolyline(polygon.translated(dx, dy));
-        }
-    }
+    for (int d = 0; d < std::max(width, 1); ++d) p.drawPolyline(polygon.translated(d, d));
 }
 
 void ChartWidget::setReadout(Readout readout) {
