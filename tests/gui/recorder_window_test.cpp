@@ -173,6 +173,14 @@ TEST(RecorderWindow, ReplayedFileZoomsPansReadsAndSavesAsPng) {
     // Dragged left by 100 columns of 9000 / width samples each.
     EXPECT_EQ(dialog->logic().zoom().first(), static_cast<std::uint64_t>(std::llround(100.0 * 9000 / g.width)));
 
+    // The keys zoom around the middle of the plot.
+    QTest::keyClick(&chart, Qt::Key_Minus);
+    rig.flush();
+    EXPECT_EQ(dialog->logic().zoom().count(), 18000u);
+    QTest::keyClick(&chart, Qt::Key_Plus);
+    rig.flush();
+    EXPECT_EQ(dialog->logic().zoom().count(), 9000u);
+
     // The reading under the mouse: the time first, then one line per curve, in its colour.
     QTest::mouseMove(&chart, QPoint(g.left + 360, 100));
     rig.flush();
