@@ -201,12 +201,13 @@ void CurveRedraw(benchmark::State& state) {
     std::vector<gui::PvPoint> actual;
     const int samples = static_cast<int>(state.range(0));
     for (int i = 0; i < samples; ++i) actual.push_back({i / 60.0, (i * 131) % 20000 - 10000});
-    QImage image(1000, rampsoak::kCurveHeight, QImage::Format_RGB32);
+    QImage image(1000, rampsoak::kCurveViewHeight, QImage::Format_RGB32);
+    const rampsoak::CurvePlotArea area = rampsoak::CurvePlotArea::ForView(image.width(), image.height());
     std::vector<double> ms;
     std::size_t lines = 0;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
-        const rampsoak::Curve curve = rampsoak::ProgramCurve(set, image.width());
+        const rampsoak::Curve curve = rampsoak::ProgramCurve(set, area.width, area.height);
         QPainter painter(&image);
         gui::PaintCurve(painter, curve, image.width(), image.height(), actual);
         painter.end();

@@ -147,6 +147,7 @@ struct ImmediateHost : recorder::RecorderHost {
     void chooseSaveFile(const std::string&, const std::string&, FileChosen chosen) override { chosen(file); }
     void chooseOpenFile(const std::string&, FileChosen chosen) override { chosen(file); }
     void closeWindow() override {}
+    bool saveChartImage(const std::string&) override { return true; }
 };
 
 struct ReplayRig {

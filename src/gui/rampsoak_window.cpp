@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -36,6 +37,7 @@ RampSoakWindow::RampSoakWindow(monitor::MonitorEngine& engine, QWidget* parent)
     build.build(rampsoak::RampSoakLogic::Controls());
     curve_ = build.get<QWidget>("ProgCurve");
     curve_->installEventFilter(this);
+    curve_->setMouseTracking(true);
     table_ = build.get<QTableWidget>("ProgTable");
     build.get<QProgressBar>("UpLoadBarP")->setRange(0, 1000);
     build.get<QSpinBox>("TimeMin")->setRange(0, 59);
@@ -130,7 +132,7 @@ void RampSoakWindow::sizeForFamily() {
     table_->setColumnWidth(0, kCaptionColumn);
     for (int c = 1; c <= shape.programs; ++c) table_->setColumnWidth(c, room / shape.programs);
     table_->verticalHeader()->setDefaultSectionSize(20);
-    curve_->setFixedSize(logic_->curveWidth(), rampsoak::kCurveHeight);
+    curve_->setFixedSize(logic_->curveWidth(), rampsoak::kCurveViewHeight);
     // On a low screen the table's rows scroll, so that the curve, the progress and the buttons
     // under it stay in sight.
     const QMargins frame = FrameMargins(*this);
@@ -149,7 +151,7 @@ void RampSoakWindow::open() {
 }
 
 QImage RampSoakWindow::curveImage() const {
-    QImage image(logic_->curveWidth(), rampsoak::kCurveHeight, QImage::Format_RGB32);
+    QImage image(logic_->curveWidth(), rampsoak::kCurveViewHeight, QImage::Format_RGB32);
     QPainter painter(&image);
     PaintCurve(painter, logic_->curve(), image.width(), image.height(), actual());
     return image;
@@ -158,8 +160,15 @@ QImage RampSoakWindow::curveImage() const {
 bool RampSoakWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == curve_ && event->type() == QEvent::Paint) {
         QPainter painter(curve_);
-        PaintCurve(painter, logic_->curve(), curve_->width(), curve_->height(), actual());
+        PaintCurve(painter, logic_->curve(), curve_->width(), curve_->height(), actual(), mouse_);
         return true;
+    }
+    if (watched == curve_ && event->type() == QEvent::MouseMove) {
+        mouse_ = static_cast<QMouseEvent*>(event)->position();
+        curve_->update();
+    } else if (watched == curve_ && event->type() == QEvent::Leave) {
+        mouse_.reset();
+        curve_->update();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 // shows it for its selected station.
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "gui/curve_painter.hpp"
 #include "gui/qt_file_host.hpp"
@@ -23,7 +24,7 @@ public:
     rampsoak::RampSoakLogic& logic() { return *logic_; }
     // Lays the window out for the selected station's family and shows it in front.
     void open();
-    // The curve as an image, as the window shows it.
+    // The curve with its axes and legend as an image, as the window shows it (without the readout).
     QImage curveImage() const;
 
 protected:
@@ -41,6 +42,7 @@ private:
     std::unique_ptr<rampsoak::RampSoakLogic> logic_;
     std::unique_ptr<ViewBinder> binder_;
     QWidget* curve_ = nullptr;
+    std::optional<QPointF> mouse_;  // over the curve: its readout follows the cursor
     QTableWidget* table_ = nullptr;
 };
 

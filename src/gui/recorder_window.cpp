@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPolygon>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -21,6 +23,7 @@
 
 #include "gui/window_builder.hpp"
 #include "protocol/messages.hpp"
+#include "recorder/csv_export.hpp"
 #include "recorder/recorder_controls.hpp"
 
 namespace korvan::gui {
@@ -99,10 +102,52 @@ void ChartWidget::scrollLeft(int left, int top, int right, int bottom) {
     }
 }
 
+void ChartWidget::polyline(const std::vector<Point>& points, ui::Rgb color, int width) {
+    QPolygon polygon(static_cast<int>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) polygon.setPoint(static_cast<int>(i), points[i].x, points[i].y);
+    QPainter& p = painter();
+    // A wide pen goes through Qt's path stroker, far slower than its one-pixel lines: a line of
+    // width w is drawn as w one-pixel lines, each one pixel right of and below the one before
+    // (w pixels thick both along and across the axes).
+    p.setPen(QPen(ToColor(color), 0));
+    for (int d = 0; d < std::max(width, 1); ++d) p.drawPolyline(polygon.translated(d, d));
+}
+
+void ChartWidget::setReadout(Readout readout) {
+    readout_ = std::move(readout);
+    update();
+}
+
 void ChartWidget::paintEvent(QPaintEvent*) {
     painter_.reset();
     QPainter p(this);
     p.drawPixmap(0, 0, pixmap_);
+    if (readout_.lines.empty()) return;
+    p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1, Qt::DashLine));
+    p.drawLine(readout_.x, readout_.top, readout_.x, readout_.bottom);
+    const QFontMetrics metrics(font());
+    int width = 0;
+    for (const auto& line : readout_.lines) width = std::max(width, metrics.horizontalAdvance(line.first));
+    // Black texts, each curve's behind a square of its colour: pale colours read badly as text.
+    const int swatch = metrics.height() - 6;
+    QRect box(0, 0, width + swatch + 18, static_cast<int>(readout_.lines.size()) * metrics.height() + 6);
+    // Beside the line, on the side with room.
+    const int left = readout_.x + 8 + box.width() < this->width() ? readout_.x + 8 : readout_.x - 8 - box.width();
+    box.moveTo(std::max(left, 0), readout_.top + 4);
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.setBrush(QColor(0xFF, 0xFF, 0xFF, 0xE8));
+    p.drawRect(box);
+    int y = box.top() + 3;
+    for (const auto& [text, colour] : readout_.lines) {
+        if (colour != QColor(Qt::black)) {
+            p.setPen(Qt::black);
+            p.setBrush(colour);
+            p.drawRect(box.left() + 6, y + 3, swatch, swatch);
+        }
+        p.setPen(Qt::black);
+        p.drawText(QRect(box.left() + swatch + 12, y, width + 2, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+        y += metrics.height();
+    }
 }
 
 RecorderDialog::RecorderDialog(shell::AppState& state, serial::Scheduler& scheduler, shell::MainWindowLogic& main,
@@ -165,6 +210,10 @@ void RecorderDialog::connectEvents(const WindowBuilder& build) {
     connect(button("RePlayBt"), &QPushButton::clicked, this, [this](bool down) { logic_->RePlayBtClick(down); });
     connect(button("CsvBt"), &QPushButton::clicked, this, [this] { logic_->CsvBtClick(); });
     connect(button("ExitBt3"), &QPushButton::clicked, this, [this] { logic_->ExitBt3Click(); });
+    connect(button("PngBt"), &QPushButton::clicked, this, [this] { logic_->PngBtClick(); });
+    chart_->setMouseTracking(true);
+    chart_->setFocusPolicy(Qt::WheelFocus);
+    chart_->installEventFilter(this);
     const char* play[] = {"PlayBt", "PauseBt", "StopBt"};
     for (int tag = 0; tag < 3; ++tag)
         connect(button(play[tag]), &QPushButton::clicked, this, [this, tag] { logic_->PlayBtClick(tag); });
@@ -229,7 +278,77 @@ void RecorderDialog::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
+bool RecorderDialog::saveChartImage(const std::string& path) {
+    chart_->flush();
+    return chart_->pixmap().save(qs(path), "PNG");
+}
+
+void RecorderDialog::showReadout(int x) {
+    ChartWidget::Readout readout;
+    const recorder::RecordChart& chart = logic_->chart();
+    if (const std::optional<recorder::ChartReading> reading = chart.readAt(x)) {
+        readout.x = x;
+        readout.top = chart.geometry().top;
+        readout.bottom = chart.geometry().base;
+        readout.lines.emplace_back(qs(reading->time), QColor(Qt::black));
+        for (int k = 0; k < recorder::kPositions; ++k) {
+            const std::optional<std::int16_t>& v = reading->values[static_cast<std::size_t>(k)];
+            if (!v) continue;
+            const QString text = QString::fromUtf8("地址 %1  %2").arg(chart.addresses()[k]).arg(qs(recorder::OneDecimal(*v)));
+            readout.lines.emplace_back(text, ToColor(recorder::kCurveColors[static_cast<std::size_t>(k)]));
+        }
+    }
+    chart_->setReadout(std::move(readout));
+}
+
+bool RecorderDialog::chartEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) dragX_ = mouse->position().toPoint().x();
+        return false;
+    }
+    case QEvent::MouseButtonRelease:
+        dragX_ = -1;
+        return false;
+    case QEvent::MouseMove: {
+        const int x = static_cast<QMouseEvent*>(event)->position().toPoint().x();
+        if (dragX_ >= 0 && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) {
+            logic_->ChartDrag(dragX_ - x);  // the picture follows the mouse
+            dragX_ = x;
+        }
+        showReadout(x);
+        return false;
+    }
+    case QEvent::Leave:
+        chart_->setReadout({});
+        return false;
+    case QEvent::Wheel: {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const int delta = wheel->angleDelta().y();
+        if (delta == 0) return false;
+        const int x = wheel->position().toPoint().x();
+        logic_->ChartWheel(delta > 0 ? std::max(1, delta / 120) : std::min(-1, delta / 120), x);
+        showReadout(x);
+        return true;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const recorder::ChartGeometry& g = logic_->chart().geometry();
+        if (key != Qt::Key_Plus && key != Qt::Key_Equal && key != Qt::Key_Minus) return false;
+        logic_->ChartWheel(key == Qt::Key_Minus ? -1 : 1, g.left + g.width / 2);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 bool RecorderDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == chart_) {
+        if (chartEvent(event)) return true;
+        return QDialog::eventFilter(watched, event);
+    }
     if (watched == loopCnt_ && event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         logic_->LoopCntKeyUp(ss(static_cast<QLineEdit*>(watched)->text()), key == Qt::Key_Return || key == Qt::Key_Enter);

@@ -29,14 +29,25 @@ public:
     void line(int x1, int y1, int x2, int y2, ui::Rgb color, int width, bool dotted) override;
     void text(int x, int y, const std::string& text, ui::Rgb color) override;
     void scrollLeft(int left, int top, int right, int bottom) override;
+    void polyline(const std::vector<Point>& points, ui::Rgb color, int width) override;
     // Ends the drawing of this event and shows it.
     void flush();
+
+    // The reading under the mouse, over the picture (not in it): a line at x from top to bottom
+    // and a box of texts, each in its colour. No lines: none.
+    struct Readout {
+        int x = 0, top = 0, bottom = 0;
+        std::vector<std::pair<QString, QColor>> lines;
+    };
+    void setReadout(Readout readout);
+    const Readout& readout() const { return readout_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QPainter& painter();
+    Readout readout_;
     QPixmap pixmap_;
     std::unique_ptr<QPainter> painter_;
     bool flushQueued_ = false;
@@ -58,6 +69,7 @@ public:
     void chooseSaveFile(const std::string& filter, const std::string& suffix, FileChosen chosen) override;
     void chooseOpenFile(const std::string& filter, FileChosen chosen) override;
     void closeWindow() override { close(); }
+    bool saveChartImage(const std::string& path) override;
     void done(int result) override;
 
 protected:
@@ -69,6 +81,9 @@ private:
     void connectEvents(const class WindowBuilder& build);
     void openBox(QDialog* box);
     void paintStartPanel();
+    // The chart's mouse and keys: the reading under the cursor, zoom and pan of a replayed file.
+    bool chartEvent(QEvent* event);
+    void showReadout(int x);
 
     shell::MainWindowLogic& main_;
     std::unique_ptr<recorder::RecorderWindow> logic_;
@@ -77,6 +92,7 @@ private:
     QWidget* loopCnt_ = nullptr;
     QWidget* startPanel_ = nullptr;
     int height_ = 600;
+    int dragX_ = -1;  // where the left button went down on the chart, then the last x of the drag
     bool shown_ = false;
 };
 

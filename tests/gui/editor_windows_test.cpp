@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -23,6 +24,7 @@
 #include "gui/rampsoak_window.hpp"
 #include "gui/window_scale.hpp"
 #include "support/gui_rig.hpp"
+#include "support/qt_app.hpp"
 #include "support/shell_fakes.hpp"
 
 namespace korvan::testing {
@@ -78,9 +80,12 @@ TEST_P(ProgramEditorOnDemo, OpensFromTheMonitorReadsAndShowsTheSetAndItsCurve) {
     // The demo program has steps with time: the curve is drawn.
     EXPECT_TRUE(editor.findChild<QWidget*>("ProgCurve")->isVisible());
     const QImage curve = editor.curveImage();
+    // Inside the plot area: the legend has the colours too.
+    const rampsoak::CurvePlotArea area = rampsoak::CurvePlotArea::ForView(curve.width(), curve.height());
+    const QRect plot(area.left, area.top, area.width + 1, area.height);
     bool coloured = false;
-    for (int x = 0; x < curve.width() && !coloured; ++x)
-        for (int y = 1; y < curve.height() - 1 && !coloured; ++y) coloured = curve.pixelColor(x, y) == QColor(0, 128, 0);
+    for (int x = plot.left(); x <= plot.right() && !coloured; ++x)
+        for (int y = plot.top(); y <= plot.bottom() && !coloured; ++y) coloured = curve.pixelColor(x, y) == QColor(0, 128, 0);
     EXPECT_TRUE(coloured) << "green program path";
     // The demo controller runs its program: a few minutes later the actual PV is over the path,
     // drawn in red, and the window says where the program is.
@@ -89,9 +94,33 @@ TEST_P(ProgramEditorOnDemo, OpensFromTheMonitorReadsAndShowsTheSetAndItsCurve) {
     EXPECT_NE(editor.logic().view().text("RunInfo").find("步骤"), std::string::npos) << editor.logic().view().text("RunInfo");
     const QImage withPv = editor.curveImage();
     bool red = false;
-    for (int x = 0; x < withPv.width() && !red; ++x)
-        for (int y = 1; y < withPv.height() - 1 && !red; ++y) red = withPv.pixelColor(x, y).red() > 200 && withPv.pixelColor(x, y).green() < 80;
+    for (int x = plot.left(); x <= plot.right() && !red; ++x)
+        for (int y = plot.top(); y <= plot.bottom() && !red; ++y) red = withPv.pixelColor(x, y).red() > 200 && withPv.pixelColor(x, y).green() < 80;
     EXPECT_TRUE(red) << "the actual PV";
+
+    // 另存图档 (PNG): the picture as shown, with the labels of both axes around the plot.
+    TempDir dir;
+    ChooseInFileDialog(rig, editor, "SaveCurveBt", dir.file("curve").string());
+    const QImage saved(QString::fromStdString(dir.file("curve.png").string()));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_TRUE(saved.convertToFormat(QImage::Format_RGB32) == editor.curveImage().convertToFormat(QImage::Format_RGB32));
+    auto dark = [&](const QRect& r) {
+        int n = 0;
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y) n += saved.pixelColor(x, y).lightness() < 128;
+        return n;
+    };
+    EXPECT_GT(dark(QRect(2, area.top, area.left - 8, area.height)), 20) << "value labels";
+    EXPECT_GT(dark(QRect(area.left, area.top + area.height + 6, area.width, saved.height() - area.top - area.height - 8)), 20)
+        << "time labels";
+    // The mouse over the path: the reading follows it (on screen, not in the picture).
+    auto* view = editor.findChild<QWidget*>("ProgCurve");
+    const QPointF at(area.left + area.width / 3, area.top + area.height / 2);
+    QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    rig.flush();
+    EXPECT_FALSE(view->grab().toImage().convertToFormat(QImage::Format_RGB32) == editor.curveImage().convertToFormat(QImage::Format_RGB32));
+    rig.screenshot(*view, std::string(GetParam().name) + "-curve-reading");
     QTest::mouseClick(editor.findChild<QPushButton*>("EditPBt"), Qt::LeftButton);
     rig.flush();
     rig.screenshot(editor, std::string(GetParam().name) + "-program");
@@ -216,15 +245,14 @@ TEST(ProgramCurvePaint, JoinedColumnsPaintTheSamePixelsAsEveryLine) {
         ASSERT_TRUE(curve.visible);
         QImage joined(1000, rampsoak::kCurveHeight, QImage::Format_RGB32);
         QImage each(joined.size(), QImage::Format_RGB32);
+        joined.fill(Qt::white);
+        each.fill(Qt::white);
         {
             QPainter painter(&joined);
-            gui::PaintCurve(painter, curve, joined.width(), joined.height());
+            gui::PaintCurveLines(painter, curve, joined.width(), joined.height());
         }
         {
             QPainter painter(&each);
-            painter.fillRect(each.rect(), Qt::white);
-            painter.setPen(QPen(Qt::black, 1));
-            painter.drawRect(0, 0, each.width() - 1, each.height() - 1);
             for (const rampsoak::CurveLine& line : curve.lines) {
                 const std::uint32_t c = line.colour;
                 painter.setPen(QPen(QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)), 2));
@@ -235,12 +263,39 @@ TEST(ProgramCurvePaint, JoinedColumnsPaintTheSamePixelsAsEveryLine) {
     }
 }
 
+// The readout under the mouse: the time and set point of the path at the cursor, with the PV drawn
+// there; nothing above the plot area.
+TEST(ProgramCurvePaint, ReadoutFollowsTheMouse) {
+    rampsoak::ProgramSet set;
+    set.family = rampsoak::ProgramFamily::Large;
+    set.linkRef(0) = 17;
+    set.lastStepRef(0) = 1;
+    set.setPoint[0] = 1000;
+    set.time[0] = 10;
+    set.setPoint[1] = 960;
+    set.time[1] = 20;
+    const int width = 560, height = rampsoak::kCurveViewHeight;
+    const rampsoak::CurvePlotArea area = rampsoak::CurvePlotArea::ForView(width, height);
+    const rampsoak::Curve curve = rampsoak::ProgramCurve(set, area.width, area.height);
+    ASSERT_FALSE(curve.xDivides);
+    ASSERT_FALSE(curve.yDivides);
+    const QPointF atTen(area.left + curve.x(10), area.top + area.height / 2);
+    const std::vector<gui::PvPoint> pv = {{2.0, 250}, {10.0, 987}};
+    EXPECT_EQ(gui::CurveReadout(curve, width, height, atTen), QString::fromUtf8("0:10  100 °C"));
+    EXPECT_EQ(gui::CurveReadout(curve, width, height, atTen, pv), QString::fromUtf8("0:10  100 °C  PV 98.7 °C"));
+    const QPointF atTwenty(area.left + curve.x(20), area.top + 5);
+    EXPECT_EQ(gui::CurveReadout(curve, width, height, atTwenty), QString::fromUtf8("0:20  98 °C"));
+    EXPECT_FALSE(gui::CurveReadout(curve, width, height, QPointF(atTen.x(), area.top - 5)));
+}
+
 // The largest program set (16 programs of 16 steps, every step timed, a chain that comes round):
 // the time one curve takes to paint, printed for the record (rampsoak_benchmark measures it).
 TEST(ProgramCurvePaint, LargestSetPaintTime) {
-    const rampsoak::Curve curve = rampsoak::ProgramCurve(LargestSet(), 1000);
+    App();  // the axes' labels need the application's fonts
+    const rampsoak::CurvePlotArea area = rampsoak::CurvePlotArea::ForView(1000);
+    const rampsoak::Curve curve = rampsoak::ProgramCurve(LargestSet(), area.width, area.height);
     ASSERT_TRUE(curve.visible);
-    QImage image(1000, rampsoak::kCurveHeight, QImage::Format_RGB32);
+    QImage image(1000, rampsoak::kCurveViewHeight, QImage::Format_RGB32);
     constexpr int kRounds = 50;
     QElapsedTimer timer;
     timer.start();

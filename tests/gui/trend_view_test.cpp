@@ -8,6 +8,7 @@
 #include "gui/trend_view.hpp"
 #include "monitor/monitor_engine.hpp"
 #include "monitor/trend_graph.hpp"
+#include "support/gui_rig.hpp"
 #include "support/line_rig.hpp"
 #include "support/monitor_state_fixture.hpp"
 #include "support/qt_app.hpp"
@@ -70,6 +71,7 @@ TEST(TrendView, EachSecondRepaintsOnlyTheScrolledPlot) {
         EXPECT_TRUE(scrolled.contains(t.bounds)) << second;
         EXPECT_LE(t.pixels, qint64(scrolled.width()) * scrolled.height()) << second;
     }
+    Screenshot(rig.view, "trend");
 }
 
 }  // namespace

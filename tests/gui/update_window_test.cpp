@@ -23,16 +23,9 @@
 namespace korvan::testing {
 namespace {
 
-// 开启档案, and the user picks `path` in the file dialog (what the dialog tells when its choice is
-// accepted).
+// 开启档案, and the user picks `path` in the file dialog.
 void ChooseFile(DemoWindows& rig, gui::UpdateDialog& dialog, const std::string& path) {
-    QTest::mouseClick(dialog.findChild<QPushButton*>("OpenBt"), Qt::LeftButton);
-    rig.flush();
-    auto* files = dialog.findChild<QFileDialog*>();
-    ASSERT_NE(files, nullptr);
-    emit files->fileSelected(QString::fromStdString(path));
-    static_cast<QDialog*>(files)->done(QDialog::Accepted);
-    rig.flush();
+    ChooseInFileDialog(rig, dialog, "OpenBt", path);
 }
 
 // The window opened from the main window's menu with the file `path` chosen in it.

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
 #include <cstdlib>
 #include <cstdint>
@@ -84,5 +87,17 @@ public:
 private:
     std::unique_ptr<gui::MainWindow> window_;
 };
+
+// Clicks `button` of `window`, and the user picks `path` in the file dialog it opens (what the
+// dialog tells when its choice is accepted).
+inline void ChooseInFileDialog(DemoWindows& rig, QWidget& window, const char* button, const std::string& path) {
+    QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
+    rig.flush();
+    auto* files = window.findChild<QFileDialog*>();
+    ASSERT_NE(files, nullptr);
+    emit files->fileSelected(QString::fromStdString(path));
+    static_cast<QDialog*>(files)->done(QDialog::Accepted);
+    rig.flush();
+}
 
 }  // namespace korvan::testing

@@ -120,10 +120,13 @@ int TrendGraph::yOf(std::int64_t v) const {
     return static_cast<int>(g_.baseline - d + 1);
 }
 
-void TrendGraph::minuteLabel(int x, int y, std::uint32_t v) {
+void TrendGraph::minuteMark(int x, std::uint32_t v, bool labelled) {
     canvas_->line(x, g_.top + 5, x, g_.baseline, colors::kSilver, true);
-    const std::string whole = protocol::SignedWordText(static_cast<std::uint16_t>(v / 10));
-    canvas_->text(x - 33, y + 3, whole + "." + std::to_string(v % 10), colors::kWhite);
+    if (!labelled) return;
+    // The label sits in the band above the time axis that the curve never enters (a point there
+    // rescales the graph), left of the mark and ending before it: it scrolls with the plot, covers
+    // no curve and leaves nothing in the column that a scroll repeats.
+    canvas_->text(x - kLabelWidth, g_.baseline - kLabelBand, std::to_string(v / 10) + "." + std::to_string(v % 10), colors::kWhite);
 }
 
 void TrendGraph::fullRedraw() {
@@ -142,7 +145,7 @@ void TrendGraph::fullRedraw() {
     for (int guard = 0; guard < 1000; ++guard, value += step) {
         const int y = yOf(value);
         if (y <= 0) break;
-        if (y > g_.baseline) continue;
+        if (y > g_.baseline - kLabelBand) continue;  // the band of the minute labels stays clear
         canvas_->line(g_.left, y, g_.right + 5, y, colors::kSilver, false);
         canvas_->text(g_.left - 32, y - 4, std::to_string(value / 10) + ".0", colors::kWhite);
     }
@@ -159,10 +162,7 @@ void TrendGraph::fullRedraw() {
         lastY_ = py;
         // The sample counter of this point, counted back from the newest.
         const std::int64_t counter = static_cast<std::int64_t>(x.counter) - (count - i);
-        if (counter > 0 && counter % kMinuteSamples == 0) {
-            canvas_->line(px, g_.top + 5, px, g_.baseline, colors::kSilver, true);
-            if (i > 40) canvas_->text(px - 33, py + 3, std::to_string(v / 10) + "." + std::to_string(v % 10), colors::kWhite);
-        }
+        if (counter > 0 && counter % kMinuteSamples == 0) minuteMark(px, v, i > 40);
         index = (index + 1) % n;
     }
 }
@@ -171,7 +171,7 @@ void TrendGraph::addNewestPoint() {
     const History& x = h(engine_.state().selectedStation);
     const std::uint32_t v = x.values[static_cast<std::size_t>(x.pos)];
     const int y = yOf(v);
-    if (y > g_.baseline - 15 || y <= 5) {
+    if (y > g_.baseline - (kLabelBand + 1) || y <= 5) {
         fullRedraw();  // outside the band: a new scale
         return;
     }
@@ -185,7 +185,7 @@ void TrendGraph::addNewestPoint() {
     canvas_->line(lastX_, lastY_, px, y, colors::kWhite, false);
     lastX_ = px;
     lastY_ = y;
-    if (x.counter % kMinuteSamples == 0) minuteLabel(px, y, v);
+    if (x.counter % kMinuteSamples == 0) minuteMark(px, v, true);
 }
 
 void TrendGraph::paint() {

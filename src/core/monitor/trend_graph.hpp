@@ -52,6 +52,9 @@ public:
         int factor = 1;
         std::int64_t base = 0;
     };
+    // The rows above the time axis that the curve leaves free: the minute marks' labels go there.
+    static constexpr int kLabelBand = 14;
+    static constexpr int kLabelWidth = 40;  // room left of a minute mark for its label
     const Scale& scale() const { return scale_; }
     std::size_t capacity(int station) const { return h(station).values.size(); }
     int yOf(std::int64_t value) const;
@@ -72,7 +75,8 @@ private:
     void fullRedraw();
     void addNewestPoint();
     void computeScale();
-    void minuteLabel(int x, int y, std::uint32_t v);
+    // The dotted line of a minute mark at x, with the value v as its label.
+    void minuteMark(int x, std::uint32_t v, bool labelled);
 
     MonitorEngine& engine_;
     TrendGeometry g_;

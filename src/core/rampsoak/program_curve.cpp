@@ -17,6 +17,27 @@ void Factor(int range, int room, int& factor, bool& divides) {
 
 }  // namespace
 
+CurvePlotArea CurvePlotArea::ForView(int viewWidth, int viewHeight) {
+    CurvePlotArea area;
+    area.width = std::max(viewWidth - area.left - 16, 1);
+    area.height = std::max(viewHeight - area.top - 26, 1);
+    return area;
+}
+
+double Curve::minutesAt(double px) const { return xDivides ? px * xFactor : px / xFactor; }
+double Curve::tenthsAt(double py) const {
+    const double d = py - 2;
+    return maxTenths - (yDivides ? d * yFactor : d / yFactor);
+}
+
+std::optional<double> Curve::pathY(double px) const {
+    for (const CurveLine& l : lines) {
+        if (l.x1 == l.x0 || px < std::min(l.x0, l.x1) || px > std::max(l.x0, l.x1)) continue;
+        return l.y0 + (l.y1 - l.y0) * (px - l.x0) / (l.x1 - l.x0);
+    }
+    return std::nullopt;
+}
+
 int Curve::x(int minutes) const { return xDivides ? minutes / xFactor : minutes * xFactor; }
 int Curve::y(int tenths) const {
     const int d = maxTenths - tenths;
@@ -42,6 +63,7 @@ Curve ProgramCurve(const ProgramSet& set, int width, int height) {
         for (int s = 0; s <= lastStep(p); ++s) {
             runMinutes += set.stepTime(p, s);
             hi = std::max(hi, set.stepSetPoint(p, s));
+            curve.decimal = curve.decimal || set.stepSetPoint(p, s) % 10 != 0;
             lo = std::min(lo, set.stepSetPoint(p, s));
         }
         total += (cycles(p) + 1) * runMinutes;
@@ -92,6 +114,13 @@ Curve ProgramCurve(const ProgramSet& set, int width, int height) {
     pen = kCurveOlive;
     lineTo(width - 2, py);
     return curve;
+}
+
+std::optional<CurveReading> ReadCurve(const Curve& curve, double x) {
+    if (!curve.visible) return std::nullopt;
+    const std::optional<double> y = curve.pathY(x);
+    if (!y) return std::nullopt;
+    return CurveReading{curve.minutesAt(x), curve.tenthsAt(*y)};
 }
 
 }  // namespace korvan::rampsoak

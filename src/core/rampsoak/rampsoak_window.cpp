@@ -53,7 +53,7 @@ ui::ControlTable MakeTable() {
     ui::Add(t, "POKBt", Kind::Button, "EditBox", {0, 5, 3, 1}, "输入");
     ui::ControlDef& curve = ui::Add(t, "ProgCurve", Kind::Panel, "RampSoak", {0, 1, 2, 1});
     curve.initial.visible = false;
-    curve.height = kCurveHeight;
+    curve.height = kCurveViewHeight;
     ui::Add(t, "ProgressPanel", Kind::Panel, "RampSoak", {0, 2, 2, 1});
     ui::ControlDef& label = ui::Add(t, "UpLoadLabelP", Kind::Label, "ProgressPanel", {0, 0}, "正在读取");
     label.initial.visible = false;
@@ -301,7 +301,8 @@ void RampSoakLogic::refreshTable() {
 }
 
 void RampSoakLogic::redrawCurve() {
-    curve_ = loaded() ? ProgramCurve(programSet(), curveWidth()) : Curve{};
+    const CurvePlotArea area = CurvePlotArea::ForView(curveWidth());
+    curve_ = loaded() ? ProgramCurve(programSet(), area.width, area.height) : Curve{};
     view_.setVisible("ProgCurve", curve_.visible && !busy());
     // The model changes when the lines change, so the window repaints the image.
     view_.setPosition("ProgCurve", view_["ProgCurve"].position + 1);

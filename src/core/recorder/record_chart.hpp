@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "recorder/chart_overview.hpp"
 #include "recorder/record_file.hpp"
 #include "ui/control_def.hpp"
 #include "ui/view_model.hpp"
@@ -29,6 +30,20 @@ public:
     virtual void text(int x, int y, const std::string& text, ui::Rgb color) = 0;
     // Moves the pixels of the rectangle (left, top)-(right, bottom) one pixel to the left.
     virtual void scrollLeft(int left, int top, int right, int bottom) = 0;
+    // Lines through the points in turn; by default one line() each.
+    struct Point {
+        int x, y;
+        friend bool operator==(const Point&, const Point&) = default;
+    };
+    virtual void polyline(const std::vector<Point>& points, ui::Rgb color, int width);
+};
+
+// What the chart shows under a pixel column: the sample drawn there, its clock time and the
+// values of the curves shown (none for a curve hidden, without address, or failed there).
+struct ChartReading {
+    std::uint64_t sample = 0;
+    std::string time;
+    std::array<std::optional<std::int16_t>, kPositions> values{};
 };
 
 // Curve colours of positions 0..9 (also their caption panels), as 0xRRGGBB.
@@ -56,6 +71,8 @@ class RecordChart {
 public:
     static constexpr int kMaxColumns = 1800;
     static constexpr int kTimeMarkEvery = 60;
+    // Below this contrast with the background a curve is drawn with a rim of the foreground colour.
+    static constexpr double kLeastCurveContrast = 3.0;  // the least for lines and marks to be seen
 
     RecordChart(ui::ViewModel& view, ChartGeometry geometry = {});
 
@@ -79,6 +96,7 @@ public:
     void setBackground(int index);
     ui::Rgb background() const { return background_; }
     ui::Rgb foreground() const { return foreground_; }
+    bool cased(int position) const { return cased_[position]; }
 
     // The store: a value of position p for sample n (recording), with its running extremes.
     void storeValue(int position, std::uint64_t n, std::int16_t value);
@@ -98,6 +116,14 @@ public:
     void fullRedraw(std::uint64_t n);
     // Scale and grid for newest sample n, then the columns from..to (inclusive).
     void redrawColumns(std::uint64_t n, std::uint64_t from, std::uint64_t to);
+
+    // A whole recording: `count` samples from `first` over the plot, each pixel column from the
+    // lowest to the highest value of its samples, with clock times at round times under the axis.
+    // The scale follows what is shown (or the fixed boxes).
+    void drawOverview(const Recording& recording, std::uint64_t first, std::uint64_t count);
+    bool showsOverview() const { return overview_.has_value(); }
+    // The reading at x of the canvas; none off the plot or where nothing is drawn.
+    std::optional<ChartReading> readAt(int x) const;
 
     int cursor() const { return cursor_; }
     int scaleMaximum() const { return max_; }
@@ -119,7 +145,22 @@ private:
     void column(std::uint64_t n);
     void rescanExtremes();
     std::string timeText(std::size_t i) const;
+    int secondOfDay(std::size_t i) const;
     int clampY(int y) const;
+    bool drawn(int p) const { return shown_[p] && addresses_[p] != 0; }
+    void overviewTimeAxis(const Recording& recording, std::uint64_t first, std::uint64_t count);
+    void overviewCurve(int p, const std::vector<ColumnValues>& columns);
+
+    // What the plot shows for the reading under the mouse: the last `drawnColumns_` samples up
+    // to `newest_` (one a column), or a part of a whole recording.
+    struct Overview {
+        const Recording* recording;
+        std::uint64_t first, count;
+    };
+    std::optional<Overview> overview_;
+    std::uint64_t newest_ = 0;
+    int drawnColumns_ = 0;
+    std::array<std::vector<ColumnValues>, kPositions> columns_;
 
     ui::ViewModel& view_;
     ChartCanvas* canvas_ = nullptr;
@@ -131,12 +172,14 @@ private:
     std::array<int, kPositions> largest_{};
     std::array<int, kPositions> smallest_{};
     std::array<int, kPositions> lastPoint_{};
+    std::array<int, kPositions> pointBefore_{};  // the y of the point before the last
     int cursor_ = 0;
     bool fixed_ = false;
     int max_ = 0, min_ = 0, factor_ = 1, offset_ = 0;
     bool divide_ = false;
     ui::Rgb background_ = ui::colors::kWhite;
     ui::Rgb foreground_ = ui::colors::kBlack;
+    std::array<bool, kPositions> cased_{};  // drawn with a rim: too pale (or dark) on the background
 };
 
 }  // namespace korvan::recorder

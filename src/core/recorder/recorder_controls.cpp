@@ -2,6 +2,7 @@
 
 #include "protocol/messages.hpp"
 #include "recorder/record_chart.hpp"
+#include "ui/colour_contrast.hpp"
 
 namespace korvan::recorder {
 
@@ -35,6 +36,8 @@ ui::ControlTable MakeControls() {
     add("CsvBt", Kind::Button, "FilePL", {1, 0}, "CSV").initial.hint = "纪录资料另存为CSV档案";
     add("RePlayBt", Kind::Button, "FilePL", {2, 0}, "重播").initial.hint = "显示记录资料";
     add("ExitBt3", Kind::Button, "FilePL", {3, 0}, "离开").initial.hint = "离开温度记录程序";
+    // The chart as a picture.
+    add("PngBt", Kind::Button, "FilePL", {0, 1, 4, 1}, "另存图档 (PNG)").initial.hint = "图表另存为PNG图档";
 
     add("SampleLb", Kind::Label, "SidePL", {0, 2}, "取样时间");
     add("SampleTime", Kind::Spin, "SidePL", {1, 2}, "1");
@@ -76,7 +79,7 @@ ui::ControlTable MakeControls() {
     for (int k = 0; k < kPositions; ++k) {
         ControlDef& panel = add(Indexed("DevicePL", k), Kind::Label, "ComAddrPL", {k, 0}, "通讯地址 " + std::to_string(k + 1));
         panel.initial.color = kCurveColors[static_cast<std::size_t>(k)];
-        panel.initial.fontColor = colors::kWhite;
+        panel.initial.fontColor = ui::TextColourOn(panel.initial.color);  // black on the light colours
         panel.initial.align = ui::Align::Center;
         add(Indexed("ComAddr", k), Kind::Spin, "ComAddrPL", {k, 1}, k == 0 ? "1" : "0");
         ControlDef& pv = add(Indexed("PV", k), Kind::ValueField, "ComAddrPL", {k, 2});

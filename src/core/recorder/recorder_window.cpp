@@ -86,11 +86,58 @@ void RecorderWindow::RecdImePaint() {
         chart_.clear();
     } else if (engine_.recording()) {
         chart_.fullRedraw(engine_.sampleCounter() > 0 ? engine_.sampleCounter() - 1 : 0);
+    } else if (inReplay_ && zoomed_ && recording_) {
+        chart_.drawOverview(*recording_, zoom_.first(), zoom_.count());
     } else if (inReplay_) {
         redrawAt(position_);
     } else {
         chart_.clear();
     }
+}
+
+void RecorderWindow::PngBtClick() {
+    host_.chooseSaveFile(kPngFilter, "png", [this, alive = alive_](std::optional<std::string> path) {
+        if (!*alive || !path) return;
+        if (!host_.saveChartImage(files::WithExtension(*path, "png"))) host_.showFileError();
+    });
+}
+
+bool RecorderWindow::readWholeFile() {
+    if (recording_ && recording_->size() == reader_.total()) return true;
+    Recording recording;
+    for (std::uint64_t from = 0; from < reader_.total();) {
+        SampleWindow part;
+        if (!reader_.load(from, part) || part.samples.empty()) {
+            host_.showFileError();
+            return false;
+        }
+        for (const Sample& s : part.samples) recording.append(s);
+        from = part.end();
+    }
+    recording_ = std::move(recording);
+    return true;
+}
+
+void RecorderWindow::ChartWheel(int steps, int x) {
+    if (!canZoom() || steps == 0 || !readWholeFile()) return;
+    const ChartGeometry& g = chart_.geometry();
+    if (!zoomed_) {
+        // From what the chart shows: the samples before the position, or the whole file.
+        const std::uint64_t width = static_cast<std::uint64_t>(g.width);
+        const std::uint64_t from = position_ < width ? 0 : position_ - width;
+        zoom_.reset(reader_.total());
+        if (position_ > from) zoom_.show(from, position_ - from);
+        zoomed_ = true;
+    }
+    zoom_.zoom(steps, static_cast<double>(x - g.left) / std::max(g.width, 1));
+    chart_.setAddresses(spinAddresses());
+    chart_.drawOverview(*recording_, zoom_.first(), zoom_.count());
+}
+
+void RecorderWindow::ChartDrag(int columns) {
+    if (!canZoom() || !zoomed_ || !recording_ || columns == 0) return;
+    zoom_.pan(columns, chart_.geometry().width);
+    chart_.drawOverview(*recording_, zoom_.first(), zoom_.count());
 }
 
 // ---- recording ----
@@ -305,6 +352,8 @@ void RecorderWindow::RePlayBtClick(bool down) {
 }
 
 void RecorderWindow::leaveReplay() {
+    recording_.reset();
+    zoomed_ = false;
     timer_.setEnabled(false);
     inReplay_ = false;
     replaying_ = false;
@@ -331,6 +380,7 @@ void RecorderWindow::PlayBtClick(int tag) {
     };
     switch (tag) {
     case 0:
+        unzoom();
         playState_ = PlayState::Playing;
         controls(true);
         view_.setEnabled("RePlayBt", false);
@@ -457,6 +507,7 @@ void RecorderWindow::jump() {
         return;
     }
     position_ = target;
+    unzoom();
     redrawAt(position_);
     showPosition();
 }
@@ -504,6 +555,10 @@ void RecorderWindow::DevicePL0Click(int k) {
     if (addresses[k] == 0) return;
     chart_.setShown(k, !chart_.shown(k));
     view_.setColor(Indexed("ComAddr", k), chart_.shown(k) ? ui::colors::kWhite : ui::colors::kSilver);
+    if (zoomed_ && canZoom()) {
+        RecdImePaint();  // the zoomed view with the curve switched
+        return;
+    }
     const bool replaying = inReplay_ && playState_ != PlayState::Stopped;
     if (!engine_.recording() && !replaying) return;
     if (!chart_.anythingToDraw()) {

@@ -31,6 +31,8 @@ public:
     virtual void chooseSaveFile(const std::string& filter, const std::string& suffix, FileChosen chosen) = 0;
     virtual void chooseOpenFile(const std::string& filter, FileChosen chosen) = 0;
     virtual void closeWindow() = 0;
+    // The chart as the window shows it into a PNG file; false when it could not be written.
+    virtual bool saveChartImage(const std::string& path) = 0;
 };
 
 enum class PlayState { Stopped, Playing, Paused };
@@ -41,6 +43,7 @@ public:
     static constexpr std::int64_t kTypedJumpMs = 2000;   // after the last key in LoopCnt
     static constexpr std::int64_t kTrackJumpMs = 1000;   // after the last move of the track bar
     static constexpr const char* kCsvFilter = "CSV (*.csv)|*.CSV";
+    static constexpr const char* kPngFilter = "PNG (*.png)|*.PNG";
 
     RecorderWindow(shell::AppState& app, serial::Scheduler& scheduler, serial::SerialPort& port, RecorderHost& host,
                    TimeOfDayClock clock = SystemTimeOfDay);
@@ -74,6 +77,14 @@ public:
     void BGColorChange(int index);
     void ScaleTextChange(const std::string& name, const std::string& text);
     void ExitBt3Click() { host_.closeWindow(); }
+    void PngBtClick();
+    // The chart of a replayed file, while it is not playing: the wheel (or + and -) zooms by two a
+    // step around x of the canvas, a drag pans by whole pixel columns. The first zoom reads the
+    // whole file; the view then spans any part of it, down to a few samples over the plot.
+    void ChartWheel(int steps, int x);
+    void ChartDrag(int columns);
+    bool zoomed() const { return zoomed_; }
+    const recorder::ChartZoom& zoom() const { return zoom_; }
     // A fresh canvas must be drawn in full.
     void RecdImePaint();
 
@@ -101,6 +112,9 @@ private:
     void redrawAt(std::uint64_t position);
     void showPosition();
     void exportCsv(const std::string& source);
+    bool canZoom() const { return inReplay_ && playState_ != PlayState::Playing && reader_.total() > 0; }
+    bool readWholeFile();
+    void unzoom() { zoomed_ = false; }
 
     shell::AppState& app_;
     RecorderHost& host_;
@@ -123,6 +137,9 @@ private:
     PlayState playState_ = PlayState::Stopped;
     std::uint64_t position_ = 0;
     std::array<std::int64_t, kPositions> replayFailure_{};
+    std::optional<Recording> recording_;  // the whole replayed file, read at the first zoom
+    recorder::ChartZoom zoom_;
+    bool zoomed_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -2,6 +2,10 @@
 // and the full redraws only where they are due.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "monitor/trend_graph.hpp"
 #include "monitor/window_hooks.hpp"
 #include "support/monitor_rig.hpp"
@@ -70,6 +74,46 @@ TEST(TrendGraph, ScrollsOnePixelASecondAndRedrawsOnlyWhenDue) {
     EXPECT_EQ(rig.canvas.clears, clears) << "the hidden graph draws nothing";
     EXPECT_TRUE(rig.engine->view()["ParaPL"].visible);
     EXPECT_FALSE(rig.engine->view()["DrawIme"].visible);
+}
+
+// Where the graph draws: the curve's segments (white, solid) and the texts.
+struct PlacingCanvas : monitor::TrendCanvas {
+    struct Text {
+        int x, y;
+    };
+    int lowestCurveY = 0;  // the largest y (lowest point on screen) of the curve
+    std::vector<Text> texts;
+    void clear(int, int) override {
+        lowestCurveY = 0;
+        texts.clear();
+    }
+    void line(int x1, int y1, int x2, int y2, ui::Rgb color, bool dotted) override {
+        // The curve goes one pixel right a sample; the axes are longer.
+        if (color == ui::colors::kWhite && !dotted && x2 - x1 == 1) lowestCurveY = std::max({lowestCurveY, y1, y2});
+    }
+    void text(int x, int y, const std::string&, ui::Rgb) override { texts.push_back({x, y}); }
+    void scrollLeft(int, int, int, int) override {}
+};
+
+// The minute marks' labels sit under the whole curve and above the time axis, right of the value
+// axis: a PV that swings over the band (full redraw and one segment a second) covers none.
+TEST(TrendGraph, MinuteLabelsStayOffTheCurve) {
+    TrendRig rig;
+    PlacingCanvas canvas;
+    rig.trend.setCanvas(&canvas);
+    rig.trend.RECORD1Click();
+    const TrendGeometry& g = rig.trend.geometry();
+    for (int second = 0; second < 900; ++second) rig.ticks(1, static_cast<std::uint32_t>(1000 + (second * 37) % 400));
+    for (bool redrawn : {false, true}) {
+        if (redrawn) rig.trend.paint();
+        const int gridTexts = static_cast<int>(std::count_if(canvas.texts.begin(), canvas.texts.end(), [&](const auto& t) { return t.x < g.left; }));
+        ASSERT_GT(static_cast<int>(canvas.texts.size()), gridTexts) << "minute labels drawn";
+        for (const PlacingCanvas::Text& t : canvas.texts) {
+            if (t.x < g.left) continue;  // the value axis' grid labels
+            EXPECT_GT(t.y, canvas.lowestCurveY) << "a minute label at x " << t.x << " over the curve";
+            EXPECT_LE(t.y + 12, g.baseline) << "above the time axis";
+        }
+    }
 }
 
 // The day-long history behind the program editor's PV: a ring per station, oldest first, and the

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "rampsoak/program_curve.hpp"
 #include "rampsoak/program_set.hpp"
@@ -139,6 +142,46 @@ TEST(ProgramCurve, EndsInOliveOrStaysBlank) {
 
     set.time[0] = 0;  // every step of no time, no linked program
     EXPECT_FALSE(ProgramCurve(set, 1000).visible);
+}
+
+// The readout under the mouse gives back what was drawn: at the pixel of each step's end the
+// time and set point of that step, to one pixel's worth where the scale divides.
+TEST(ProgramCurve, ReadoutGivesTheDrawnPoint) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> steps;  // set point (tenths), minutes
+        int width, height;
+        bool decimal;
+    };
+    const Case cases[] = {
+        {"stretched", {{1000, 10}, {1000, 10}, {200, 20}}, 502, 127, false},
+        {"squeezed", {{1234, 600}, {300, 900}, {2500, 300}}, 300, 60, true},
+    };
+    for (const Case& c : cases) {
+        ProgramSet set;
+        set.family = ProgramFamily::Large;
+        set.linkRef(0) = 17;  // end and stop: the path ends in the hold
+        set.lastStepRef(0) = static_cast<int>(c.steps.size()) - 1;
+        for (std::size_t s = 0; s < c.steps.size(); ++s) {
+            set.setPoint[s] = c.steps[s].first;
+            set.time[s] = c.steps[s].second;
+        }
+        const Curve curve = ProgramCurve(set, c.width, c.height);
+        ASSERT_TRUE(curve.visible) << c.name;
+        EXPECT_EQ(curve.decimal, c.decimal) << c.name;
+        int minutes = 0;
+        for (const auto& [tenths, time] : c.steps) {
+            minutes += time;
+            const std::optional<CurveReading> r = ReadCurve(curve, curve.x(minutes));
+            ASSERT_TRUE(r) << c.name << " at " << minutes;
+            EXPECT_NEAR(r->minutes, minutes, curve.xDivides ? curve.xFactor : 0) << c.name;
+            EXPECT_NEAR(r->tenths, tenths, curve.yDivides ? curve.yFactor : 0) << c.name;
+            EXPECT_GE(curve.y(tenths), 2) << c.name << ": no point on the border";
+            EXPECT_LE(curve.y(tenths), c.height - 3) << c.name << ": no point on the border";
+        }
+        EXPECT_FALSE(ReadCurve(curve, -1)) << c.name;
+        EXPECT_FALSE(ReadCurve(curve, c.width)) << c.name << ": past the hold";
+    }
 }
 
 }  // namespace

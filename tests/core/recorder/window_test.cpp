@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "protocol/messages.hpp"
+#include "recorder/recorder_controls.hpp"
 #include "recorder/recorder_window.hpp"
+#include "ui/colour_contrast.hpp"
 #include "support/recorder_rig.hpp"
 
 namespace korvan::testing {
@@ -45,6 +47,12 @@ struct FakeRecorderHost : recorder::RecorderHost {
     void chooseSaveFile(const std::string&, const std::string&, FileChosen chosen) override { choose(chosen); }
     void chooseOpenFile(const std::string&, FileChosen chosen) override { choose(chosen); }
     void closeWindow() override {}
+    std::vector<std::string> images;  // the chart saved as PNG
+    bool imageWritable = true;
+    bool saveChartImage(const std::string& path) override {
+        images.push_back(path);
+        return imageWritable;
+    }
     void choose(const FileChosen& chosen) {
         std::optional<std::string> f;
         if (!files.empty()) {
@@ -148,6 +156,37 @@ TEST(RecordChart, DrawsOneColumnPerSampleAndScrollsWhenFull) {
     chart.update(721);
     EXPECT_EQ(w.canvas.fills, fills + 1);
     EXPECT_GE(chart.scaleMaximum(), 900);
+}
+
+// The captions of the ten positions read well on their curve colours (4.5:1 at least), and a
+// curve that hardly shows on the background gets a rim in the foreground colour.
+TEST(RecordChart, CaptionsAndPaleCurvesStandOut) {
+    for (int k = 0; k < recorder::kPositions; ++k) {
+        const ui::ControlDef* caption = nullptr;
+        for (const ui::ControlDef& def : recorder::RecorderControls())
+            if (def.name == recorder::Indexed("DevicePL", k)) caption = &def;
+        ASSERT_NE(caption, nullptr) << k;
+        EXPECT_GE(ui::Contrast(caption->initial.fontColor, caption->initial.color), 4.5) << caption->name;
+    }
+    WindowRig w;
+    recorder::RecordChart& chart = w.window->chart();
+    struct Case {
+        int background;  // index of the colour box
+        std::vector<int> cased;
+    };
+    const Case cases[] = {
+        {15, {8, 9}},        // white: the medium gray and the sky blue
+        {0, {1, 2, 5, 6}},   // black: navy, purple, blue, maroon
+        {11, {8, 9}},        // yellow
+    };
+    for (const Case& c : cases) {
+        chart.setBackground(c.background);
+        std::vector<int> cased;
+        for (int k = 0; k < recorder::kPositions; ++k)
+            if (chart.cased(k)) cased.push_back(k);
+        EXPECT_EQ(cased, c.cased) << recorder::kBackgroundColors[static_cast<std::size_t>(c.background)].name;
+        for (int k : c.cased) EXPECT_LT(ui::Contrast(recorder::kCurveColors[static_cast<std::size_t>(k)], chart.background()), 3.0);
+    }
 }
 
 // An armed file that cannot be created is reported once, and the recording goes on.
@@ -281,6 +320,83 @@ TEST(RecorderWindow, RecordThenReplayWithJumpsAndClamps) {
     w.window->RePlayBtClick(false);
     EXPECT_FALSE(w.window->inReplay());
     EXPECT_TRUE(w.view()["BackGndP"].visible);
+}
+
+// A replayed file, paused or stopped, zooms around the mouse and pans over the whole file; playing
+// or a jump goes back to the columns before the position.
+TEST(RecorderWindow, ReplayZoomsAndPansOverTheWholeFile) {
+    TempFile rec("zoom.rec");
+    {
+        recorder::RecordWriter writer;
+        recorder::RecordHeader header;
+        header.addresses = {3};
+        ASSERT_TRUE(writer.create(rec.path, header));
+        for (int n = 0; n < 10000; ++n) {
+            recorder::Sample s;
+            s.words[0] = static_cast<std::uint16_t>(n / 10);
+            s.time = {1, n / 60 % 60, n % 60, 0};
+            ASSERT_TRUE(writer.append(s));
+        }
+    }
+    WindowRig w;
+    const recorder::ChartGeometry& g = w.window->chart().geometry();
+    w.window->ChartWheel(1, g.left);
+    EXPECT_FALSE(w.window->zoomed()) << "nothing to zoom before a file is replayed";
+    w.host.files.push_back(rec.path);
+    w.window->RePlayBtClick(true);
+    w.window->LoopCntKeyUp("5000", true);
+    // The first step in starts from what the chart shows: the 720 samples before 5000.
+    w.window->ChartWheel(1, g.left + g.width);
+    ASSERT_TRUE(w.window->zoomed());
+    EXPECT_EQ(w.window->zoom().first(), 4640u);
+    EXPECT_EQ(w.window->zoom().count(), 360u);
+    EXPECT_TRUE(w.window->chart().showsOverview());
+    // Out to the whole file: the reading at the right edge is its last sample.
+    w.window->ChartWheel(-10, g.left);
+    EXPECT_EQ(w.window->zoom().count(), 10000u);
+    std::optional<recorder::ChartReading> r = w.window->chart().readAt(g.left + g.width - 1);
+    ASSERT_TRUE(r);
+    EXPECT_GE(r->sample, 10000u - 10000u / 720);
+    EXPECT_EQ(r->values[0], static_cast<std::int16_t>(r->sample / 10));
+    // In again at the left, then dragged half a plot to the right: earlier samples come in.
+    w.window->ChartWheel(3, g.left);
+    EXPECT_EQ(w.window->zoom().first(), 0u);
+    EXPECT_EQ(w.window->zoom().count(), 1250u);
+    w.window->ChartDrag(g.width / 2);
+    EXPECT_EQ(w.window->zoom().first(), 625u);
+    r = w.window->chart().readAt(g.left);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->sample, 625u);
+    EXPECT_EQ(r->time, "1:10:25");
+    EXPECT_EQ(w.host.fileErrors, 0);
+    // Playing shows the columns before the position again.
+    w.window->PlayBtClick(0);
+    EXPECT_FALSE(w.window->zoomed());
+    w.window->ChartWheel(1, g.left);
+    EXPECT_FALSE(w.window->zoomed()) << "no zoom while it plays";
+    w.window->PlayBtClick(1);
+    w.window->ChartWheel(1, g.left);
+    EXPECT_TRUE(w.window->zoomed());
+    w.window->LoopCntKeyUp("100", true);
+    EXPECT_FALSE(w.window->zoomed());
+    EXPECT_FALSE(w.window->chart().showsOverview());
+}
+
+// The chart saved as PNG: the name gets its extension, a file that cannot be written is reported.
+TEST(RecorderWindow, SavesTheChartAsPng) {
+    WindowRig w;
+    w.host.files.push_back("/somewhere/chart");
+    w.window->PngBtClick();
+    ASSERT_EQ(w.host.images.size(), 1u);
+    EXPECT_EQ(w.host.images[0], "/somewhere/chart.png");
+    EXPECT_EQ(w.host.fileErrors, 0);
+    w.host.imageWritable = false;
+    w.host.files.push_back("/somewhere/chart.png");
+    w.window->PngBtClick();
+    EXPECT_EQ(w.host.images.size(), 2u);
+    EXPECT_EQ(w.host.fileErrors, 1);
+    w.window->PngBtClick();  // cancelled: nothing
+    EXPECT_EQ(w.host.images.size(), 2u);
 }
 
 TEST(RecorderWindow, CounterText) {
