@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -156,8 +157,15 @@ TEST_F(PtyPortTest, BytesBetweenTwoExchangesAreNotTakenForTheSecondReply) {
         ASSERT_TRUE(loop_.runUntil([&] { return result.has_value(); }, 1000 * serial::kTickMs));
         EXPECT_EQ(result->outcome, serial::Outcome::Exception) << "round " << round;
         EXPECT_EQ(result->exceptionCode, 2) << "round " << round;
-        // A whole, well-formed answer nobody asked for, left in the driver before the next request.
+        // A whole, well-formed answer nobody asked for, in the driver before the next request (the
+        // pty hands bytes on from a kernel worker: wait until they are there).
         writeMaster(refusal4);
+        int waiting = 0;
+        for (int ms = 0; ms < kBoundMs && waiting < 5; ++ms) {
+            ASSERT_EQ(::ioctl(port_->nativeHandle(), FIONREAD, &waiting), 0);
+            if (waiting < 5) ::usleep(1000);
+        }
+        ASSERT_EQ(waiting, 5);
     }
 }
 
