@@ -182,7 +182,10 @@ TEST(RecorderWindow, ReplayedFileZoomsPansReadsAndSavesAsPng) {
     EXPECT_EQ(dialog->logic().zoom().count(), 9000u);
 
     // The reading under the mouse: the time first, then one line per curve, in its colour.
-    QTest::mouseMove(&chart, QPoint(g.left + 360, 100));
+    // A move event of its own: where QTest puts the cursor depends on the window's place on the screen.
+    const QPointF at(g.left + 360, 100);
+    QMouseEvent move(QEvent::MouseMove, at, chart.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&chart, &move);
     rig.flush();
     const std::optional<recorder::ChartReading> reading = dialog->logic().chart().readAt(g.left + 360);
     ASSERT_TRUE(reading);
