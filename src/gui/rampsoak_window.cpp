@@ -133,6 +133,10 @@ void RampSoakWindow::sizeForFamily() {
     for (int c = 1; c <= shape.programs; ++c) table_->setColumnWidth(c, room / shape.programs);
     table_->verticalHeader()->setDefaultSectionSize(20);
     curve_->setFixedSize(logic_->curveWidth(), rampsoak::kCurveViewHeight);
+    // The curve's room is kept while it is hidden: the window is sized once, for the curve too.
+    QSizePolicy keep = curve_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    curve_->setSizePolicy(keep);
     // On a low screen the table's rows scroll, so that the curve, the progress and the buttons
     // under it stay in sight.
     const QMargins frame = FrameMargins(*this);
