@@ -3,8 +3,10 @@
 # (addresses 1..4 of the demo line: RX1, RX2, RX5, RX7), on a bare X server. 90 rounds of 20 s
 # make the half-hour soak of its memory.
 #
-#   bench/monitor_cpu_share.sh BUILD_DIR [ROUNDS] [SECONDS]
+#   bench/monitor_cpu_share.sh BUILD_DIR [ROUNDS] [SECONDS] [trend]
 #
+# With "trend" the monitor shows the trend graph (检视 > 量测值纪录图形) in place of the parameter
+# panel while it is measured.
 # BUILD_DIR holds korvan (configured with KORVAN_BUILD_GUI=ON). Needs Xvfb, xdotool and
 # ImageMagick's import. Prints the share of one CPU used by korvan and by Xvfb in each of ROUNDS
 # (default 5) windows of SECONDS (default 20), then their medians, and leaves a screenshot of the
@@ -15,6 +17,7 @@ set -euo pipefail
 build=${1:?usage: $0 BUILD_DIR [ROUNDS] [SECONDS]}
 rounds=${2:-5}
 seconds=${3:-20}
+view=${4:-}
 display=:${KORVAN_BENCH_DISPLAY:-57}
 work=$(mktemp -d)
 xvfb_pid=
@@ -48,6 +51,12 @@ for i in 1 2 3 4; do
     sleep 0.3
 done
 sleep 5   # identification and the first parameter steps
+if [[ $view == trend ]]; then
+    xdotool mousemove 103 9 click 1   # 检视
+    sleep 1
+    xdotool mousemove 150 55 click 1  # 量测值纪录图形
+    sleep 2
+fi
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }

@@ -125,6 +125,13 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+#ifndef Q_OS_WIN
+    // The monitor wakes the event loop many times a second; Qt's own loop costs less per wake-up
+    // than GLib's (1.4 % against 2.0 % of a CPU polling four stations). Dialogs are then Qt's own
+    // too: a desktop's native ones would need GLib's loop to run.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(shell::kApplicationTitle));
     QApplication::setApplicationVersion(KORVAN_VERSION);
