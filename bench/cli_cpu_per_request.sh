@@ -25,10 +25,15 @@ pty=$(head -n1 "$sim_out")
 # Runs a command to its end (its output on stdout); prints its CPU seconds (user + system, to the
 # microsecond) on fd 3.
 cpu_seconds() {
+    # Before and after: the interpreter may have been started by a wrapper whose own children
+    # count among its children already.
     python3 -c 'import os, resource, subprocess, sys
+def used():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+before = used()
 subprocess.run(sys.argv[1:])
-r = resource.getrusage(resource.RUSAGE_CHILDREN)
-os.write(3, b"%f\n" % (r.ru_utime + r.ru_stime))' "$@"
+os.write(3, b"%f\n" % (used() - before))' "$@"
 }
 
 korvan_run() {

@@ -52,11 +52,16 @@ stop_sim() { kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; s
 measured() {
     local out=$1
     shift
+    # Before and after: the interpreter may have been started by a wrapper whose own children
+    # count among its children already.
     python3 -c 'import resource, subprocess, sys
+def used():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+before = used()
 with open(sys.argv[1], "w") as out:
     subprocess.run(sys.argv[2:], stdout=out, stderr=subprocess.DEVNULL)
-r = resource.getrusage(resource.RUSAGE_CHILDREN)
-print("%f" % (r.ru_utime + r.ru_stime))' "$out" "$@"
+print("%f" % (used() - before))' "$out" "$@"
 }
 
 # Each runner: RUNNER LINE ADDRS [OPTIONS] -> "ratio gapped_ratio cpu_per_1000 requests"
