@@ -65,8 +65,11 @@ int Run(const SetArgs& args, Io& io) {
     if (!engine.state().connected(0)) return kExitUsage;  // the port could not be opened; the engine said why
 
     std::optional<monitor::ReplyError> outcome;
-    engine.queueWrite(*reg, static_cast<std::uint16_t>(*value), false,
-                      [&outcome](const monitor::ReplyError& e) { outcome = e; });
+    // The first outcome is the answer: a refused write is not sent again behind the report.
+    engine.queueWrite(*reg, static_cast<std::uint16_t>(*value), false, [&outcome, &engine](const monitor::ReplyError& e) {
+        outcome = e;
+        engine.withdrawWrite();
+    });
     // A write goes out at the next turn; a silent controller is dropped after four time-outs.
     rig->runUntil([&] { return outcome.has_value() || !engine.state().connected(0); }, 60'000);
     const std::string deviceError = rig->port().lastError();

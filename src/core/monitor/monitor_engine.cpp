@@ -189,6 +189,11 @@ void MonitorEngine::queueWrite(std::uint16_t reg, std::uint16_t value, bool unlo
     if (unlockFirst && !state_.unlockDone) state_.factoryUnlockPending = true;
 }
 
+void MonitorEngine::withdrawWrite() {
+    writeDone_ = {};
+    state_.writePending = state_.securityWritePending = state_.factoryUnlockPending = false;
+}
+
 void MonitorEngine::queueSecurityWrite(std::uint16_t reg, std::uint16_t value) {
     queueWrite(reg, value);
     state_.securityWritePending = true;

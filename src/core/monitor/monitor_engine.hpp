@@ -89,6 +89,9 @@ public:
     // ---- MonitorAccess ----
     const MonitorState& state() const override { return state_; }
     void queueWrite(std::uint16_t reg, std::uint16_t value, bool unlockFirst = false, WriteDone done = {}) override;
+    // Takes back the write waiting in the slot, as a caller that reports the first outcome and
+    // stops does from its `done`: a refused write is otherwise sent again at the next turn.
+    void withdrawWrite();
     void queueSecurityWrite(std::uint16_t reg, std::uint16_t value) override;
     void requestLongTimeoutOnce() override { state_.longTimeoutOnce = true; }
     [[nodiscard]] Subscription subscribe(MonitorObserver& observer) override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,29 @@ TEST(EngineExceptions, FourthReadExceptionInARowMovesThePollOn) {
     EXPECT_EQ(rig.state().errorCounts.readExceptions, 0);
     EXPECT_TRUE(rig.state().connected(0));
     EXPECT_EQ(rig.observer.count(EventKind::Error), 4);
+}
+
+// A refused write is sent again at the next turns (up to the fourth refusal) unless its caller
+// takes it back when it hears the first outcome, as korvan-cli set does.
+TEST(EngineWrites, AWriteTakenBackAtItsRefusalIsNotSentAgain) {
+    for (const bool withdraw : {false, true}) {
+        LineRig rig(kRtu);
+        rig.add(sim::Family::RX1, 1);
+        rig.connect(0, 1);
+        ASSERT_TRUE(rig.runRequests(5));
+        std::optional<monitor::ReplyError> outcome;
+        rig.engine->queueWrite(0x0FFF, 1, false, [&](const monitor::ReplyError& e) {
+            outcome = e;
+            if (withdraw) rig.engine->withdrawWrite();
+        });
+        ASSERT_TRUE(rig.clock.runUntil([&] { return outcome.has_value(); }, 2000));
+        EXPECT_EQ(outcome->state, monitor::ErrorState::Exception);
+        ASSERT_TRUE(rig.runRequests(6));
+        const auto writes = std::count_if(rig.port->requests.begin(), rig.port->requests.end(),
+                                          [](const Request& r) { return r.function == 6; });
+        if (withdraw) EXPECT_EQ(writes, 1);
+        else EXPECT_GT(writes, 1) << "the design's retries";
+    }
 }
 
 TEST(EngineWrites, SingleWriteIsSentBeforeThePollAndTheParametersAreReadAgain) {
