@@ -27,9 +27,11 @@ MenuWindow::MenuWindow(monitor::MonitorEngine& engine, QWidget* parent) : QWidge
     build.build(menusetup::MenuLogic::Controls());
     auto* table = build.get<QTableWidget>("MenuTable");
     table->setColumnCount(menusetup::kTableColumns);
-    table->horizontalHeader()->setDefaultSectionSize(64);
-    table->verticalHeader()->setDefaultSectionSize(24);
-    table->setMinimumSize(64 * menusetup::kTableColumns + 20, 24 * 20);
+    // The design's cells, grown with the program's font.
+    const int column = FontScaled(64), row = FontScaled(24);
+    table->horizontalHeader()->setDefaultSectionSize(column);
+    table->verticalHeader()->setDefaultSectionSize(row);
+    table->setMinimumSize(column * menusetup::kTableColumns + FontScaled(20), row * 20);
 
     using L = menusetup::MenuLogic;
     auto button = [this](const char* name, void (L::*handler)()) {

@@ -120,18 +120,19 @@ void RampSoakWindow::focusEditor() {
 void RampSoakWindow::sizeForFamily() {
     const bool large = logic_->family() == rampsoak::ProgramFamily::Large;
     const auto& shape = rampsoak::Shape(logic_->family());
-    const int tableWidth = large ? 961 : 515;
-    const int tableHeight = large ? 759 : 422;
+    // The design's sizes, grown with the program's font.
+    const int tableWidth = FontScaled(large ? 961 : 515);
+    const int tableHeight = FontScaled(large ? 759 : 422);
     table_->setColumnCount(shape.programs + 1);
     table_->setFixedSize(tableWidth, tableHeight);
     // The columns share the width left beside the row captions and a scroll bar, so the rows
     // scroll up and down only.
-    constexpr int kCaptionColumn = 80;
-    const int room = tableWidth - kCaptionColumn - table_->verticalScrollBar()->sizeHint().width() - 2 * table_->frameWidth();
+    const int captionColumn = FontScaled(80);
+    const int room = tableWidth - captionColumn - table_->verticalScrollBar()->sizeHint().width() - 2 * table_->frameWidth();
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table_->setColumnWidth(0, kCaptionColumn);
+    table_->setColumnWidth(0, captionColumn);
     for (int c = 1; c <= shape.programs; ++c) table_->setColumnWidth(c, room / shape.programs);
-    table_->verticalHeader()->setDefaultSectionSize(20);
+    table_->verticalHeader()->setDefaultSectionSize(FontScaled(20));
     curve_->setFixedSize(logic_->curveWidth(), rampsoak::kCurveViewHeight);
     // The curve's room is kept while it is hidden: the window is sized once, for the curve too.
     QSizePolicy keep = curve_->sizePolicy();
@@ -141,7 +142,7 @@ void RampSoakWindow::sizeForFamily() {
     // under it stay in sight.
     const QMargins frame = FrameMargins(*this);
     const int excess = sizeHint().height() - (FreeScreenArea().height() - frame.top() - frame.bottom());
-    if (excess > 0) table_->setFixedHeight(std::max(kLeastTableHeight, tableHeight - excess));
+    if (excess > 0) table_->setFixedHeight(std::max(FontScaled(kLeastTableHeight), tableHeight - excess));
 }
 
 void RampSoakWindow::open() {

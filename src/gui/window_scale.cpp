@@ -9,6 +9,11 @@
 #include <algorithm>
 
 namespace korvan::gui {
+namespace {
+
+double g_fontScale = 1.0;
+
+}  // namespace
 
 QRect FreeScreenArea() {
     if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->availableGeometry();
@@ -33,9 +38,14 @@ void ChooseApplicationFont(QApplication& app) {
             break;
         }
     }
-    font.setPointSizeF(font.pointSizeF() * FontScale(FreeScreenArea().height()));
+    g_fontScale = FontScale(FreeScreenArea().height());
+    font.setPointSizeF(font.pointSizeF() * g_fontScale);
     app.setFont(font);
 }
+
+double ApplicationFontScale() { return g_fontScale; }
+
+int FontScaled(int pixels) { return static_cast<int>(pixels * g_fontScale + 0.5); }
 
 QRect CentredWithin(const QSize& size, const QRect& anchor, const QRect& free) {
     const QSize fitted = size.boundedTo(free.size());

@@ -28,6 +28,11 @@ double FontScale(int freeHeight);
 // The program's font: one that holds the Chinese texts, at the size the screen calls for.
 void ChooseApplicationFont(QApplication& app);
 
+// What ChooseApplicationFont multiplied the font by (1 until it runs): sizes laid out for the
+// text in pixels (table columns and rows) grow by it too.
+double ApplicationFontScale();
+int FontScaled(int pixels);
+
 // Sizes `window` to what its contents ask for, at most the free screen, centres it on `anchor`
 // (the screen when null) within the free screen, and keeps that size: what the window shows
 // later (a progress bar, a longer text) does not make it grow.
