@@ -7,16 +7,27 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 
 namespace korvan::testing {
 
-// The offscreen platform with a screen of 1280 x 800 at 96 dots per inch.
+// The offscreen platform with a screen of 1280 x 800 at 96 dots per inch. The screen file has
+// one fixed name and content: test processes running side by side share it, and a missing or
+// different one is replaced whole (written aside, then renamed), so no process reads half a file.
 inline QByteArray OffscreenPlatform() {
-    const QString path = QDir::temp().filePath(QStringLiteral("korvan-offscreen-%1.json").arg(QCoreApplication::applicationPid()));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(R"({"screens": [{"name": "offscreen", "x": 0, "y": 0, "width": 1280, "height": 800,)"
-                   R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    static const QByteArray kScreens =
+        R"({"screens": [{"name": "offscreen", "x": 0, "y": 0, "width": 1280, "height": 800,)"
+        R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    const QString path = QDir::temp().filePath(QStringLiteral("korvan-offscreen-1280x800.json"));
+    QFile existing(path);
+    if (!existing.open(QIODevice::ReadOnly) || existing.readAll() != kScreens) {
+        existing.close();
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(kScreens);
+            file.commit();
+        }
+    }
     return "offscreen:configfile=" + path.toLocal8Bit();
 }
 
