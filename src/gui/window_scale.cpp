@@ -43,8 +43,6 @@ void ChooseApplicationFont(QApplication& app) {
     app.setFont(font);
 }
 
-double ApplicationFontScale() { return g_fontScale; }
-
 int FontScaled(int pixels) { return static_cast<int>(pixels * g_fontScale + 0.5); }
 
 QRect CentredWithin(const QSize& size, const QRect& anchor, const QRect& free) {

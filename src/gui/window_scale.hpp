@@ -28,9 +28,8 @@ double FontScale(int freeHeight);
 // The program's font: one that holds the Chinese texts, at the size the screen calls for.
 void ChooseApplicationFont(QApplication& app);
 
-// What ChooseApplicationFont multiplied the font by (1 until it runs): sizes laid out for the
-// text in pixels (table columns and rows) grow by it too.
-double ApplicationFontScale();
+// `pixels` of a size laid out for the text (table columns and rows), grown by what
+// ChooseApplicationFont multiplied the font by (1 until it runs).
 int FontScaled(int pixels);
 
 // Sizes `window` to what its contents ask for, at most the free screen, centres it on `anchor`

@@ -127,36 +127,23 @@ void TermiosSerialPort::discardDeviceInput() {
 // VMIN with VTIME 0: the driver reports the descriptor readable only once that many bytes are
 // there, so a reply wakes the loop once instead of once per byte. Changed only when it differs
 // from the one in force, from the attributes kept since the line settings were set.
-void TermiosSerialPort::applyWakeThreshold(std::size_t bytes) {
-    bytes = std::min<std::size_t>(bytes, 255);
-    if (fd_ < 0 || !appliedKnown_ || bytes == wakeThreshold_) return;
-    termios t = applied_;
-    t.c_cc[VMIN] = static_cast<cc_t>(bytes);
-    t.c_cc[VTIME] = 0;
-    if (setAttributes(t)) {
-        applied_ = t;
-        wakeThreshold_ = bytes;
-    }
-}
+void TermiosSerialPort::applyWakeThreshold(std::size_t bytes) { changeWakeThreshold(bytes, false); }
 
 // Before each request: the flush and a new threshold in one call to the driver where both are due.
 void TermiosSerialPort::discardDeviceInputAndWakeAt(std::size_t bytes) {
+    if (!changeWakeThreshold(bytes, true)) discardDeviceInput();
+}
+
+bool TermiosSerialPort::changeWakeThreshold(std::size_t bytes, bool flushInput) {
     bytes = std::min<std::size_t>(bytes, 255);
-    if (fd_ < 0) return;
-    if (!appliedKnown_ || bytes == wakeThreshold_) {
-        discardDeviceInput();
-        applyWakeThreshold(bytes);
-        return;
-    }
+    if (fd_ < 0 || !appliedKnown_ || bytes == wakeThreshold_) return false;
     termios t = applied_;
     t.c_cc[VMIN] = static_cast<cc_t>(bytes);
     t.c_cc[VTIME] = 0;
-    if (setAttributes(t, true)) {
-        applied_ = t;
-        wakeThreshold_ = bytes;
-    } else {
-        discardDeviceInput();
-    }
+    if (!setAttributes(t, flushInput)) return false;
+    applied_ = t;
+    wakeThreshold_ = bytes;
+    return true;
 }
 
 bool TermiosSerialPort::setAttributes(const termios& t, bool flushInput) {

@@ -61,6 +61,9 @@ private:
     // Empty when the settings were applied, else the reason.
     std::string configure();
     // Sets `t` as the line's attributes now; true when the driver took them.
+    // Sets VMIN to `bytes` where it differs from the one in force (dropping the input in the same
+    // call with `flushInput`); false when nothing was set.
+    bool changeWakeThreshold(std::size_t bytes, bool flushInput);
     // `flushInput`: the driver drops the input it holds as it takes the attributes, in the same call.
     bool setAttributes(const termios& t, bool flushInput = false);
     void onReadable(short revents);
