@@ -8,6 +8,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev   # options of the command-line programs, their JSON output
   fonts-wqy-microhei     # the Chinese texts need a CJK font
   qt6-translations-l10n  # Qt's own dialogs and buttons in Chinese (qtbase_zh_CN.qm)
+  qt6-tools-dev qt6-l10n-tools  # lupdate and lrelease: the English interface's .ts files into .qm
   mbpoll socat           # third-party Modbus client and pty tools for the end-to-end tests
   xvfb xauth             # a display for the GUI where there is none
   clang libclang-rt-14-dev  # libFuzzer and the sanitizers of the fuzz targets (fuzz/run.sh)

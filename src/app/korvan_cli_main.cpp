@@ -9,12 +9,34 @@
 #endif
 
 #include "cli/commands.hpp"
+#include "cmdline/language.hpp"
 #include "cmdline/usage.hpp"
+#include "settings_file.hpp"
 
 namespace {
 
 using namespace korvan;
 using namespace korvan::cli;
+
+int RunCommand(const CommandLine& line, Io& io) {
+    for (const auto& [sub, run] : line.commands) {
+        if (sub->parsed()) return run(io);
+    }
+    throw cmdline::UsageError("give a command");
+}
+
+// Runs the command parsed, in the language chosen: in English through streams that put every
+// Chinese text written into English.
+int Run(const CommandLine& line, Io& io) {
+    const std::string setting = platform::ReadSettingsFile(platform::SettingsFilePath()).settings.language;
+    if (cmdline::UseLanguage(line.language, setting, io.err, "korvan-cli") == text::Language::English) {
+        cmdline::LocalizedStream out(io.out);
+        cmdline::LocalizedStream err(io.err);
+        Io english{out, err, io.progress};
+        return RunCommand(line, english);
+    }
+    return RunCommand(line, io);
+}
 
 int Main(int argc, char* argv[], Io& io) {
     const std::unique_ptr<CommandLine> line = MakeCommandLine();
@@ -22,10 +44,7 @@ int Main(int argc, char* argv[], Io& io) {
     try {
         app.parse(argc, argv);
         io.progress = line->progressMode();
-        for (auto& [sub, run] : line->commands) {
-            if (sub->parsed()) return run(io);
-        }
-        throw cmdline::UsageError("give a command");
+        return Run(*line, io);
     } catch (const CLI::ParseError& stop) {
         return cmdline::Finish(app, stop, io.out, io.err);
     }

@@ -22,6 +22,7 @@
 #include "settings_file.hpp"
 #include "protocol/comm_settings.hpp"
 #include "text/display_text.hpp"
+#include "text/language.hpp"
 #include "qt/qt_scheduler.hpp"
 #include "qt/qt_serial_port.hpp"
 #include "serial/com_port_table.hpp"
@@ -112,7 +113,11 @@ int main(int argc, char* argv[]) {
     QCommandLineOption rtuPause("rtu-pause",
                                 "Pause in ms before an RTU request when the monitor polls several stations (default 21; 0: none).",
                                 "ms");
-    parser.addOptions({version, demo, portMap, settingsDir, rtuPause});
+    QCommandLineOption language("lang",
+                                "zh (Chinese) or en (English); else KORVAN_LANG, the settings file's language or the "
+                                "system's locale say, and Chinese when none does.",
+                                "lang");
+    parser.addOptions({version, demo, portMap, settingsDir, rtuPause, language});
     if (ParsedBeforeStart(parser, argc, argv) && parser.isSet(version)) {
         std::printf("korvan %s\n", KORVAN_VERSION);
         return 0;
@@ -133,13 +138,22 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 #endif
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(shell::kApplicationTitle));
     QApplication::setApplicationVersion(KORVAN_VERSION);
     parser.process(app);
+    if (parser.isSet(language) && !text::ParseLanguage(parser.value(language).toStdString())) {
+        std::fprintf(stderr, "korvan: --lang wants zh or en\n");
+        return 2;
+    }
+    // The settings file: a missing or malformed one leaves the built-in values, with a warning.
+    const shell::SettingsRead settings = platform::ReadSettingsFile(platform::SettingsFilePath());
+    if (!settings.warning.empty()) std::fprintf(stderr, "korvan: %s\n", settings.warning.c_str());
+    const text::LanguageChoice chosen = text::ChooseLanguage(
+        text::ProcessLanguageSources(parser.value(language).toStdString(), settings.settings.language));
+    if (!chosen.problem.empty()) std::fprintf(stderr, "korvan: %s, passed over\n", chosen.problem.c_str());
+    if (!gui::InstallLanguage(app, chosen.language))
+        std::fprintf(stderr, "korvan: the English translation could not be loaded\n");
+    QApplication::setApplicationName(gui::Shown(shell::kApplicationTitle));
     gui::ChooseApplicationFont(app);
-    // Qt's dialogs and buttons speak Chinese with the program; without the translation they stay in
-    // English and the program runs all the same.
-    gui::InstallQtTranslations(app);
 
     platform::QtScheduler scheduler;
     shell::AppState state;
@@ -165,12 +179,8 @@ int main(int argc, char* argv[]) {
         transferJournal.emplace(platform::JournalFilePath(), [] { return QDateTime::currentMSecsSinceEpoch(); });
         state.journal = &*transferJournal;
     }
-    {
-        // The settings file: a missing or malformed one leaves the built-in values, with a warning.
-        const shell::SettingsRead settings = platform::ReadSettingsFile(platform::SettingsFilePath());
-        if (!settings.warning.empty()) std::fprintf(stderr, "korvan: %s\n", settings.warning.c_str());
-        state.panelSettings = settings.settings;
-    }
+    state.panelSettings = settings.settings;
+    state.userSettingsFile = platform::SettingsFilePath();
     Ports ports = parser.isSet(demo) ? makeDemoPorts(scheduler, state)
                                      : makeRealPorts(scheduler, state, parser.value(portMap));
 

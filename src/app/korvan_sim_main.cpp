@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "cmdline/language.hpp"
 #include "cmdline/options.hpp"
 #include "cmdline/usage.hpp"
 #include "posix/event_loop.hpp"
@@ -83,6 +84,7 @@ struct Options {
     std::optional<double> speed;
     std::optional<std::uint64_t> seed;
     std::optional<UpdateFileRequest> updateFile;  // write it and end, serving nothing
+    std::string language;                          // --lang
 };
 
 void DeclareOptions(CLI::App& app, Options& options) {
@@ -143,6 +145,7 @@ void DeclareOptions(CLI::App& app, Options& options) {
                        "controller at version 3.45) to FILE and end, e.g. rx5:update.ku"},
                       options.updateFile,
                       cmdline::ValueKind<UpdateFileRequest>{ParseUpdateFileRequest, "FAMILY:FILE with FAMILY rx2 or rx5"});
+    cmdline::AddLanguageOption(app, options.language);
 }
 
 // What holds between options: one controller per address, and faults only where a controller is.
@@ -175,6 +178,7 @@ std::variant<Options, int> ParseArguments(int argc, char** argv) {
     try {
         app.parse(argc, argv);
         CheckTogether(options);
+        cmdline::UseLanguage(options.language, "", std::cerr, "korvan-sim");
     } catch (const CLI::ParseError& stop) {
         return cmdline::Finish(app, stop, std::cout, std::cerr);
     }

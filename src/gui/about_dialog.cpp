@@ -1,4 +1,5 @@
 #include "gui/about_dialog.hpp"
+#include "gui/qt_translations.hpp"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -13,7 +14,7 @@ constexpr int kDesignWidth = 282;
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("ABOUT");
-    setWindowTitle(QStringLiteral("关于本程序"));
+    setWindowTitle(Shown("关于本程序"));
     // Only the close button of the title bar, and on top of the main window.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
@@ -23,7 +24,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(picture, 0, Qt::AlignHCenter);
     for (const char* text : {"Korvan数字控制器通讯程序", "仅供RX1,RX2,RX5.RX7系列使用", "软件版本 1.0.0.16",
                              "建议使用最佳屏幕分辨率 800 x 600"}) {
-        auto* label = new QLabel(QString::fromUtf8(text), this);
+        auto* label = new QLabel(Shown(text), this);
         label->setAlignment(Qt::AlignCenter);
         layout->addWidget(label);
     }

@@ -1,4 +1,5 @@
 #include "gui/curve_painter.hpp"
+#include "gui/qt_translations.hpp"
 
 #include <QFontMetrics>
 #include <QLine>
@@ -105,8 +106,8 @@ void PaintCurve(QPainter& painter, const rampsoak::Curve& curve, int width, int 
     const rampsoak::CurvePlotArea a = rampsoak::CurvePlotArea::ForView(width, height);
     PaintAxes(painter, curve, a);
     int x = a.left + 40;
-    x = LegendEntry(painter, x, a.top / 2, FromBgr(rampsoak::kCurveGreen), QString::fromUtf8("设定曲线"));
-    if (!actual.empty()) LegendEntry(painter, x, a.top / 2, Qt::red, QString::fromUtf8("实际 PV"));
+    x = LegendEntry(painter, x, a.top / 2, FromBgr(rampsoak::kCurveGreen), Shown("设定曲线"));
+    if (!actual.empty()) LegendEntry(painter, x, a.top / 2, Qt::red, Shown("实际 PV"));
     painter.save();
     painter.translate(a.left, a.top);
     PaintCurveLines(painter, curve, a.width, a.height, actual);

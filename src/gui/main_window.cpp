@@ -1,5 +1,8 @@
 #include "gui/main_window.hpp"
 
+#include "settings_file.hpp"
+#include "gui/qt_translations.hpp"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -102,6 +105,8 @@ void MainWindow::connectCommands(const WindowBuilder& build) {
         toolAction->setIcon(CommandIcon(style(), entry.command));
         connect(toolAction, &QAction::triggered, this, [this, tool] { logic_->ToolButtonClick(tool); });
     }
+    for (const std::string item : {"LanguageZh", "LanguageEn"})
+        connect(build.get<QAction>(item), &QAction::triggered, this, [this, item] { logic_->MenuItemClick(item); });
     build.get<QToolBar>("ToolBar1")->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 }
 
@@ -155,6 +160,17 @@ TrafficWindow* MainWindow::traffic() {
     return traffic_.get();
 }
 
+std::optional<std::string> MainWindow::changeLanguage(text::Language language) {
+    if (!InstallLanguage(*QCoreApplication::instance(), language) && language == text::Language::English)
+        return std::string("the English translation could not be loaded");
+    QApplication::setApplicationName(Shown(shell::kApplicationTitle));
+    binder_->renderAll();
+    if (monitor_) monitor_->showLanguage();
+    if (traffic_) traffic_->showLanguage();
+    if (state_.userSettingsFile.empty()) return std::nullopt;
+    return platform::SaveLanguageSetting(state_.userSettingsFile, language);
+}
+
 void MainWindow::markCaptions(const std::string& suffix) {
     captionSuffix_ = suffix;
     MarkCaption(logic_->view(), "MainForm", suffix);
@@ -200,12 +216,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::showMessage(const std::string& text) {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), qs(text), QMessageBox::Ok, this);
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), Shown(text), QMessageBox::Ok, this);
     openDialog(box, {});
 }
 
 void MainWindow::ask(const std::string& text, const std::string& caption, std::function<void(bool yes)> answer) {
-    auto* box = new QMessageBox(QMessageBox::Question, qs(caption), qs(text), QMessageBox::Yes | QMessageBox::No, this);
+    auto* box = new QMessageBox(QMessageBox::Question, Shown(caption), Shown(text), QMessageBox::Yes | QMessageBox::No, this);
     connect(box, &QMessageBox::finished, this, [answer = std::move(answer)](int result) {
         answer(result == QMessageBox::Yes);
     });

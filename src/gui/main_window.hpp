@@ -48,6 +48,7 @@ public:
     void openModal(shell::ModalWindow window, std::function<void()> closed) override;
     void showMonitor() override;
     void closeMainWindow() override;
+    std::optional<std::string> changeLanguage(text::Language language) override;
 
     // Tests switch this off so that no settings dialog opens by itself.
     void setActivationLoadsSettings(bool on) { activationLoadsSettings_ = on; }

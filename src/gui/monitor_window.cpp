@@ -1,4 +1,5 @@
 #include "gui/monitor_window.hpp"
+#include "gui/qt_translations.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -354,7 +355,7 @@ void MonitorWindow::connectPanel(const WindowBuilder& build) {
 void MonitorWindow::askFactoryCommand(const std::string& button) {
     const std::string question = parameters::ParameterPanels::factoryQuestion(button);
     if (question.empty()) return;
-    auto* box = new QMessageBox(QMessageBox::Question, QApplication::applicationName(), qs(question),
+    auto* box = new QMessageBox(QMessageBox::Question, QApplication::applicationName(), Shown(question),
                                 QMessageBox::Ok | QMessageBox::Cancel, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, [this, button](int result) {
@@ -382,14 +383,14 @@ void MonitorWindow::enterCode(const QString& code) {
 
 void MonitorWindow::showMessage(const std::string& text) {
     // Fire and forget: the engine goes on at once, the box stays until the user closes it.
-    auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), qs(text), QMessageBox::Ok, this);
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), Shown(text), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->open();
 }
 
 void MonitorWindow::offerToConnectAgain() {
-    auto* box = new QMessageBox(QMessageBox::Question, QApplication::applicationName(), qs(monitor::kLineBackText),
+    auto* box = new QMessageBox(QMessageBox::Question, QApplication::applicationName(), Shown(monitor::kLineBackText),
                                 QMessageBox::Yes | QMessageBox::No, this);
     box->setObjectName("LineBackBox");
     box->setAttribute(Qt::WA_DeleteOnClose);

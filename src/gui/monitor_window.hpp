@@ -49,6 +49,8 @@ public:
     monitor::MonitorEngine& engine() { return *engine_; }
     FrontPanel& frontPanel() { return *frontPanel_; }
     double scale() const { return scale_; }
+    // Every text shown anew, in the language now in use.
+    void showLanguage() { binder_->renderAll(); }
     const ViewBinder& binder() const { return *binder_; }
     paramset::ParameterSets& parameterSets() { return *sets_; }
     parameters::ParameterPanels& panels() { return *panels_; }

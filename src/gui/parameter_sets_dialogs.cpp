@@ -1,4 +1,5 @@
 #include "gui/parameter_sets_dialogs.hpp"
+#include "gui/qt_translations.hpp"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -8,7 +9,7 @@ namespace korvan::gui {
 
 namespace {
 
-QString Text(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString Text(const std::string& text) { return Shown(text); }
 
 QString Caption(const std::string& caption) { return caption.empty() ? QApplication::applicationName() : Text(caption); }
 

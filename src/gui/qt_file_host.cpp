@@ -1,4 +1,5 @@
 #include "gui/qt_file_host.hpp"
+#include "gui/qt_translations.hpp"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -9,7 +10,7 @@
 namespace korvan::gui {
 
 QString QtFileHost::NameFilter(const std::string& filter) {
-    const QString text = qs(filter);
+    const QString text = Shown(filter);
     const qsizetype bar = text.indexOf('|');
     if (bar < 0) return text;
     QString name = text.left(bar).trimmed();
@@ -42,7 +43,7 @@ void QtFileHost::chooseOpenFile(const std::string& filter, Chosen chosen) { choo
 void QtFileHost::chooseSaveFile(const std::string& filter, Chosen chosen) { choose(filter, true, std::move(chosen)); }
 
 void QtFileHost::confirm(const std::string& text, const std::string& caption, std::function<void(bool ok)> answer) {
-    auto* box = new QMessageBox(QMessageBox::Question, qs(caption), qs(text), QMessageBox::Ok | QMessageBox::Cancel, window_);
+    auto* box = new QMessageBox(QMessageBox::Question, Shown(caption), Shown(text), QMessageBox::Ok | QMessageBox::Cancel, window_);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     QObject::connect(box, &QMessageBox::finished, box, [answer = std::move(answer)](int result) { answer(result == QMessageBox::Ok); });
@@ -50,7 +51,7 @@ void QtFileHost::confirm(const std::string& text, const std::string& caption, st
 }
 
 void QtFileHost::showMessage(const std::string& text, const std::string& caption) {
-    auto* box = new QMessageBox(QMessageBox::Warning, qs(caption), qs(text), QMessageBox::Ok | QMessageBox::Cancel, window_);
+    auto* box = new QMessageBox(QMessageBox::Warning, Shown(caption), Shown(text), QMessageBox::Ok | QMessageBox::Cancel, window_);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->open();

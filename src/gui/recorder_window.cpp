@@ -1,4 +1,5 @@
 #include "gui/recorder_window.hpp"
+#include "gui/qt_translations.hpp"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -38,7 +39,7 @@ QColor ToColor(ui::Rgb rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xF
 
 // "Description (*.rec)|*.REC" as a Qt file dialog filter: "Description (*.rec *.REC)".
 QString QtFilter(const std::string& filter) {
-    const QString text = qs(filter);
+    const QString text = Shown(filter);
     const int bar = text.indexOf('|');
     if (bar < 0) return text;
     const QString upper = text.mid(bar + 1);
@@ -90,7 +91,7 @@ void ChartWidget::line(int x1, int y1, int x2, int y2, ui::Rgb color, int width,
 void ChartWidget::text(int x, int y, const std::string& text, ui::Rgb color) {
     QPainter& p = painter();
     p.setPen(ToColor(color));
-    p.drawText(QPoint(x, y + p.fontMetrics().ascent()), qs(text));
+    p.drawText(QPoint(x, y + p.fontMetrics().ascent()), Shown(text));
 }
 
 void ChartWidget::scrollLeft(int left, int top, int right, int bottom) {
@@ -294,7 +295,7 @@ void RecorderDialog::showReadout(int x) {
         for (int k = 0; k < recorder::kPositions; ++k) {
             const std::optional<std::int16_t>& v = reading->values[static_cast<std::size_t>(k)];
             if (!v) continue;
-            const QString text = QString::fromUtf8("地址 %1  %2").arg(chart.addresses()[k]).arg(qs(recorder::OneDecimal(*v)));
+            const QString text = Shown("地址 %1  %2").arg(chart.addresses()[k]).arg(qs(recorder::OneDecimal(*v)));
             readout.lines.emplace_back(text, ToColor(recorder::kCurveColors[static_cast<std::size_t>(k)]));
         }
     }
@@ -370,17 +371,17 @@ void RecorderDialog::openBox(QDialog* box) {
 }
 
 void RecorderDialog::showMessage(const std::string& text) {
-    openBox(new QMessageBox(QMessageBox::NoIcon, qs(recorder::kRecorderCaption), qs(text), QMessageBox::Ok, this));
+    openBox(new QMessageBox(QMessageBox::NoIcon, Shown(recorder::kRecorderCaption), Shown(text), QMessageBox::Ok, this));
 }
 
 void RecorderDialog::ask(const std::string& text, const std::string& caption, std::function<void(bool)> answer) {
-    auto* box = new QMessageBox(QMessageBox::Question, qs(caption), qs(text), QMessageBox::Ok | QMessageBox::Cancel, this);
+    auto* box = new QMessageBox(QMessageBox::Question, Shown(caption), Shown(text), QMessageBox::Ok | QMessageBox::Cancel, this);
     connect(box, &QMessageBox::finished, this, [answer = std::move(answer)](int result) { answer(result == QMessageBox::Ok); });
     openBox(box);
 }
 
 void RecorderDialog::showFileError() {
-    openBox(new QMessageBox(QMessageBox::Critical, qs(msg::kFileErrorCaption), qs(msg::kFileErrorText),
+    openBox(new QMessageBox(QMessageBox::Critical, Shown(msg::kFileErrorCaption), Shown(msg::kFileErrorText),
                             QMessageBox::Ok | QMessageBox::Cancel, this));
 }
 

@@ -1,4 +1,5 @@
 #include "gui/traffic_window.hpp"
+#include "gui/qt_translations.hpp"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -97,15 +98,15 @@ void TrafficWindow::open() {
 
 void TrafficWindow::askFileAndSave(bool csv) {
     // Opened without waiting: the answer comes as a signal.
-    auto* dialog = new QFileDialog(this, csv ? QStringLiteral("存为CSV") : QStringLiteral("存为文本"));
+    auto* dialog = new QFileDialog(this, csv ? Shown("存为CSV") : Shown("存为文本"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setNameFilter(csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("文本 (*.txt)"));
+    dialog->setNameFilter(csv ? QStringLiteral("CSV (*.csv)") : Shown("文本 (*.txt)"));
     dialog->setDefaultSuffix(csv ? QStringLiteral("csv") : QStringLiteral("txt"));
     connect(dialog, &QFileDialog::fileSelected, this, [this, csv](const QString& file) {
         const std::string problem = logic_->save(ss(file), csv);
         if (problem.empty()) return;
-        auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), qs(problem), QMessageBox::Ok, this);
+        auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), Shown(problem), QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     });
@@ -160,6 +161,15 @@ void StatisticsPanel::hideEvent(QHideEvent* event) {
 void StatisticsPanel::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     emit closed();
+}
+
+}  // namespace korvan::gui
+
+namespace korvan::gui {
+
+void TrafficWindow::showLanguage() {
+    binder_->renderAll();
+    showHeaderRow();
 }
 
 }  // namespace korvan::gui

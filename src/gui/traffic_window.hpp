@@ -26,6 +26,10 @@ public:
     // Shows the window, or brings it to the front.
     void open();
 
+public:
+    // Every text shown anew, in the language now in use.
+    void showLanguage();
+
 private:
     void askFileAndSave(bool csv);
     void render();

@@ -1,4 +1,5 @@
 #include "gui/trend_view.hpp"
+#include "gui/qt_translations.hpp"
 
 #include <QPainter>
 #include <QPaintEvent>
@@ -39,7 +40,7 @@ void TrendView::text(int x, int y, const std::string& text, ui::Rgb color) {
     QPainter p(&picture_);
     p.setPen(Color(color));
     const QRect box(x, y, 80, fontMetrics().height());
-    p.drawText(box, Qt::AlignLeft | Qt::AlignTop, qs(text));
+    p.drawText(box, Qt::AlignLeft | Qt::AlignTop, Shown(text));
     update(box);
 }
 

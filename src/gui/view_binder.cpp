@@ -1,5 +1,7 @@
 #include "gui/view_binder.hpp"
 
+#include "gui/qt_translations.hpp"
+
 #include <algorithm>
 
 #include <QAbstractButton>
@@ -8,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -91,24 +94,28 @@ void ViewBinder::apply(const std::string& name, const ui::ControlState& modelSta
     const ui::ControlState& state = modelState;
 
     if (auto* action = qobject_cast<QAction*>(object)) {
-        action->setText(qs(state.text));
-        action->setToolTip(qs(state.hint.empty() ? state.text : state.hint));
+        action->setText(Shown(state.text));
+        action->setToolTip(Shown(state.hint.empty() ? state.text : state.hint));
         action->setEnabled(state.enabled);
         action->setVisible(state.visible);
         if (action->isCheckable()) action->setChecked(state.checked);
+        return;
+    }
+    if (auto* menu = qobject_cast<QMenu*>(object)) {
+        menu->setTitle(Shown(state.text));
         return;
     }
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget) return;
     if (widget->isWindow()) {
         // The window itself: its caption and hint; showing and closing it is the window's own business.
-        widget->setWindowTitle(qs(state.text));
-        if (!state.hint.empty()) widget->setToolTip(qs(state.hint));
+        widget->setWindowTitle(Shown(state.text));
+        if (!state.hint.empty()) widget->setToolTip(Shown(state.hint));
         return;
     }
     widget->setVisible(state.visible);
     widget->setEnabled(state.enabled);
-    if (!state.hint.empty()) widget->setToolTip(qs(state.hint));
+    if (!state.hint.empty()) widget->setToolTip(Shown(state.hint));
     if (state.front) widget->raise();
     else widget->lower();
     if (state.fontSize > 0) {
@@ -123,10 +130,10 @@ void ViewBinder::apply(const std::string& name, const ui::ControlState& modelSta
     if (hasProperty(widget, "position")) widget->setProperty("position", state.position);
 
     QStringList items;
-    for (const auto& item : state.items) items << qs(item);
+    for (const auto& item : state.items) items << Shown(item);
 
     if (auto* group = qobject_cast<RadioGroup*>(widget)) {
-        group->setTitle(qs(state.text));
+        group->setTitle(Shown(state.text));
         group->setItems(items);
         group->setIndex(state.index);
     } else if (auto* table = qobject_cast<QTableWidget*>(widget)) {
@@ -146,10 +153,11 @@ void ViewBinder::apply(const std::string& name, const ui::ControlState& modelSta
         }
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         // The length limits what the user types; a longer text the program shows stays whole.
-        const int maxLength = state.maxLength > 0 ? std::max(state.maxLength, static_cast<int>(qs(state.text).size()))
+        const QString text = Shown(state.text);
+        const int maxLength = state.maxLength > 0 ? std::max(state.maxLength, static_cast<int>(text.size()))
                                                   : 32767;  // QLineEdit's "unlimited"
         if (edit->maxLength() != maxLength) edit->setMaxLength(maxLength);
-        if (edit->text() != qs(state.text)) edit->setText(qs(state.text));
+        if (edit->text() != text) edit->setText(text);
         applyAlignment(edit, state.align);
         applyPalette(widget, state);
     } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
@@ -169,18 +177,18 @@ void ViewBinder::apply(const std::string& name, const ui::ControlState& modelSta
         slider->setMaximum(state.maximum);
         slider->setValue(state.position);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        if (!state.text.empty()) button->setText(qs(state.text));
+        if (!state.text.empty()) button->setText(Shown(state.text));
         if (button->isCheckable()) button->setChecked(state.checked);
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
-        group->setTitle(qs(state.text));
+        group->setTitle(Shown(state.text));
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setText(qs(state.text));
+        label->setText(Shown(state.text));
         applyAlignment(label, state.align);
         applyPalette(widget, state);
     } else if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
         bar->setValue(state.position);
     } else if (hasProperty(widget, "text")) {
-        widget->setProperty("text", qs(state.text));
+        widget->setProperty("text", Shown(state.text));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "gui/window_builder.hpp"
+#include "gui/qt_translations.hpp"
 
 #include <QAction>
 #include <QComboBox>
@@ -157,9 +158,9 @@ QObject* WindowBuilder::create(const ui::ControlDef& def, QWidget* parent) {
         auto* main = qobject_cast<QMainWindow*>(window_);
         return main ? main->menuBar() : nullptr;
     }
-    case Kind::Menu: return new QMenu(QString::fromStdString(s.text), window_);
+    case Kind::Menu: return new QMenu(Shown(s.text), window_);
     case Kind::MenuItem: {
-        auto* action = new QAction(QString::fromStdString(s.text), window_);
+        auto* action = new QAction(Shown(s.text), window_);
         action->setCheckable(def.checkable);
         return action;
     }
@@ -170,7 +171,7 @@ QObject* WindowBuilder::create(const ui::ControlDef& def, QWidget* parent) {
         bar->setMovable(false);
         return bar;
     }
-    case Kind::ToolButton: return new QAction(QString::fromStdString(s.text), window_);
+    case Kind::ToolButton: return new QAction(Shown(s.text), window_);
     case Kind::TrackBar: widget = new QSlider(Qt::Horizontal, parent); break;
     case Kind::PaintBox: widget = new QWidget(parent); break;
     }

@@ -1,11 +1,13 @@
 #pragma once
 // The program's settings file: on Linux $XDG_CONFIG_HOME/korvan/settings.conf (else
-// ~/.config/korvan/settings.conf), on Windows %APPDATA%\korvan\settings.conf. Written by nobody
-// but the user; read once at start. The other files of the user's own (the port map, the journal)
+// ~/.config/korvan/settings.conf), on Windows %APPDATA%\korvan\settings.conf. Written by the
+// user, except its language line, which the program's language menu sets; read once at start. The other files of the user's own (the port map, the journal)
 // are kept in the same folder.
+#include <optional>
 #include <string>
 
 #include "shell/panel_settings.hpp"
+#include "text/language.hpp"
 
 namespace korvan::platform {
 
@@ -24,5 +26,9 @@ std::string JournalFilePath();
 // made by the user, if ever); an unreadable, non-regular, oversized or malformed one gives the
 // defaults and one warning that names the file (and never a value of it).
 shell::SettingsRead ReadSettingsFile(const std::string& path);
+
+// Sets the language line of the settings file at `path` (made when missing), every other line kept
+// as it is: none on success, else what failed. A file that cannot be read whole is left alone.
+std::optional<std::string> SaveLanguageSetting(const std::string& path, text::Language language);
 
 }  // namespace korvan::platform

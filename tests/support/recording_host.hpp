@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,13 @@ public:
     void closeMainWindow() override { calls.push_back("exit"); }
     void closeNoticeWindow() override { calls.push_back("notice closed"); }
     void closeWindow() override { ++closed; }
+    // The language chosen is the program's from now on; `languageNotKept` says why it could not be kept.
+    std::optional<std::string> changeLanguage(text::Language language) override {
+        calls.push_back(std::string("language:") + text::LanguageCode(language));
+        text::SetLanguage(language);
+        return languageNotKept;
+    }
+    std::optional<std::string> languageNotKept;
 
     // The user answers the oldest question.
     void answer(bool yes) {

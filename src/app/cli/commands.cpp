@@ -1,5 +1,7 @@
 #include "cli/commands.hpp"
 
+#include "cmdline/language.hpp"
+
 #include <array>
 #include <string>
 
@@ -30,7 +32,7 @@ std::array<const Command*, 15> Commands() {
             &RecordCommand(),    &RecCommand(),     &ScanCommand(),    &FirmwareCommand(), &ProtocolChangeCommand()};
 }
 
-// --quiet and --progress on `app`, or on each command under it (where they are what is typed).
+// --quiet, --progress and --lang on `app`, or on each command under it (where they are what is typed).
 void AddOutputOptions(CLI::App& app, CommandLine& line) {
     const std::vector<CLI::App*> under = app.get_subcommands({});
     if (!under.empty()) {
@@ -41,6 +43,7 @@ void AddOutputOptions(CLI::App& app, CommandLine& line) {
     CLI::Option* progress = cmdline::AddFlag(
         app, {"--progress", "", "progress also when standard error is no terminal: a line at every tenth"}, line.progress);
     quiet->excludes(progress);
+    cmdline::AddLanguageOption(app, line.language);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // made from it.
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,9 +15,10 @@ namespace korvan::cli {
 struct CommandLine {
     CLI::App app;
     std::vector<std::pair<const CLI::App*, Runner>> commands;  // each command's app and runner
-    // --quiet and --progress, which every command takes.
+    // --quiet, --progress and --lang, which every command takes.
     bool quiet = false;
     bool progress = false;
+    std::string language{};  // --lang: "zh", "en", or "" when not given
     ProgressMode progressMode() const {
         return quiet ? ProgressMode::Never : progress ? ProgressMode::Always : ProgressMode::Terminal;
     }

@@ -8,6 +8,7 @@
 #include "paramset/par_file.hpp"
 #include "parameters/panel_rows.hpp"
 #include "text/csv.hpp"
+#include "text/language.hpp"
 
 namespace korvan::paramset {
 
@@ -112,9 +113,10 @@ std::uint8_t ModelOf(Family family) {
     return f ? f->modelLetter : 0;
 }
 
-std::string Escape(const std::string& text) {
+// A text of the page in the program's language, escaped for HTML.
+std::string Escape(const std::string& shown) {
     std::string out;
-    for (char c : text) {
+    for (char c : text::Localize(shown)) {
         switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
@@ -207,7 +209,7 @@ std::string setHtml(const ParameterImage& image, const std::string& date, const 
                       "td,th{border:1px solid #888;padding:2px 8px}</style></head><body>\n";
     out += "<h1>" + Escape(model ? modelVersionText(image, *model) : std::string("?")) + "</h1>\n";
     out += "<p>" + Escape(date) + " &nbsp; " + Escape(address) + "</p>\n<table>\n";
-    out += "<tr><th>参数</th><th>设定值</th></tr>\n";
+    out += "<tr><th>" + Escape("参数") + "</th><th>" + Escape("设定值") + "</th></tr>\n";
     for (const SetRow& r : setRows(image))
         out += "<tr><td>" + Escape(r.caption) + "</td><td>" + Escape(r.shown) + "</td></tr>\n";
     return out + "</table>\n</body></html>\n";

@@ -2,6 +2,7 @@
 // Process-wide state of the application and the services the windows ask of the user interface.
 // One instance of AppState lives from start-up to exit; every window logic gets it by reference.
 #include <functional>
+#include <optional>
 #include <cstdint>
 #include <string>
 
@@ -9,6 +10,7 @@
 
 #include "protocol/comm_settings.hpp"
 #include "protocol/messages.hpp"
+#include "text/language.hpp"
 
 namespace korvan::traffic {
 class TrafficLog;
@@ -43,6 +45,8 @@ struct AppState {
     protocol::PortPresent portPresent{};
     // Where "SETRX.$$$" lives; empty: the working directory.
     std::string settingsDirectory;
+    // The user's settings file, where the language menu keeps its choice; empty: not kept.
+    std::string userSettingsFile;
     // Set once the user has saved the PC settings in this run, whether or not the file could be
     // written: a missing settings file then no longer reopens the dialog, and the saved word stays.
     bool settingsSavedThisRun = false;
@@ -116,6 +120,9 @@ public:
     virtual void closeMainWindow() = 0;   // ends the program
     // The firmware update's notice window, closed by Timer1 after an update or protocol change.
     virtual void closeNoticeWindow() {}
+    // Makes `language` the program's from now on (its windows show it) and keeps it for the next
+    // start: none when kept, else why it could not be kept.
+    virtual std::optional<std::string> changeLanguage(text::Language /*language*/) { return std::nullopt; }
 };
 
 }  // namespace korvan::shell

@@ -43,7 +43,11 @@ ui::ControlTable MakeOwnControls() {
     // The picture over the whole height, the tester panel beside it at the top.
     add("Image1", Kind::Picture, "MainForm", "").place = {0, 0, 1, 2};
 
-    add("MainMenu1", Kind::MenuBar, "", "").initial.items = {"PROTOCOL1", "PROGRAM1", "EXIT1", "ABOUT1"};
+    add("MainMenu1", Kind::MenuBar, "", "").initial.items = {"PROTOCOL1", "PROGRAM1", "LANGUAGE1", "EXIT1", "ABOUT1"};
+    // Each language under its own name, so that a reader finds theirs whatever the program speaks.
+    add("LANGUAGE1", Kind::Menu, "MainMenu1", kLanguageMenu).initial.items = {"LanguageZh", "LanguageEn"};
+    add("LanguageZh", Kind::MenuItem, "LANGUAGE1", "中文").checkable = true;
+    add("LanguageEn", Kind::MenuItem, "LANGUAGE1", "English").checkable = true;
     for (const char* menu : {"PROTOCOL1", "PROGRAM1"}) {
         std::vector<std::string> items;
         for (const CommandEntry& entry : kCommands)
@@ -106,6 +110,7 @@ MainWindowLogic::MainWindowLogic(AppState& state, MainWindowHost& host, serial::
       timer1_(scheduler, [this] { Timer1Timer(); }),
       tester_(state, host, view_, mainPort_, timer1_) {
     timer1_.setInterval(kTimer1IntervalMs);
+    showLanguage();
     port1_.setEvents({[this](std::size_t count) { port1Data(count); },
                       [this](serial::TriggerHandle handle) { port1Timer(handle); },
                       [this](const std::string& message) {
@@ -242,12 +247,27 @@ void MainWindowLogic::ToolButtonClick(const std::string& name) {
 }
 
 void MainWindowLogic::MenuItemClick(const std::string& name) {
+    if (name == "LanguageZh" || name == "LanguageEn") {
+        chooseLanguage(name == "LanguageEn" ? text::Language::English : text::Language::Chinese);
+        return;
+    }
     for (const CommandEntry& entry : kCommands) {
         if (name == entry.menuItem) {
             run(entry.command);
             return;
         }
     }
+}
+
+void MainWindowLogic::chooseLanguage(text::Language language) {
+    const std::optional<std::string> notKept = host_.changeLanguage(language);
+    showLanguage();
+    if (notKept) host_.showMessage(kLanguageNotKept + *notKept);
+}
+
+void MainWindowLogic::showLanguage() {
+    view_.setChecked("LanguageZh", text::CurrentLanguage() == text::Language::Chinese);
+    view_.setChecked("LanguageEn", text::CurrentLanguage() == text::Language::English);
 }
 
 void MainWindowLogic::Timer1Timer() {

@@ -32,6 +32,9 @@ inline constexpr const char* kSetTransferRuns = "参数传送进行中";
 inline constexpr const char* kProgramTransferRuns = "程序参数传送进行中";
 inline constexpr const char* kMenuTransferRuns = "选单参数传送进行中";
 inline constexpr const char* kQuitQuestion = ", 确定要离开本程序 ?";
+// The language menu: its caption, and the language chosen that could not be kept for the next start.
+inline constexpr const char* kLanguageMenu = "语言";
+inline constexpr const char* kLanguageNotKept = "语言设定无法保存, 下次启动时不会沿用: ";
 // Sizes in the window's design are for this height; a shown window scales by height / 658.
 inline constexpr int kDesignHeight = 658;
 
@@ -124,6 +127,9 @@ public:
 
 private:
     void runProtocolWindow(bool controllerMode);
+    void chooseLanguage(text::Language language);
+    // The language menu's check mark on the language in use.
+    void showLanguage();
     // Opens a modal window; `afterClose` runs when it has closed.
     void openModal(ModalWindow window, std::function<void()> afterClose);
     void port1Data(std::size_t count);

@@ -1,5 +1,7 @@
 #include "shell/panel_settings.hpp"
 
+#include "text/language.hpp"
+
 #include <optional>
 
 namespace korvan::shell {
@@ -63,6 +65,13 @@ SettingsRead ParsePanelSettings(std::string_view text) {
         if (key == "engineering_code") s.engineeringCode = value;
         else if (key == "debug_on_code") s.debugOnCode = value;
         else if (key == "debug_off_code") s.debugOffCode = value;
+        else if (key == "language") {
+            if (!text::ParseLanguage(value)) {
+                read.warning = where + ": language wants zh or en";
+                return read;
+            }
+            s.language = text::LanguageCode(*text::ParseLanguage(value));
+        }
         else if (std::uint16_t* target = WordSetting(s, key)) {
             const auto word = HexWord(value);
             if (!word) {
@@ -84,6 +93,32 @@ SettingsRead ParsePanelSettings(std::string_view text) {
     }
     read.settings = s;
     return read;
+}
+
+std::string WithSetting(std::string_view text, std::string_view key, std::string_view value) {
+    std::string out;
+    bool set = false;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(line.size());
+        const std::string_view setting = line.substr(0, line.find('#'));
+        const std::size_t eq = setting.find('=');
+        if (eq != std::string_view::npos && Trim(setting.substr(0, eq)) == key) {
+            set = true;
+            out.append(key).append(" = ").append(value);
+            const std::size_t comment = line.find('#');
+            if (comment != std::string_view::npos) out.append(" ").append(line.substr(comment));
+            else if (line.ends_with('\n')) out += '\n';
+            continue;
+        }
+        out += line;
+    }
+    if (!set) {
+        if (!out.empty() && out.back() != '\n') out += '\n';
+        out.append(key).append(" = ").append(value).append("\n");
+    }
+    return out;
 }
 
 }  // namespace korvan::shell

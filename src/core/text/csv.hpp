@@ -8,7 +8,8 @@ namespace korvan::text {
 
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// A field quoted when it holds a comma, a quote or a line end (quotes doubled).
+// A field in the program's language, quoted when it holds a comma, a quote or a line end (quotes
+// doubled).
 std::string CsvField(std::string_view field);
 // Lines of CSV ending in LF, with CRLF instead.
 std::string SpreadsheetLines(std::string_view csv);

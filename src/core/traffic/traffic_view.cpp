@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "files/save_file.hpp"
+#include "text/language.hpp"
 
 namespace korvan::traffic {
 namespace {
@@ -190,7 +191,7 @@ std::string TrafficView::save(const std::string& path, bool csv) const {
         if (csv) out << CsvHeader() << "\r\n";
         const auto& records = log_.records();
         for (std::size_t i = 0; i < records.size(); ++i)
-            if (passes(i)) out << (csv ? FormatCsv(records[i]) + "\r\n" : FormatLine(records[i]) + "\n");
+            if (passes(i)) out << (csv ? FormatCsv(records[i]) + "\r\n" : text::Localize(FormatLine(records[i])) + "\n");
         return true;
     });
     return failed ? "无法写入文件: " + *failed : std::string();

@@ -70,12 +70,34 @@ TEST(MainWindowCommands, OwnershipRuleRefusesWithAMessageAndChangesNothing) {
     }
 }
 
+// The language menu: a choice takes effect and is checked; one that cannot be kept for the next
+// start says why, and the language still changes for this run.
+TEST(MainWindowCommands, TheLanguageMenuChangesTheLanguageAndSaysWhenItCannotKeepIt) {
+    ShellFixture f;
+    EXPECT_TRUE(f.view["LanguageZh"].checked);
+    EXPECT_FALSE(f.view["LanguageEn"].checked);
+    f.host.languageNotKept = "settings.conf: not a regular file, the language is not saved";
+    f.window.MenuItemClick("LanguageEn");
+    EXPECT_EQ(f.host.calls, std::vector<std::string>{"language:en"});
+    EXPECT_TRUE(f.view["LanguageEn"].checked);
+    EXPECT_FALSE(f.view["LanguageZh"].checked);
+    EXPECT_EQ(f.host.messages, std::vector<std::string>{std::string(shell::kLanguageNotKept) + *f.host.languageNotKept});
+    f.host.languageNotKept.reset();
+    f.window.MenuItemClick("LanguageZh");
+    EXPECT_TRUE(f.view["LanguageZh"].checked);
+    EXPECT_EQ(f.host.messages.size(), 1u) << "a language kept says nothing";
+    EXPECT_EQ(text::CurrentLanguage(), text::Language::Chinese);
+}
+
 TEST(MainWindowCommands, ToolbarAndMenusCarryTheCommandTable) {
     ShellFixture f;
     EXPECT_EQ(f.view["ToolBar1"].items,
               (std::vector<std::string>{"ToolButton1", "ToolButton11", "-", "ToolButton2", "ToolButton3", "ToolButton4",
                                         "ToolButton10", "-", "ToolButton5", "-", "ToolButton6"}));
-    EXPECT_EQ(f.view["MainMenu1"].items, (std::vector<std::string>{"PROTOCOL1", "PROGRAM1", "EXIT1", "ABOUT1"}));
+    // The language menu stands between the design's menus and its two commands.
+    EXPECT_EQ(f.view["MainMenu1"].items,
+              (std::vector<std::string>{"PROTOCOL1", "PROGRAM1", "LANGUAGE1", "EXIT1", "ABOUT1"}));
+    EXPECT_EQ(f.view["LANGUAGE1"].items, (std::vector<std::string>{"LanguageZh", "LanguageEn"}));
     EXPECT_EQ(f.text("PROTOCOL1"), "通讯设定");
     EXPECT_EQ(f.view["PROTOCOL1"].items, (std::vector<std::string>{"SET1", "RX5SET1"}));
     EXPECT_EQ(f.text("PROGRAM1"), "程序集");

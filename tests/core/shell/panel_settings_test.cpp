@@ -39,12 +39,34 @@ TEST(PanelSettings, MalformedTextsGiveTheDefaults) {
         {"engineering_code = SECRET\nfirmware_start_value = 5A5AA\n", "line 2: firmware_start_value wants 1 to 4 hexadecimal digits"},
         {"engineering_code = SECRET\nloader_option_bytes = 7F\n", "line 2: loader_option_bytes wants 4 hexadecimal digits"},
         {std::string(shell::kMaxSettingsFileBytes + 1, '#'), "longer than 4096 bytes"},
+        {"engineering_code = SECRET\nlanguage = fr\n", "line 2: language wants zh or en"},
     };
     for (const Case& c : cases) {
         const shell::SettingsRead read = shell::ParsePanelSettings(c.text);
         EXPECT_EQ(read.warning, c.warning);
         EXPECT_EQ(read.settings.engineeringCode, "KWR") << c.warning;
         EXPECT_EQ(read.warning.find("SECRET"), std::string::npos);
+    }
+}
+
+TEST(PanelSettings, TheLanguageLineIsSetAndEveryOtherLineKept) {
+    EXPECT_EQ(shell::ParsePanelSettings("language = EN\n").settings.language, "en");
+    EXPECT_EQ(shell::ParsePanelSettings("language=zh").settings.language, "zh");
+    EXPECT_EQ(shell::ParsePanelSettings("").settings.language, "");
+    struct Case {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"", "language = en\n"},
+        {"engineering_code = XYZ", "engineering_code = XYZ\nlanguage = en\n"},
+        {"# mine\nlanguage = zh\nfactory_word = 1A2B\n", "# mine\nlanguage = en\nfactory_word = 1A2B\n"},
+        {"  language=zh   # chosen in the menu\r\n", "language = en # chosen in the menu\r\n"},
+        {"# language = zh\n", "# language = zh\nlanguage = en\n"},
+        {"language = zh\nlanguage = zh\n", "language = en\nlanguage = en\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string after = shell::WithSetting(c.before, "language", "en");
+        EXPECT_EQ(after, c.after) << c.before;
     }
 }
 
