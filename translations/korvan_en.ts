@@ -1026,12 +1026,6 @@
         <translation>, controller </translation>
     </message>
     <message>
-        <source>&lt;tr&gt;&lt;th&gt;参数&lt;/th&gt;&lt;th&gt;设定值&lt;/th&gt;&lt;/tr&gt;
-</source>
-        <translation>&lt;tr&gt;&lt;th&gt;Parameter&lt;/th&gt;&lt;th&gt;Value&lt;/th&gt;&lt;/tr&gt;
-</translation>
-    </message>
-    <message>
         <source>未完成的传输</source>
         <translation>Unfinished transfer</translation>
     </message>
@@ -2060,32 +2054,8 @@
         <translation>The serial device is back, reconnect?</translation>
     </message>
     <message>
-        <source>, 共 </source>
-        <translation>, total </translation>
-    </message>
-    <message>
-        <source>已读取 </source>
-        <translation>Read </translation>
-    </message>
-    <message>
-        <source>, 控制器内容未变更</source>
-        <translation>, controller unchanged</translation>
-    </message>
-    <message>
-        <source>未写入任何项</source>
-        <translation>Nothing written</translation>
-    </message>
-    <message>
-        <source>已写入第 1..</source>
-        <translation>Wrote 1..</translation>
-    </message>
-    <message>
         <source>第 </source>
         <translation>No. </translation>
-    </message>
-    <message>
-        <source> (寄存器 </source>
-        <translation> (register </translation>
     </message>
     <message>
         <source> 项 (寄存器 </source>
@@ -2698,6 +2668,26 @@
     <message>
         <source>语言设定无法保存, 下次启动时不会沿用: </source>
         <translation>The language could not be saved for the next start: </translation>
+    </message>
+    <message>
+        <source>已读取 %1 项, 共 %2 项, 控制器内容未变更</source>
+        <translation>read %1 of %2 items, the controller is unchanged</translation>
+    </message>
+    <message>
+        <source>未写入任何项, 共 %1 项</source>
+        <translation>nothing written of %1 items</translation>
+    </message>
+    <message>
+        <source>已写入第 1..%1 项, 共 %2 项</source>
+        <translation>items 1..%1 of %2 written</translation>
+    </message>
+    <message>
+        <source>第 %1 项 (寄存器 %2) </source>
+        <translation>item %1 (register %2) </translation>
+    </message>
+    <message>
+        <source>第 %1 项 </source>
+        <translation>item %1 </translation>
     </message>
 </context>
 </TS>

@@ -63,7 +63,7 @@ Ports makeDemoPorts(serial::Scheduler& scheduler, shell::AppState& state) {
     std::vector<std::string> names;
     for (int n = 1; n <= serial::kMaxComNumber; ++n) names.push_back("COM" + std::to_string(n));
     state.portPresent = protocol::PortPresentFromNames(names);
-    ports.describe = [](int n) { return "COM" + std::to_string(n) + " (演示线路)"; };
+    ports.describe = [](int n) { return "COM" + std::to_string(n) + text::Localize(" (演示线路)"); };
     return ports;
 }
 

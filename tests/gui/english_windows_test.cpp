@@ -165,6 +165,9 @@ TEST(EnglishWindows, TheEditorsOfTheMonitor) {
     ExpectEnglish(rig.monitor().rampSoakWindow(), "program-editor");
     rig.monitor().rampSoakWindow().close();
     rig.flush();
+    rig.monitor().findChild<QAction*>("MenuLevelHide")->trigger();
+    rig.flush();
+    ExpectEnglish(rig.monitor().menuWindow(), "menu-editor");
 }
 
 TEST(EnglishWindows, TheLanguageMenuSwitchesTheWindowsAndKeepsTheChoice) {

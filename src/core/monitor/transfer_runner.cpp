@@ -6,6 +6,7 @@
 #include "monitor/monitor_engine.hpp"
 #include "monitor/monitor_state.hpp"
 #include "protocol/messages.hpp"
+#include "text/language.hpp"
 #include "text/utc_time.hpp"
 
 namespace korvan::monitor {
@@ -23,10 +24,10 @@ std::string RegisterText(std::uint16_t reg) {
 
 // What the controller holds after the transfer ended: a read leaves it as it was.
 std::string HeldText(const TransferOutcome& o) {
-    const std::string of = ", 共 " + std::to_string(o.itemCount) + " 项";
-    if (!o.writes) return "已读取 " + std::to_string(o.itemsDone) + " 项" + of + ", 控制器内容未变更";
-    if (o.itemsDone == 0) return "未写入任何项" + of;
-    return "已写入第 1.." + std::to_string(o.itemsDone) + " 项" + of;
+    const std::string done = std::to_string(o.itemsDone), count = std::to_string(o.itemCount);
+    if (!o.writes) return text::Filled("已读取 %1 项, 共 %2 项, 控制器内容未变更", {done, count});
+    if (o.itemsDone == 0) return text::Filled("未写入任何项, 共 %1 项", {count});
+    return text::Filled("已写入第 1..%1 项, 共 %2 项", {done, count});
 }
 
 }  // namespace
@@ -38,15 +39,16 @@ std::optional<WorkTarget> SelectedTarget(const MonitorState& state) {
 }
 
 std::string OutcomeText(const TransferOutcome& o) {
-    const std::string at = "第 " + std::to_string(o.item) + " 项";
+    const std::string item = std::to_string(o.item);
     switch (o.end) {
-        case TransferOutcome::End::Complete: return std::string(msg::kTransferComplete) + ": " + HeldText(o);
+        case TransferOutcome::End::Complete: return text::Localize(msg::kTransferComplete) + ": " + HeldText(o);
         case TransferOutcome::End::Failed:
-            return std::string(msg::kTransferFailed) + ": " + at + " (寄存器 " + RegisterText(o.reg) + ") " + o.reason +
-                   "; " + HeldText(o);
-        case TransferOutcome::End::Cancelled: return std::string(msg::kTransferCancelled) + ": " + HeldText(o);
+            return text::Localize(msg::kTransferFailed) + ": " +
+                   text::Filled("第 %1 项 (寄存器 %2) ", {item, RegisterText(o.reg)}) + o.reason + "; " + HeldText(o);
+        case TransferOutcome::End::Cancelled: return text::Localize(msg::kTransferCancelled) + ": " + HeldText(o);
         case TransferOutcome::End::Stopped:
-            return std::string(msg::kTransferStopped) + ": " + at + " " + o.reason + "; " + HeldText(o);
+            return text::Localize(msg::kTransferStopped) + ": " + text::Filled("第 %1 项 ", {item}) + o.reason + "; " +
+                   HeldText(o);
     }
     return {};
 }

@@ -148,6 +148,29 @@ LanguageSources ProcessLanguageSources(std::string option, std::string setting) 
     return {std::move(option), Environment("KORVAN_LANG"), std::move(setting), SystemLocaleName()};
 }
 
+std::string Filled(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    const std::string localized = Localize(pattern);
+    std::string out;
+    for (std::size_t i = 0; i < localized.size(); ++i) {
+        const char next = i + 1 < localized.size() ? localized[i + 1] : '\0';
+        const std::size_t n = static_cast<std::size_t>(next - '1');
+        if (localized[i] == '%' && next >= '1' && next <= '9' && n < values.size()) {
+            out += values.begin()[n];
+            ++i;
+        } else {
+            out += localized[i];
+        }
+    }
+    return out;
+}
+
+std::vector<std::string_view> TranslatedTexts() {
+    std::vector<std::string_view> texts;
+    for (const TextPair& pair : kEnglish)
+        if (!pair.chinese.empty()) texts.push_back(pair.chinese);
+    return texts;
+}
+
 std::optional<std::string_view> EnglishOf(std::string_view text) { return Index().whole(text); }
 
 bool HasChinese(std::string_view text) {

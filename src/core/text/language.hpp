@@ -3,9 +3,11 @@
 // Every text of the program is written in Chinese; its English form comes from the one table of
 // both languages (translations/korvan_en.ts), which the windows read through Qt's translator and
 // everything else through Localize.
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvan::text {
 
@@ -46,8 +48,14 @@ LanguageSources ProcessLanguageSources(std::string option, std::string setting);
 std::string Localize(std::string_view text);
 // `text` in `language`, whichever is in use.
 std::string LocalizeIn(Language language, std::string_view text);
+// Every Chinese text of the table.
+std::vector<std::string_view> TranslatedTexts();
 // The English form of exactly `text`, if the table has one.
 std::optional<std::string_view> EnglishOf(std::string_view text);
+
+// `pattern` in the current language with %1, %2 ... replaced by `values` in order: a message whose
+// numbers stand in different places in the two languages ("已写入第 1..%1 项, 共 %2 项").
+std::string Filled(std::string_view pattern, std::initializer_list<std::string_view> values);
 
 // True when `text` holds a Chinese character (or full-width punctuation).
 bool HasChinese(std::string_view text);

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,15 @@ TEST(Language, EveryChineseTextOfTheSourcesHasAnEnglishForm) {
         EXPECT_TRUE(EnglishOf(literal.text).has_value()) << literal.where << ": \"" << literal.text << "\" is not in the table";
         EXPECT_FALSE(HasChinese(Localize(literal.text))) << literal.where << ": " << Localize(literal.text);
     }
+}
+
+// A text that left the sources leaves the table too: no English form of what the program no
+// longer says.
+TEST(Language, TheTableHoldsOnlyTextsOfTheSources) {
+    std::set<std::string> inSources;
+    for (const Literal& literal : ChineseLiteralsOfTheSources()) inSources.insert(literal.text);
+    for (const std::string_view text : TranslatedTexts())
+        EXPECT_TRUE(inSources.count(std::string(text))) << "\"" << text << "\" is in the table but not in the sources";
 }
 
 // Parts of a heading drawn over separate columns: the text split at runs of two or more blanks.
