@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "scratch_folder.hpp"
@@ -50,6 +51,36 @@ TEST_F(SettingsFileTest, AMissingFileIsTheFirstStartAndAnyOtherFaultIsNamed) {
         }
         EXPECT_EQ(read.settings.factoryWord, shell::PanelSettings().factoryWord);
     }
+}
+
+// The language menu's choice: written into the file (made, with its folder, when missing) with every
+// other line kept; a file the program cannot read whole is left as it is and the refusal names it.
+TEST_F(SettingsFileTest, TheLanguageIsKeptBesideTheUsersOwnLines) {
+    auto text = [](const fs::path& p) {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const fs::path fresh = dir_ / "new" / "settings.conf";
+    EXPECT_EQ(SaveLanguageSetting(fresh.string(), text::Language::English), std::nullopt);
+    EXPECT_EQ(text(fresh), "language = en\n");
+    EXPECT_EQ(ReadSettingsFile(fresh.string()).settings.language, "en");
+
+    const fs::path mine = dir_ / "settings.conf";
+    std::ofstream(mine) << "# my codes\nengineering_code = XYZ\nlanguage = en\n";
+    EXPECT_EQ(SaveLanguageSetting(mine.string(), text::Language::Chinese), std::nullopt);
+    EXPECT_EQ(text(mine), "# my codes\nengineering_code = XYZ\nlanguage = zh\n");
+
+    const fs::path malformed = dir_ / "malformed.conf";
+    std::ofstream(malformed) << "factory_word = xyz\n";
+    const fs::path folder = dir_ / "folder.conf";
+    fs::create_directory(folder);
+    for (const fs::path& refused : {malformed, folder}) {
+        const auto problem = SaveLanguageSetting(refused.string(), text::Language::English);
+        ASSERT_TRUE(problem.has_value()) << refused;
+        EXPECT_EQ(problem->rfind(refused.string() + ": ", 0), 0u) << *problem;
+    }
+    EXPECT_EQ(text(malformed), "factory_word = xyz\n");
+    EXPECT_TRUE(fs::is_directory(folder));
 }
 
 }  // namespace
