@@ -2,6 +2,11 @@
 // every message, JSON line and export in English with the JSON codes as they are.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -131,6 +136,48 @@ TEST(CliLanguage, ExportsAreInEnglish) {
         }
         EXPECT_EQ(fields, 5) << row;
     }
+}
+
+// Everything korvan-cli writes, with its standard output and error on a terminal; waits at most
+// `limitMs` for it to end.
+std::string OnATerminal(const std::vector<std::string>& args, int limitMs) {
+    std::vector<char*> argv;
+    std::vector<std::string> all = {KORVAN_CLI_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    std::string out;
+    char buffer[4096];
+    for (int waited = 0; waited < limitMs;) {
+        pollfd p{terminal, POLLIN, 0};
+        if (::poll(&p, 1, 100) == 0) {
+            waited += 100;
+            continue;
+        }
+        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n <= 0) break;  // the program has ended and closed the terminal
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(terminal);
+    return out;
+}
+
+// In English, standard error is still known for a terminal: the progress bar shows there.
+TEST(CliLanguage, TheProgressBarShowsOnATerminalInEnglish) {
+    const std::string par = std::string(std::getenv("XDG_CONFIG_HOME")) + "/t.par";
+    const std::string out =
+        OnATerminal({"upload", "--demo", "--line", "9600,7,E,1,ASCII", "--addr", "4", "--out", par, "--lang", "en"}, 120000);
+    EXPECT_NE(out.find("] 100%"), std::string::npos) << out;
+    EXPECT_NE(out.find("[####"), std::string::npos) << out;
+    EXPECT_FALSE(text::HasChinese(out)) << out;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "cmdline/language.hpp"
+
 #if defined(_WIN32)
 #include <io.h>
 #define KORVAN_ISATTY _isatty
@@ -18,7 +20,11 @@ namespace {
 
 constexpr int kBarWidth = 40;
 
-bool ErrIsTerminal(const std::ostream& err) { return &err == &std::cerr && KORVAN_ISATTY(KORVAN_FILENO(stderr)); }
+// Standard error on a terminal; in English through the stream that localizes it.
+bool ErrIsTerminal(const std::ostream& err) {
+    if (const auto* english = dynamic_cast<const cmdline::LocalizedStream*>(&err)) return ErrIsTerminal(english->target());
+    return &err == &std::cerr && KORVAN_ISATTY(KORVAN_FILENO(stderr));
+}
 
 }  // namespace
 

@@ -29,6 +29,7 @@ class LocalizedLines : public std::streambuf {
 public:
     explicit LocalizedLines(std::ostream& target) : target_(target) {}
     ~LocalizedLines() override;
+    std::ostream& target() const { return target_; }
 
 protected:
     int_type overflow(int_type c) override;
@@ -46,6 +47,8 @@ private:
 class LocalizedStream : public std::ostream {
 public:
     explicit LocalizedStream(std::ostream& target) : std::ostream(nullptr), lines_(target) { rdbuf(&lines_); }
+    // Where the lines go.
+    std::ostream& target() const { return lines_.target(); }
 
 private:
     LocalizedLines lines_;
