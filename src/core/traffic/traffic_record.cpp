@@ -38,16 +38,26 @@ std::uint16_t Word(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
 }
 
+// Every exchange is described, traced or not: the digits come from a table, not from printf,
+// which took a third of the command-line monitor's own work.
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void AppendHex2(std::string& out, unsigned value) {
+    out += kHexDigits[(value >> 4) & 0xF];
+    out += kHexDigits[value & 0xF];
+}
+
 std::string Hex2(unsigned value) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%02X", value & 0xFF);
-    return buffer;
+    std::string out;
+    AppendHex2(out, value);
+    return out;
 }
 
 std::string Hex4(unsigned value) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%04X", value & 0xFFFF);
-    return buffer;
+    std::string out;
+    AppendHex2(out, value >> 8);
+    AppendHex2(out, value);
+    return out;
 }
 
 bool IsSecretWrite(std::span<const std::uint8_t> body, const SecretRules& secrets) {
@@ -59,12 +69,14 @@ bool IsSecretWrite(std::span<const std::uint8_t> body, const SecretRules& secret
 // value and the check (in ASCII the characters of the fifth hex pair on, CR LF excepted).
 void Render(Framing framing, std::span<const std::uint8_t> frame, bool mask, TrafficRecord& record) {
     const bool ascii = framing == Framing::Ascii;
+    record.hex.reserve(record.hex.size() + 3 * frame.size());
     for (std::size_t i = 0; i < frame.size(); ++i) {
         const std::uint8_t byte = frame[i];
         const bool lineEnd = byte == '\r' || byte == '\n';
         const bool hidden = mask && (ascii ? i >= 9 && !lineEnd : i >= 4);
         if (!record.hex.empty()) record.hex += ' ';
-        record.hex += hidden ? "**" : Hex2(byte);
+        if (hidden) record.hex += "**";
+        else AppendHex2(record.hex, byte);
         if (!ascii || lineEnd) continue;
         record.text += hidden ? '*' : (byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.');
     }
