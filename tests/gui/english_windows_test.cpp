@@ -21,6 +21,9 @@
 #include <vector>
 
 #include "gui/about_dialog.hpp"
+#include "gui/key_dialog.hpp"
+#include "gui/notice_window.hpp"
+#include "gui/password_dialog.hpp"
 #include "gui/protocol_dialog.hpp"
 #include "gui/qt_translations.hpp"
 #include "gui/rampsoak_window.hpp"
@@ -154,6 +157,28 @@ TEST(EnglishWindows, TheDialogsOfTheMainWindow) {
     traffic.show();
     rig.flush();
     ExpectEnglish(traffic, "traffic");
+}
+
+TEST(EnglishWindows, TheSmallDialogs) {
+    EnglishDemo rig;
+    gui::KeyDialog key([](int) {}, &rig.window());
+    key.show();
+    rig.flush();
+    ExpectEnglish(key, "key");
+    for (shell::NoticeMode mode : {shell::NoticeMode::UpdateStarts, shell::NoticeMode::SynchronisationSet,
+                                   shell::NoticeMode::SettingsChanging, shell::NoticeMode::UpdateDoneRx5,
+                                   shell::NoticeMode::UpdateDoneRx2}) {
+        gui::NoticeWindow notice(mode, &rig.window());
+        notice.show();
+        rig.flush();
+        ExpectEnglish(notice, "notice-" + std::to_string(static_cast<int>(mode)));
+    }
+    auto* password = rig.monitor().findChild<gui::PasswordDialogWindow*>();
+    ASSERT_NE(password, nullptr);
+    password->ask();
+    rig.flush();
+    ExpectEnglish(*password, "rx5-password");
+    password->reject();
 }
 
 TEST(EnglishWindows, TheEditorsOfTheMonitor) {
