@@ -33,12 +33,17 @@ QTranslator* InstallQtTranslations(QCoreApplication& app, const QString& file) {
     return translator;
 }
 
-bool InstallLanguage(QCoreApplication& app, text::Language language) {
-    text::SetLanguage(language);
+void UninstallLanguage() {
+    text::SetLanguage(text::Language::Chinese);
     if (g_languageTranslator) {
         QCoreApplication::removeTranslator(g_languageTranslator);
         delete g_languageTranslator;
     }
+}
+
+bool InstallLanguage(QCoreApplication& app, text::Language language) {
+    UninstallLanguage();
+    text::SetLanguage(language);
     if (language == text::Language::Chinese) {
         // Without Qt's translation its texts stay in English and the program runs all the same.
         g_languageTranslator = InstallQtTranslations(app);

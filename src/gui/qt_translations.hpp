@@ -27,6 +27,9 @@ QTranslator* InstallQtTranslations(QCoreApplication& app, const QString& file = 
 // texts the core puts together are English all the same.
 bool InstallLanguage(QCoreApplication& app, text::Language language);
 
+// Takes out what InstallLanguage installed: Chinese again, Qt's own texts in their English.
+void UninstallLanguage();
+
 // A text of the program as the reader sees it: itself in Chinese; in English its translation, or,
 // for a text put together from several, each known part translated.
 QString Shown(const std::string& text);

@@ -41,7 +41,7 @@ namespace {
 class EnglishScope {
 public:
     EnglishScope() { loaded = gui::InstallLanguage(App(), text::Language::English); }
-    ~EnglishScope() { gui::InstallLanguage(*QCoreApplication::instance(), text::Language::Chinese); }
+    ~EnglishScope() { gui::UninstallLanguage(); }
     bool loaded = false;
 };
 
@@ -225,6 +225,7 @@ TEST(EnglishWindows, TheLanguageMenuSwitchesTheWindowsAndKeepsTheChoice) {
     EXPECT_EQ(rig.window().findChild<QAction*>("MONITOR1")->text(), QString::fromUtf8("监控程序"));
     EXPECT_EQ(settings(), "engineering_code = XYZ\nlanguage = zh\n");
     EXPECT_EQ(text::CurrentLanguage(), text::Language::Chinese);
+    gui::UninstallLanguage();  // the tests after this one start without Qt's Chinese
 }
 
 TEST(EnglishWindows, InChineseEveryTextIsTheSystemsOwn) {
