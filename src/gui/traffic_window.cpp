@@ -84,6 +84,11 @@ void TrafficWindow::render() {
 
 void TrafficWindow::showHeaderRow() { ShowFirstRowAsHeader(table_); }
 
+void TrafficWindow::showLanguage() {
+    binder_->renderAll();
+    showHeaderRow();
+}
+
 void TrafficWindow::open() {
     if (!refresh_->isActive()) refresh_->start(kRefreshMs);
     logic_->refresh();
@@ -161,15 +166,6 @@ void StatisticsPanel::hideEvent(QHideEvent* event) {
 void StatisticsPanel::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     emit closed();
-}
-
-}  // namespace korvan::gui
-
-namespace korvan::gui {
-
-void TrafficWindow::showLanguage() {
-    binder_->renderAll();
-    showHeaderRow();
 }
 
 }  // namespace korvan::gui

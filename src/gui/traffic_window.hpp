@@ -25,8 +25,6 @@ public:
     traffic::TrafficView& logic() { return *logic_; }
     // Shows the window, or brings it to the front.
     void open();
-
-public:
     // Every text shown anew, in the language now in use.
     void showLanguage();
 

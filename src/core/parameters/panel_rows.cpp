@@ -49,10 +49,12 @@ std::map<std::string, std::string> BuildCaptions(text::Language language) {
             if (d.kind == ui::Kind::Label && d.place.x == 0 && (!label || d.name.starts_with(field.name))) label = &d;
         }
         if (!label || label->initial.text.empty()) continue;
-        std::string caption = text::LocalizeIn(language, label->initial.text);
+        std::string caption;
         if (columns.size() == 2) {
             const auto [first, second] = SplitCaption(language, label->initial.text);
             caption = field.place.x == columns[0] ? first : second;
+        } else {
+            caption = text::LocalizeIn(language, label->initial.text);
         }
         // The alarm boxes repeat their rows for each alarm: the alarm's caption tells them apart.
         if ((field.parent == "AlmBox" || field.parent == "AlmXBox") && field.kind == ui::Kind::Edit && !field.name.empty()) {

@@ -44,7 +44,7 @@ ui::ControlTable MakeOwnControls() {
     add("Image1", Kind::Picture, "MainForm", "").place = {0, 0, 1, 2};
 
     add("MainMenu1", Kind::MenuBar, "", "").initial.items = {"PROTOCOL1", "PROGRAM1", "LANGUAGE1", "EXIT1", "ABOUT1"};
-    // Each language under its own name, so that a reader finds theirs whatever the program speaks.
+    // "English" stays English in both languages, so that a reader of English finds it in Chinese.
     add("LANGUAGE1", Kind::Menu, "MainMenu1", kLanguageMenu).initial.items = {"LanguageZh", "LanguageEn"};
     add("LanguageZh", Kind::MenuItem, "LANGUAGE1", "中文").checkable = true;
     add("LanguageEn", Kind::MenuItem, "LANGUAGE1", "English").checkable = true;

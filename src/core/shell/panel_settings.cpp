@@ -66,11 +66,12 @@ SettingsRead ParsePanelSettings(std::string_view text) {
         else if (key == "debug_on_code") s.debugOnCode = value;
         else if (key == "debug_off_code") s.debugOffCode = value;
         else if (key == "language") {
-            if (!text::ParseLanguage(value)) {
+            const auto language = text::ParseLanguage(value);
+            if (!language) {
                 read.warning = where + ": language wants zh or en";
                 return read;
             }
-            s.language = text::LanguageCode(*text::ParseLanguage(value));
+            s.language = text::LanguageCode(*language);
         }
         else if (std::uint16_t* target = WordSetting(s, key)) {
             const auto word = HexWord(value);
